@@ -1,0 +1,25 @@
+# The two commands of a fresh machine: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev
+
+.PHONY: run test build deps
+
+deps:
+	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVCAT_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd examples && printf 'HELP.TXT\r' | ../$(BUILD)/orvcat
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "catalog/catalog_buffer.h"
+#include "catalog/scrambler.h"
+#include "scan/item_lists.h"
+
+namespace orvcat {
+
+// Writes the four sections (#MK| menu, #JJ| N items by name, #CZ| C/S/A items, #AA| T items
+// by name) of lists through a freshly reset scrambler, appending to out. Uses SortIndex.
+void WriteCatalog(ItemLists& lists, Scrambler& scrambler, CatalogBuffer& out);
+
+// Writes the plain (untransformed) decimal text of offset into digits; returns its length.
+// digits must hold 12 characters.
+int FormatOffset(int32_t offset, char* digits);
+
+}  // namespace orvcat

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orvcat {
+
+inline constexpr int kWindowRows = 25;
+inline constexpr int kWindowCols = 80;
+
+// PC text-mode attributes: background in the high four bits, foreground in the low four.
+inline constexpr uint8_t kAttrCyan = 0x03;
+inline constexpr uint8_t kAttrReverse = 0x70;
+inline constexpr uint8_t kAttrGrey = 0x07;
+
+struct Cell {
+  uint8_t ch;
+  uint8_t attr;
+};
+
+// The one text window of a run, the screen's size; it stands at row 0, column 0.
+struct Window {
+  int rows;
+  int cols;
+  Cell cells[kWindowRows][kWindowCols];
+  int cursorRow;
+  int cursorCol;
+  uint8_t textAttr;   // the current text attribute
+};
+
+// Fills window with spaces in attr, cursor home, attr as the text attribute.
+void ClearWindow(Window& window, int rows, int cols, uint8_t attr);
+
+// Writes text from (row, col) row by row, every cell in attr, no control character
+// interpreted, cut at the window's end; the cursor goes to (row, col). Returns cells written.
+int PutText(Window& window, int row, int col, const char* text, uint8_t attr);
+
+// Shows bytes[0..n) at the cursor as the console does with standard output: a line feed goes
+// to column 0 of the next row, any other byte replaces the cell's character and keeps its
+// attribute; the last row scrolls up when the cursor passes it.
+void PrintAtCursor(Window& window, const char* bytes, int n);
+
+}  // namespace orvcat

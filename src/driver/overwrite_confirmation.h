@@ -1,0 +1,22 @@
+#pragma once
+
+#include "console/console.h"
+#include "scan/catalog_files.h"
+#include "scan/catalog_run.h"
+
+namespace orvcat {
+
+// Asks on the console whether an existing catalog may be destroyed.
+class ConsoleOverwriteGuard : public OverwriteGuard {
+ public:
+  ConsoleOverwriteGuard(Console& console, CatalogFiles& files);
+  // Asks only when catalog_name exists; true when it does not or the answer was Y or y.
+  // A refusal has printed "Program cancelled" by the time it returns false.
+  bool ConfirmOverwrite(const char* catalog_name) override;
+
+ private:
+  Console& console_;
+  CatalogFiles& files_;
+};
+
+}  // namespace orvcat

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scan/catalog_files.h"
+
+namespace orvcat {
+
+// The run's files on the real file system, through POSIX descriptors.
+class PosixFiles : public CatalogFiles {
+ public:
+  ~PosixFiles() override;
+  long Read(char* buffer, size_t capacity) override;
+  bool Exists(const char* path) override;
+  bool CreateCatalog(const char* path) override;
+  bool OpenText(const char* path) override;
+  void CloseText() override;
+  bool AppendCatalog(const unsigned char* bytes, size_t n) override;
+  bool FinishCatalog() override;
+  void DiscardCatalog() override;
+
+ private:
+  int text_fd_ = -1;
+  int catalog_fd_ = -1;
+  bool catalog_failed_ = false;
+};
+
+}  // namespace orvcat

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+#include "catalog/catalog_buffer.h"
+#include "catalog/scrambler.h"
+#include "scan/catalog_files.h"
+#include "scan/item_lists.h"
+#include "scan/piece_scanner.h"
+
+namespace orvcat {
+
+// The catalog name: a base name of at most 12 characters and ".cat".
+inline constexpr int kCatalogNameStorage = 17;
+
+// How a catalog run ended.
+enum class RunStop {
+  kCompleted,        // the whole catalog was written
+  kCancelled,        // the user declined to overwrite an existing catalog
+  kCantOpenOutput,   // the catalog file could not be created
+  kCantOpenText,     // the text file could not be opened
+  kCantReadText,     // reading the text failed before its end
+  kGroupLimit,       // an M item made a group too large
+  kNLimit,           // too many N items
+  kTopLimitAtT,      // T + A limit broken at a T item
+  kAcLimit,          // A + C limit broken at a C item
+  kTopLimitAtA,      // T + A limit broken at an A item
+  kMenuLimit,        // MenuList grew past its limit while a group was closed
+  kCsaFull,          // a C, S or A item found CsaList full
+  kTextTooLarge,     // a marker line lies beyond what a 32-bit offset holds
+  kCantWriteOutput,  // writing, flushing or closing the catalog failed
+};
+
+struct RunOutcome {
+  RunStop stop;
+  int16_t aCount;                      // for the T + A limits: A items, the breaking one included
+  int32_t tCount;                      // for the T + A limits: T items, the breaking one included
+  char menuName[kNameStorage];         // for the menu limit: the M record that broke it
+  char catalogName[kCatalogNameStorage];
+};
+
+// Asks whether an existing catalog may be destroyed.
+class OverwriteGuard {
+ public:
+  virtual ~OverwriteGuard() = default;
+  // Returns true when the run may go on to create catalog_name.
+  virtual bool ConfirmOverwrite(const char* catalog_name) = 0;
+};
+
+// Everything a run keeps; meant for static storage, since it is large and needs no setup.
+struct RunStorage {
+  ItemLists lists;
+  PieceScanner scanner;
+  Scrambler scrambler;
+  CatalogBuffer catalog;
+};
+
+// Forms base_name + ".cat" into catalog_name.
+void FormCatalogName(const char* base_name, char catalog_name[kCatalogNameStorage]);
+
+// Runs one catalog build of the text typed_name into base_name + ".cat": asks guard before an
+// existing catalog is replaced, scans the text in reads of read_size bytes, and writes the
+// catalog whole or leaves it empty. Prints nothing and never exits; the outcome says how it
+// ended. storage must start zeroed.
+RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFiles& files,
+                      OverwriteGuard& guard, RunStorage& storage,
+                      size_t read_size = kBlockCapacity);
+
+}  // namespace orvcat

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "scan/item_record.h"
+
+namespace orvcat {
+
+inline constexpr int kGroupCapacity = 400;
+inline constexpr int kMenuCapacity = 400;
+inline constexpr int kNCapacity = 100;
+inline constexpr int kTCapacity = 400;
+inline constexpr int kCsaCapacity = 400;
+inline constexpr int kSortIndexCapacity = 300;
+
+// The limits a text may not break; each is the largest value a count may reach.
+inline constexpr int kGroupLimit = 89;     // M items in one group
+inline constexpr int kNLimit = 99;         // N items in the text
+inline constexpr int kTopLimit = 6;        // T items plus A items
+inline constexpr int kAcLimit = 19;        // A items plus C items, tested at C items
+inline constexpr int kMenuLimit = 398;     // records in MenuList, tested at M records
+
+// A fixed-capacity list of records; records 0 to count - 1 are in use, in append order.
+template <int Capacity, typename Count>
+struct RecordList {
+  static constexpr int kCapacity = Capacity;
+  ItemRecord records[Capacity];
+  Count count;
+};
+
+using GroupRecords = RecordList<kGroupCapacity, int32_t>;
+using MenuRecords = RecordList<kMenuCapacity, int16_t>;
+using NRecords = RecordList<kNCapacity, int16_t>;
+using TRecords = RecordList<kTCapacity, int32_t>;
+using CsaRecords = RecordList<kCsaCapacity, int16_t>;
+
+// The store of one catalog run. Zero-initialised storage is a valid empty store.
+struct ItemLists {
+  GroupRecords GroupList;   // M items of the open group, in text order
+  MenuRecords MenuList;     // each closed group: its T item, then its M items by name
+  NRecords NList;           // all N items, in text order
+  TRecords TList;           // all T items, in text order
+  CsaRecords CsaList;       // all C, S and A items, in text order
+  const ItemRecord* SortIndex[kSortIndexCapacity];  // result of the last BuildSortIndex
+};
+
+// Points SortIndex entries 0 to n - 1 at the first n records of list, ordered by name.
+// n must not exceed kSortIndexCapacity.
+void BuildSortIndex(ItemLists& lists, const ItemRecord* list, int16_t n);
+
+// Orders refs[0..n) by the names they refer to with the exchange sort whose order of equal
+// names the catalog format depends on; names compare as unsigned bytes.
+void SortByName(const ItemRecord** refs, int16_t n);
+
+// Moves the open group (the last TList record and GroupList) into MenuList and resets
+// GroupList. Returns false when an appended M record takes MenuList past kMenuLimit; the
+// record that did so is then the last record of MenuList.
+bool CloseGroup(ItemLists& lists);
+
+}  // namespace orvcat
