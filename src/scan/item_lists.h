@@ -14,11 +14,11 @@ inline constexpr int kCsaCapacity = 400;
 inline constexpr int kSortIndexCapacity = 300;
 
 // The limits a text may not break; each is the largest value a count may reach.
-inline constexpr int kGroupLimit = 89;     // M items in one group
-inline constexpr int kNLimit = 99;         // N items in the text
-inline constexpr int kTopLimit = 6;        // T items plus A items
-inline constexpr int kAcLimit = 19;        // A items plus C items, tested at C items
-inline constexpr int kMenuLimit = 398;     // records in MenuList, tested at M records
+inline constexpr int kGroupItemsMax = 89;     // M items in one group
+inline constexpr int kNItemsMax = 99;         // N items in the text
+inline constexpr int kTopItemsMax = 6;        // T items plus A items
+inline constexpr int kAcItemsMax = 19;        // A items plus C items, tested at C items
+inline constexpr int kMenuRecordsMax = 398;     // records in MenuList, tested at M records
 
 // A fixed-capacity list of records; records 0 to count - 1 are in use, in append order.
 template <int Capacity, typename Count>
@@ -53,7 +53,7 @@ void BuildSortIndex(ItemLists& lists, const ItemRecord* list, int16_t n);
 void SortByName(const ItemRecord** refs, int16_t n);
 
 // Moves the open group (the last TList record and GroupList) into MenuList and resets
-// GroupList. Returns false when an appended M record takes MenuList past kMenuLimit; the
+// GroupList. Returns false when an appended M record takes MenuList past kMenuRecordsMax; the
 // record that did so is then the last record of MenuList.
 bool CloseGroup(ItemLists& lists);
 
