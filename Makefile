@@ -19,7 +19,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd examples && printf 'HELP.TXT\r' | ../$(BUILD)/orvcat
+	cd examples && printf 'HELP.TXT\ry\r' | ../$(BUILD)/orvcat
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

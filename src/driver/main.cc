@@ -1,2 +1,24 @@
-// Placeholder entry point until the driver lands.
-int main() { return 0; }
+// orvcat: builds the catalog of a prepared help text.
+
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "driver/posix_files.h"
+#include "driver/program.h"
+#include "scan/catalog_run.h"
+
+namespace {
+
+// Large and needed for the whole run; static storage starts zeroed as the run expects.
+orvcat::RunStorage storage;
+orvcat::Console console;
+
+}  // namespace
+
+int main() {
+  orvcat::HeadlessBackend backend(0, 1);
+  orvcat::OpenConsole(console, backend);
+  orvcat::PosixFiles files;
+  int status = orvcat::RunProgram(console, files, storage);
+  backend.Restore();
+  return status;
+}

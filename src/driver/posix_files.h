@@ -20,7 +20,7 @@ class PosixFiles : public CatalogFiles {
  private:
   int text_fd_ = -1;
   int catalog_fd_ = -1;
-  bool catalog_failed_ = false;
+  char catalog_path_[4096] = {};
 };
 
 }  // namespace orvcat

@@ -1,0 +1,87 @@
+#include "driver/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvcat {
+namespace {
+
+void CloseQuietly(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+PosixFiles::~PosixFiles() {
+  CloseQuietly(text_fd_);
+  CloseQuietly(catalog_fd_);
+}
+
+long PosixFiles::Read(char* buffer, size_t capacity) {
+  for (;;) {
+    ssize_t n = ::read(text_fd_, buffer, capacity);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool PosixFiles::Exists(const char* path) {
+  struct stat info;
+  return ::lstat(path, &info) == 0;
+}
+
+bool PosixFiles::CreateCatalog(const char* path) {
+  size_t length = std::strlen(path);
+  if (length >= sizeof catalog_path_) return false;
+  std::memcpy(catalog_path_, path, length + 1);
+  catalog_fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return catalog_fd_ >= 0;
+}
+
+bool PosixFiles::OpenText(const char* path) {
+  text_fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+  return text_fd_ >= 0;
+}
+
+void PosixFiles::CloseText() {
+  CloseQuietly(text_fd_);
+}
+
+bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t written = ::write(catalog_fd_, bytes, n);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    n -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool PosixFiles::FinishCatalog() {
+  int fd = catalog_fd_;
+  catalog_fd_ = -1;
+  // A close can report a write that failed late (quota, network file systems).
+  return ::close(fd) == 0;
+}
+
+void PosixFiles::DiscardCatalog() {
+  if (catalog_fd_ >= 0) {
+    if (::ftruncate(catalog_fd_, 0) != 0) {
+      // A device such as /dev/full cannot be cut; there is nothing of ours left on it.
+    }
+    CloseQuietly(catalog_fd_);
+    return;
+  }
+  int fd = ::open(catalog_path_, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  CloseQuietly(fd);
+}
+
+}  // namespace orvcat
