@@ -10,11 +10,12 @@ namespace orvcat {
 
 // The library error numbers the program can meet.
 inline constexpr int kErrorNoMemory = 1;
+inline constexpr int kErrorNoWindow = 2;  // an operation on a window that was not made or shown
 inline constexpr int kErrorNoFit = 5;
 
 struct DisplayInfo {
-  int kind;   // 0 monochrome, 1 colour
-  int page;   // the active display page
+  int kind;  // 0 monochrome, 1 colour
+  int page;  // the active display page
 };
 
 struct WindowLocation {
@@ -31,9 +32,11 @@ class ConsoleBackend {
   virtual DisplayInfo Query() = 0;
   // True when the screen can show rows x cols cells at the top left.
   virtual bool Fits(int rows, int cols) = 0;
-  // Brings the screen in line with window (cells and cursor); called after every change.
+  // Brings the screen in line with window (cells and cursor). Called once DisplayWindow
+  // succeeds and after every later change of cells or cursor (WriteText, PlaceCursor, each
+  // echo of ReadField, PrintText after PrintOut); never before DisplayWindow succeeded.
   virtual void Show(const Window& window) = 0;
-  // Waits for the next key; kScanEndOfInput once the keys have run out.
+  // Waits for the next key; {0, kScanEndOfInput} once the keys have run out, on every call.
   virtual Key ReadKey() = 0;
   virtual void Bell() = 0;
   // Sends the bytes of one print to standard output and flushes them. The window already
@@ -68,8 +71,7 @@ Window* DisplayWindow(Console& console, Window* window, const WindowLocation& lo
 
 // Writes text at (row, col) of the current window; a colour of -1 takes that half from the
 // current text attribute. Returns the number of cells written (0 without a window).
-int WriteText(Console& console, int row, int col, const char* text, int foreground,
-              int background);
+int WriteText(Console& console, int row, int col, const char* text, int foreground, int background);
 
 void PlaceCursor(Console& console, int row, int col);
 
@@ -79,7 +81,8 @@ void SetTextAttribute(Console& console, Window* window, uint8_t attr);
 // keyboard field input. Returns the key that ended it.
 Key ReadField(Console& console, char* buffer, int size);
 
-// Prints text on standard output at the console cursor, flushed at once.
+// Prints text on standard output at the console cursor, flushed at once: the current window
+// takes the bytes at its cursor (PrintAtCursor), then PrintOut, then Show.
 void PrintText(Console& console, const char* text);
 
 }  // namespace orvcat

@@ -4,8 +4,8 @@ namespace orvcat {
 
 // One key press, as the keyboard service delivers it.
 struct Key {
-  int code;   // character code 1 to 255; 0 for an extended key
-  int scan;   // scan code; kScanEndOfInput when the input ran out
+  int code;  // character code 1 to 255; 0 for an extended key
+  int scan;  // scan code; kScanEndOfInput when the input ran out
 };
 
 inline constexpr int kScanNone = 0;

@@ -24,7 +24,7 @@ struct Window {
   Cell cells[kWindowRows][kWindowCols];
   int cursorRow;
   int cursorCol;
-  uint8_t textAttr;   // the current text attribute
+  uint8_t textAttr;  // the current text attribute
 };
 
 // Fills window with spaces in attr, cursor home, attr as the text attribute.

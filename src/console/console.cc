@@ -1,0 +1,107 @@
+#include "console/console.h"
+
+#include <cstring>
+
+namespace orvcat {
+namespace {
+
+constexpr int kColourMask = 0x0F;
+
+// The screen has one display page, the one the backend reports, and the window can only
+// stand at its top left.
+bool LocationExists(Console& console, const WindowLocation& location) {
+  return location.top == 0 && location.left == 0 &&
+         location.display.page == console.backend->Query().page;
+}
+
+uint8_t MixAttribute(uint8_t text_attr, int foreground, int background) {
+  const int fg = foreground < 0 ? (text_attr & kColourMask) : (foreground & kColourMask);
+  const int bg = background < 0 ? (text_attr >> 4) : (background & kColourMask);
+  return static_cast<uint8_t>((bg << 4) | fg);
+}
+
+}  // namespace
+
+void OpenConsole(Console& console, ConsoleBackend& backend) {
+  console.backend = &backend;
+  console.window.rows = 0;
+  console.window.cols = 0;
+  console.made = false;
+  console.current = nullptr;
+  console.errorNumber = 0;
+}
+
+Window* MakeWindow(Console& console, int rows, int cols, uint8_t attr) {
+  // The one window's cells are fixed storage of the screen's size; anything larger is as
+  // impossible to make as a window without memory.
+  if (rows < 1 || rows > kWindowRows || cols < 1 || cols > kWindowCols) {
+    console.errorNumber = kErrorNoMemory;
+    return nullptr;
+  }
+  ClearWindow(console.window, rows, cols, attr);
+  console.made = true;
+  return &console.window;
+}
+
+DisplayInfo QueryDisplay(Console& console) {
+  return console.backend->Query();
+}
+
+Window* DisplayWindow(Console& console, Window* window, const WindowLocation& location) {
+  if (window != &console.window || !console.made) {
+    console.errorNumber = kErrorNoWindow;
+    return nullptr;
+  }
+  if (!LocationExists(console, location) ||
+      !console.backend->Fits(location.top + window->rows, location.left + window->cols)) {
+    console.errorNumber = kErrorNoFit;
+    return nullptr;
+  }
+  console.current = window;
+  console.backend->Show(*window);
+  return window;
+}
+
+int WriteText(Console& console, int row, int col, const char* text, int foreground,
+              int background) {
+  Window* window = console.current;
+  if (window == nullptr) {
+    console.errorNumber = kErrorNoWindow;
+    return 0;
+  }
+  const uint8_t attr = MixAttribute(window->textAttr, foreground, background);
+  const int written = PutText(*window, row, col, text, attr);
+  console.backend->Show(*window);
+  return written;
+}
+
+void PlaceCursor(Console& console, int row, int col) {
+  Window* window = console.current;
+  if (window == nullptr) {
+    console.errorNumber = kErrorNoWindow;
+    return;
+  }
+  if (row < 0 || row >= window->rows || col < 0 || col >= window->cols) return;
+  window->cursorRow = row;
+  window->cursorCol = col;
+  console.backend->Show(*window);
+}
+
+void SetTextAttribute(Console& console, Window* window, uint8_t attr) {
+  if (window != &console.window || !console.made) {
+    console.errorNumber = kErrorNoWindow;
+    return;
+  }
+  // No cell changes, so there is nothing to show.
+  window->textAttr = attr;
+}
+
+void PrintText(Console& console, const char* text) {
+  const size_t n = std::strlen(text);
+  Window* window = console.current;
+  if (window != nullptr) PrintAtCursor(*window, text, static_cast<int>(n));
+  console.backend->PrintOut(text, n);
+  if (window != nullptr) console.backend->Show(*window);
+}
+
+}  // namespace orvcat

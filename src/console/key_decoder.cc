@@ -1,0 +1,123 @@
+#include "console/key_decoder.h"
+
+namespace orvcat {
+namespace {
+
+constexpr int kStateIdle = 0;
+constexpr int kStateEscape = 1;
+constexpr int kStateCsi = 2;
+constexpr int kStateSs3 = 3;
+constexpr int kNoPending = -1;
+
+constexpr unsigned char kEscape = 27;
+constexpr unsigned char kDelete = 127;
+constexpr unsigned char kBackspace = 8;
+
+Key CharacterKey(int code) {
+  return Key{code, kScanNone};
+}
+Key ExtendedKey() {
+  return Key{0, kScanExtended};
+}
+
+// Parameter and intermediate bytes (0x20-0x3F) may continue a sequence in any order: being
+// lenient here keeps modified keys such as Esc O 1 ; 2 P a single key.
+bool ContinuesSequence(unsigned char byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+bool EndsSequence(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
+// Decodes byte in the idle state; the pending slot must be empty.
+bool FeedIdle(KeyDecoder& decoder, unsigned char byte, Key* key) {
+  if (byte == kEscape) {
+    decoder.state = kStateEscape;
+    return false;
+  }
+  *key = CharacterKey(byte == kDelete ? kBackspace : byte);
+  return true;
+}
+
+// The current state ends with key because byte does not belong to it; byte is decoded next.
+// Only an Esc starts something, so any other byte leaves exactly one key waiting.
+bool EndStateBefore(KeyDecoder& decoder, unsigned char byte, Key finished, Key* key) {
+  *key = finished;
+  decoder.state = kStateIdle;
+  if (byte == kEscape) {
+    decoder.state = kStateEscape;
+  } else {
+    decoder.pending = byte;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ResetKeyDecoder(KeyDecoder& decoder) {
+  decoder.state = kStateIdle;
+  decoder.pending = kNoPending;
+}
+
+bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key) {
+  // A waiting key implies the idle state, so it goes out first and byte takes its place.
+  if (decoder.pending != kNoPending) {
+    Key waiting;
+    FeedIdle(decoder, static_cast<unsigned char>(decoder.pending), &waiting);
+    decoder.pending = kNoPending;
+    return EndStateBefore(decoder, byte, waiting, key);
+  }
+  switch (decoder.state) {
+    case kStateEscape:
+      if (byte == '[') {
+        decoder.state = kStateCsi;
+        return false;
+      }
+      if (byte == 'O') {
+        decoder.state = kStateSs3;
+        return false;
+      }
+      return EndStateBefore(decoder, byte, CharacterKey(kEscape), key);
+    case kStateCsi:
+    case kStateSs3:
+      if (ContinuesSequence(byte)) return false;
+      if (EndsSequence(byte)) {
+        decoder.state = kStateIdle;
+        *key = ExtendedKey();
+        return true;
+      }
+      return EndStateBefore(decoder, byte, ExtendedKey(), key);
+    default:
+      return FeedIdle(decoder, byte, key);
+  }
+}
+
+bool TakePendingKey(KeyDecoder& decoder, Key* key) {
+  if (decoder.pending == kNoPending) return false;
+  FeedIdle(decoder, static_cast<unsigned char>(decoder.pending), key);
+  decoder.pending = kNoPending;
+  return true;
+}
+
+bool KeyDecoderWaiting(const KeyDecoder& decoder) {
+  return decoder.state != kStateIdle;
+}
+
+bool FlushKeyDecoder(KeyDecoder& decoder, Key* key) {
+  if (TakePendingKey(decoder, key)) return true;
+  const int state = decoder.state;
+  decoder.state = kStateIdle;
+  switch (state) {
+    case kStateEscape:
+      *key = CharacterKey(kEscape);
+      return true;
+    case kStateCsi:
+    case kStateSs3:
+      *key = ExtendedKey();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace orvcat
