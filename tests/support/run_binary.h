@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace orvcat::testing {
+
+// A temporary directory, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // The path of name inside the directory.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct BinaryRun {
+  int status;       // exit status, or 128 + signal number
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+};
+
+// Runs program with args in directory dir, feeding input on standard input (a pipe, so no
+// terminal), and waits for it.
+BinaryRun RunBinary(const std::string& program, const std::string& dir, const std::string& input,
+                    const char* const* args = nullptr);
+
+// Reads a whole file; an absent file reads as "<absent>".
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Undoes the catalog transform: the plain bytes the writer produced.
+std::string PlainCatalog(const std::string& stored);
+// The transform of plain bytes, as the writer would store them.
+std::string ScrambledCatalog(const std::string& plain);
+
+}  // namespace orvcat::testing
