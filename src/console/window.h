@@ -36,7 +36,8 @@ int PutText(Window& window, int row, int col, const char* text, uint8_t attr);
 
 // Shows bytes[0..n) at the cursor as the console does with standard output: a line feed goes
 // to column 0 of the next row, any other byte replaces the cell's character and keeps its
-// attribute; the last row scrolls up when the cursor passes it.
+// attribute; the cursor wraps at the right edge, and when it passes the last row the rows
+// scroll up one, the new bottom row blank in the attribute of the cell the cursor left.
 void PrintAtCursor(Window& window, const char* bytes, int n);
 
 }  // namespace orvcat
