@@ -74,7 +74,7 @@ TEST(StepKey, DoublingThenCapAndFloorResets) {
 
 // Over a whole cycle of the three counters the key stays in bounds, and the negative wrap
 // really occurs in the sequence every catalog uses. (With these constants the cap reset never
-// does: a floor-reset key of 1037..1145 doubles four times to at most 20375 plus counters, and
+// does: a floor-reset key of 1024..1145 doubles four times to at most 20375 plus counters, and
 // the fifth doubling always passes 32767; DoublingThenCapAndFloorResets covers the cap.)
 TEST(StepKey, KeyStaysWithinFloorAndCapOverALongRun) {
   Scrambler s = ResetState();
