@@ -35,6 +35,11 @@ class ScriptedProgram : public ::testing::Test {
   }
   const Window& Screen() const { return console_.window; }
   std::string Text(int row, int col, int n) const { return CellText(Screen(), row, col, n); }
+  // Expects the cells from (row, col) to read expected.
+  void ExpectText(int row, int col, const std::string& expected) const {
+    EXPECT_EQ(Text(row, col, static_cast<int>(expected.size())), expected)
+        << "at row " << row << ", column " << col;
+  }
   uint8_t Attr(int row, int col) const { return Screen().cells[row][col].attr; }
   // True when cells [col, col + n) of row all hold a space.
   bool Blank(int row, int col, int n) const { return Text(row, col, n) == std::string(n, ' '); }
@@ -53,12 +58,12 @@ TEST_F(ScriptedProgram, PromptScreenBeforeAndDuringInput) {
   AskTextFileName(console_, typed);
   EXPECT_STREQ(typed, "ab");
 
-  EXPECT_EQ(Text(0, 10, 46), "Orvane - CATALOG CONSTRUCTION MODULE.Nov. 1988");
+  ExpectText(0, 10, "Orvane - CATALOG CONSTRUCTION MODULE.Nov. 1988");
   EXPECT_EQ(Attr(0, 10), 0x03);
   // The box covers the prompt's fifth dot; four stay visible in front of it.
-  EXPECT_EQ(Text(2, 10, 28), "ENTER TEXT FILE DOS NAME....");
+  ExpectText(2, 10, "ENTER TEXT FILE DOS NAME....");
   EXPECT_EQ(Attr(2, 37), 0x03);
-  EXPECT_EQ(Text(2, 38, 13), "ab           ");
+  ExpectText(2, 38, "ab           ");
   for (int col = 38; col <= 50; ++col) EXPECT_EQ(Attr(2, col), 0x70) << col;
   EXPECT_EQ(Attr(2, 51), 0x03);
   EXPECT_TRUE(Blank(3, 0, 29));
@@ -67,7 +72,7 @@ TEST_F(ScriptedProgram, PromptScreenBeforeAndDuringInput) {
   EXPECT_EQ(Screen().textAttr, 0x07);
 
   ShowWorkingLine(console_);
-  EXPECT_EQ(Text(3, 2, 45), "Catalog of Text File Locations being created.");
+  ExpectText(3, 2, "Catalog of Text File Locations being created.");
   EXPECT_EQ(Attr(3, 2), 0x07);
   EXPECT_EQ(Screen().cursorRow, 3);
   EXPECT_EQ(Screen().cursorCol, 2);
@@ -76,38 +81,38 @@ TEST_F(ScriptedProgram, PromptScreenBeforeAndDuringInput) {
 TEST_F(ScriptedProgram, CompletionScreen) {
   WriteFileBytes(dir_.File("report.txt"), "|T|a|\r\n");
   ASSERT_EQ(Run("report.txt\r"), 0);
-  EXPECT_EQ(Text(0, 10, 46), "Orvane - CATALOG CONSTRUCTION MODULE.Nov. 1988");
+  ExpectText(0, 10, "Orvane - CATALOG CONSTRUCTION MODULE.Nov. 1988");
   EXPECT_EQ(Attr(0, 10), 0x07);
   EXPECT_TRUE(Blank(2, 0, 80));
   EXPECT_EQ(Attr(2, 38), 0x07);
   for (int row = 3; row <= 5; ++row) EXPECT_TRUE(Blank(row, 0, 55)) << row;
   for (int row = 6; row <= 13; ++row) EXPECT_TRUE(Blank(row, 0, 29)) << row;
-  EXPECT_EQ(Text(14, 10, 29), "Output file is :  REPORT.CAT ");
+  ExpectText(14, 10, "Output file is :  REPORT.CAT ");
   EXPECT_EQ(Attr(14, 28), 0x07);
-  EXPECT_EQ(Text(15, 10, 21), "Processing Completed.");
+  ExpectText(15, 10, "Processing Completed.");
   EXPECT_EQ(Screen().cursorRow, 15);
   EXPECT_EQ(Screen().cursorCol, 10);
   EXPECT_EQ(backend_->printed, "");
 }
 
 TEST_F(ScriptedProgram, ShownNameKeepsCaseFromTheFourteenthCharacter) {
-  WriteFileBytes(dir_.File("abcdefghij.txt"), "");
-  ASSERT_EQ(Run("abcdefghij.txt\r"), 0);
-  EXPECT_EQ(Text(14, 28, 14), "ABCDEFGHIJ.CAt");
+  WriteFileBytes(dir_.File("abcdefghij.t"), "");
+  ASSERT_EQ(Run("abcdefghij.t\r"), 0);
+  ExpectText(14, 28, "ABCDEFGHIJ.CAt");
 }
 
 TEST_F(ScriptedProgram, OverwriteQuestionAndRefusal) {
   WriteFileBytes(dir_.File("T.TXT"), "");
   WriteFileBytes(dir_.File("T.cat"), "old");
   ASSERT_EQ(Run("T.TXT\rn\r"), 1);
-  EXPECT_EQ(Text(5, 0, 23), "File T.cat already exists");
-  EXPECT_EQ(Text(6, 0, 45), "Named file will be DESTROYED if you answer Y");
-  EXPECT_EQ(Text(7, 0, 28), "Do you wish to continue? Y/N");
-  EXPECT_EQ(Text(7, 30, 1), "n");
+  ExpectText(5, 0, "File T.cat already exists");
+  ExpectText(6, 0, "Named file will be DESTROYED if you answer Y");
+  ExpectText(7, 0, "Do you wish to continue? Y/N");
+  ExpectText(7, 30, "n");
   EXPECT_EQ(Attr(7, 30), 0x70);
-  EXPECT_EQ(Text(8, 0, 17), "Program cancelled");
+  ExpectText(8, 0, "Program cancelled");
   // The prompt and the working line stay; no completion text.
-  EXPECT_EQ(Text(3, 2, 7), "Catalog");
+  ExpectText(3, 2, "Catalog");
   EXPECT_TRUE(Blank(14, 10, 20));
 }
 
@@ -115,7 +120,7 @@ TEST_F(ScriptedProgram, OverwriteAcceptedBlanksTheQuestion) {
   WriteFileBytes(dir_.File("T.TXT"), "|N|x|\r\n");
   WriteFileBytes(dir_.File("T.cat"), "old");
   ASSERT_EQ(Run("T.TXT\ry\r"), 0);
-  EXPECT_EQ(Text(14, 10, 16), "Output file is :");
+  ExpectText(14, 10, "Output file is :");
   for (int row = 5; row <= 8; ++row) EXPECT_TRUE(Blank(row, 0, 44)) << row;
   EXPECT_TRUE(Blank(9, 0, 29));  // ClearWorkRows blanked "Processing continues." too
 }
@@ -127,17 +132,17 @@ TEST_F(ScriptedProgram, ProcessingContinuesStandsInRowNine) {
   WriteFileBytes(dir_.File("T.cat"), "old");
   ASSERT_EQ(Run("T.TXT\rY\r"), 1);
   for (int row = 5; row <= 8; ++row) EXPECT_TRUE(Blank(row, 0, 44)) << row;
-  EXPECT_EQ(Text(9, 0, 24), "   Processing continues.");
-  EXPECT_EQ(Text(10, 0, 54), " Exceeded max. number (89) of items for one main menu");
-  EXPECT_EQ(Text(11, 0, 47), " Program terminated abnormally because of error");
+  ExpectText(9, 0, "   Processing continues.");
+  ExpectText(10, 0, " Exceeded max. number (89) of items for one main menu");
+  ExpectText(11, 0, " Program terminated abnormally because of error");
 }
 
 TEST_F(ScriptedProgram, LimitMessageBeginsBelowTheWorkingLine) {
   WriteFileBytes(dir_.File("T.TXT"), "|T|1|\n|T|2|\n|T|3|\n|T|4|\n|T|5|\n|T|6|\n|T|7|\n");
   ASSERT_EQ(Run("T.TXT\r"), 1);
-  EXPECT_EQ(Text(3, 2, 45), "Catalog of Text File Locations being created.");
-  EXPECT_EQ(Text(4, 0, 43), " Too many top menu items (T + A > 6). 0, 7");
-  EXPECT_EQ(Text(5, 0, 47), " Program terminated abnormally because of error");
+  ExpectText(3, 2, "Catalog of Text File Locations being created.");
+  ExpectText(4, 0, " Too many top menu items (T + A > 6). 0, 7");
+  ExpectText(5, 0, " Program terminated abnormally because of error");
   EXPECT_EQ(backend_->printed,
             "\n Too many top menu items (T + A > 6). 0, 7"
             "\n Program terminated abnormally because of error");

@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"csa_list_full", Numbered('S', "s", 401),
                 "\n Max. number of C, S and A items exceeded (400)." + kTerminated, 1,
                 kEmptyCatalog}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<RunCase>& param_info) {
+      return std::string(param_info.param.label);
+    });
 
 TEST(HeadlessRunLimits, CountsJustWithinEveryLimitComplete) {
   // One below each limit: 89 M items in a group, 99 N, six T, 19 C with an A, 400 S.
@@ -165,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Rec('M', "\x81\xc4Z", 56) + "#JJ|#CZ|#AA|"},
         RunCase{"name_ends_with_line_feed", "|T|Safety\r\n", "", 0,
                 "#MK|" + Rec('T', "SAFETY\n", 11) + "#JJ|#CZ|#AA|" + Rec('T', "SAFETY\n", 11)}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<RunCase>& param_info) {
+      return std::string(param_info.param.label);
+    });
 
 const std::string kQuestion =
     "\nFile T.cat already exists\nNamed file will be DESTROYED if you answer Y"
@@ -198,18 +202,21 @@ TEST_P(OverwriteAnswer, DecidesWhetherTheCatalogIsReplaced) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, OverwriteAnswer,
-    ::testing::Values(AnswerCase{"upper_y", "Y\r", true}, AnswerCase{"lower_y", "y\r", true},
-                      AnswerCase{"y_then_f1", "Y\x1b[11~", true},
-                      AnswerCase{"second_character_rung_away", "yn\r", true},
-                      AnswerCase{"backspace_then_y", "n\x7fy\r", true},
-                      AnswerCase{"upper_n", "N\r", false}, AnswerCase{"lower_n", "n\r", false},
-                      AnswerCase{"other_character", "j\r", false},
-                      AnswerCase{"enter_alone", "\r", false},
-                      AnswerCase{"extended_key_alone", "\x1bOP", false},
-                      AnswerCase{"end_of_input", "", false}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Answers, OverwriteAnswer,
+                         ::testing::Values(AnswerCase{"upper_y", "Y\r", true},
+                                           AnswerCase{"lower_y", "y\r", true},
+                                           AnswerCase{"y_then_f1", "Y\x1b[11~", true},
+                                           AnswerCase{"second_character_rung_away", "yn\r", true},
+                                           AnswerCase{"backspace_then_y", "n\x7fy\r", true},
+                                           AnswerCase{"upper_n", "N\r", false},
+                                           AnswerCase{"lower_n", "n\r", false},
+                                           AnswerCase{"other_character", "j\r", false},
+                                           AnswerCase{"enter_alone", "\r", false},
+                                           AnswerCase{"extended_key_alone", "\x1bOP", false},
+                                           AnswerCase{"end_of_input", "", false}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& param_info) {
+                           return std::string(param_info.param.label);
+                         });
 
 TEST(HeadlessFiles, TextThatCannotBeOpenedLeavesAnEmptyCatalog) {
   TempDir dir;
