@@ -14,10 +14,10 @@ inline constexpr size_t kBlockCapacity = 64 * 1024;
 
 // A delivered read of the text that begins with '|': a candidate marker line.
 struct MarkerPiece {
-  const char* text;   // delivered characters (CR LF already one LF); valid until the next call
-  int length;         // 1 to kPieceMax
-  int64_t position;   // raw byte offset of the first byte after the piece
-  int64_t line;       // 1-based text line of the piece when line counting is on, else 0
+  const char* text;  // delivered characters (CR LF already one LF); valid until the next call
+  int length;        // 1 to kPieceMax
+  int64_t position;  // raw byte offset of the first byte after the piece
+  int64_t line;      // 1-based text line of the piece when line counting is on, else 0
 };
 
 // Reads a text the way a DOS text-mode stream delivers it, at most kPieceMax characters a
@@ -33,7 +33,8 @@ struct PieceScanner {
   size_t end;          // one past the last valid byte in block
   int64_t blockBase;   // raw offset of block[0]
   int64_t lineStart;   // raw offset where the current line began
-  int64_t lineNumber;
+  int64_t lineNumber;  // line ends counted in the text before block[counted]
+  size_t counted;      // only with countLines: how far block has been counted
   bool sawEnd;         // the source reported its end or a 0x1A byte was met
   bool failed;
 };

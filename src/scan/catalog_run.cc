@@ -1,0 +1,179 @@
+#include "scan/catalog_run.h"
+
+#include <cstring>
+
+#include "catalog/catalog_writer.h"
+#include "scan/marker_name.h"
+
+namespace orvcat {
+
+namespace {
+
+constexpr char kCatalogExtension[] = ".cat";
+constexpr int64_t kOffsetMax = 2147483647;
+
+// The run's own counters beside the lists' counts.
+struct ScanCounts {
+  int16_t aCount;
+  int16_t acCount;
+  bool groupOpen;
+};
+
+bool IsKindLetter(char c) {
+  return c == 'M' || c == 'N' || c == 'T' || c == 'C' || c == 'S' || c == 'A';
+}
+
+template <typename List>
+ItemRecord& NextRecord(List& list, int32_t offset, const MarkerPiece& piece, char kind) {
+  ItemRecord& record = list.records[list.count];
+  record.offset = offset;
+  ReadMarkerName(piece.text, piece.length, record.name);
+  record.kind = kind;
+  return record;
+}
+
+void CopyMenuName(const ItemLists& lists, RunOutcome& outcome) {
+  const ItemRecord& last = lists.MenuList.records[lists.MenuList.count - 1];
+  std::memcpy(outcome.menuName, last.name, sizeof outcome.menuName);
+}
+
+// Files the marker line of one piece; kCompleted: the run goes on.
+RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piece,
+                   RunOutcome& outcome) {
+  const char kind = piece.text[1];
+  // The offset field holds 32 bits; refusing here keeps every stored offset true.
+  if (piece.position > kOffsetMax) return RunStop::kTextTooLarge;
+  const auto offset = static_cast<int32_t>(piece.position);
+
+  switch (kind) {
+    case 'M':
+      NextRecord(lists.GroupList, offset, piece, 'M');
+      ++lists.GroupList.count;
+      return lists.GroupList.count > kGroupItemsMax ? RunStop::kGroupLimit : RunStop::kCompleted;
+    case 'N':
+      NextRecord(lists.NList, offset, piece, 'N');
+      ++lists.NList.count;
+      return lists.NList.count > kNItemsMax ? RunStop::kNLimit : RunStop::kCompleted;
+    case 'T':
+      if (counts.groupOpen && !CloseGroup(lists)) {
+        CopyMenuName(lists, outcome);
+        return RunStop::kMenuLimit;
+      }
+      counts.groupOpen = true;
+      lists.GroupList.count = 0;
+      NextRecord(lists.TList, offset, piece, 'T');
+      ++lists.TList.count;
+      return counts.aCount + lists.TList.count > kTopItemsMax ? RunStop::kTopLimitAtT
+                                                              : RunStop::kCompleted;
+    case 'C':
+      if (lists.CsaList.count >= CsaRecords::kCapacity) return RunStop::kCsaFull;
+      NextRecord(lists.CsaList, offset, piece, 'C');
+      ++lists.CsaList.count;
+      ++counts.acCount;
+      return counts.acCount > kAcItemsMax ? RunStop::kAcLimit : RunStop::kCompleted;
+    case 'S':
+      if (lists.CsaList.count >= CsaRecords::kCapacity) return RunStop::kCsaFull;
+      NextRecord(lists.CsaList, offset, piece, 'S');
+      ++lists.CsaList.count;
+      return RunStop::kCompleted;
+    case 'A':
+      ++counts.aCount;
+      if (counts.aCount + lists.TList.count > kTopItemsMax) return RunStop::kTopLimitAtA;
+      ++counts.acCount;
+      if (lists.CsaList.count >= CsaRecords::kCapacity) return RunStop::kCsaFull;
+      NextRecord(lists.CsaList, offset, piece, 'A');
+      ++lists.CsaList.count;
+      return RunStop::kCompleted;
+    default:
+      return RunStop::kCompleted;
+  }
+}
+
+// Reads the text to its end or to the first stop; kCompleted: it ended within every limit.
+RunStop ScanText(RunStorage& storage, CatalogFiles& files, size_t read_size, RunOutcome& outcome) {
+  ItemLists& lists = storage.lists;
+  ScanCounts counts{};
+  StartPieceScanner(storage.scanner, files, read_size, false);
+  MarkerPiece piece{};
+  for (;;) {
+    switch (NextMarkerPiece(storage.scanner, &piece)) {
+      case PieceStep::kEnd:
+        return RunStop::kCompleted;
+      case PieceStep::kReadError:
+        return RunStop::kCantReadText;
+      case PieceStep::kMarker:
+        break;
+    }
+    if (piece.length < 2 || !IsKindLetter(piece.text[1])) continue;
+    const RunStop stop = FileMarker(lists, counts, piece, outcome);
+    if (stop == RunStop::kTopLimitAtT || stop == RunStop::kTopLimitAtA) {
+      outcome.aCount = counts.aCount;
+      outcome.tCount = lists.TList.count;
+    }
+    if (stop != RunStop::kCompleted) return stop;
+  }
+}
+
+// Hands the finished catalog to its file in one append, so a failure can cut it back to empty.
+RunStop StoreCatalog(const CatalogBuffer& catalog, CatalogFiles& files) {
+  const bool written = !catalog.overflowed && files.AppendCatalog(catalog.bytes, catalog.length) &&
+                       files.FinishCatalog();
+  if (written) return RunStop::kCompleted;
+  files.DiscardCatalog();
+  return RunStop::kCantWriteOutput;
+}
+
+}  // namespace
+
+void FormCatalogName(const char* base_name, char catalog_name[kCatalogNameStorage]) {
+  constexpr int kBaseMax = kCatalogNameStorage - static_cast<int>(sizeof kCatalogExtension);
+  int n = 0;
+  while (n < kBaseMax && base_name[n] != '\0') {
+    catalog_name[n] = base_name[n];
+    ++n;
+  }
+  std::memcpy(catalog_name + n, kCatalogExtension, sizeof kCatalogExtension);
+}
+
+RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFiles& files,
+                      OverwriteGuard& guard, RunStorage& storage, size_t read_size) {
+  RunOutcome outcome{};
+  ItemLists& lists = storage.lists;
+  lists.NList.count = 0;
+  lists.TList.count = 0;
+  lists.GroupList.count = 0;
+  FormCatalogName(base_name, outcome.catalogName);
+
+  if (!guard.ConfirmOverwrite(outcome.catalogName)) {
+    outcome.stop = RunStop::kCancelled;
+    return outcome;
+  }
+  if (!files.CreateCatalog(outcome.catalogName)) {
+    outcome.stop = RunStop::kCantOpenOutput;
+    return outcome;
+  }
+  if (!files.OpenText(typed_name)) {
+    outcome.stop = RunStop::kCantOpenText;
+    return outcome;
+  }
+  lists.MenuList.count = 0;
+  lists.CsaList.count = 0;
+
+  outcome.stop = ScanText(storage, files, read_size, outcome);
+  if (outcome.stop == RunStop::kCompleted && !CloseGroup(lists)) {
+    CopyMenuName(lists, outcome);
+    outcome.stop = RunStop::kMenuLimit;
+  }
+  if (outcome.stop != RunStop::kCompleted) {
+    files.CloseText();
+    return outcome;
+  }
+  storage.catalog.length = 0;
+  storage.catalog.overflowed = false;
+  WriteCatalog(lists, storage.scrambler, storage.catalog);
+  files.CloseText();
+  outcome.stop = StoreCatalog(storage.catalog, files);
+  return outcome;
+}
+
+}  // namespace orvcat

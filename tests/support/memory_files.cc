@@ -1,0 +1,105 @@
+#include "support/memory_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvcat::testing {
+
+namespace {
+
+template <typename Map>
+auto ValueOr(const Map& map, const std::string& key, decltype(map.begin()->second) fallback) {
+  const auto found = map.find(key);
+  return found == map.end() ? fallback : found->second;
+}
+
+}  // namespace
+
+const std::string& MemoryFiles::Catalog() const {
+  static const std::string kNone;
+  const auto found = files.find(catalogPath_);
+  return found == files.end() ? kNone : found->second;
+}
+
+long MemoryFiles::Read(char* buffer, size_t capacity) {
+  ++reads;
+  if (!textOpen) return -1;
+  const std::string& stored = files.at(textPath_);
+  const int64_t filler = ValueOr(fillerCount, textPath_, int64_t{0});
+  const int64_t size = filler + static_cast<int64_t>(stored.size());
+  const int64_t failAt = ValueOr(failReadAt, textPath_, int64_t{-1});
+
+  int64_t stop = size;
+  if (failAt >= 0 && failAt <= size) {
+    if (textAt_ == failAt) return -1;
+    stop = failAt;
+  }
+  const int64_t n = std::min<int64_t>(static_cast<int64_t>(capacity), stop - textAt_);
+  for (int64_t done = 0; done < n;) {
+    const int64_t at = textAt_ + done;
+    if (at < filler) {
+      const int64_t run = std::min(n - done, filler - at);
+      std::memset(buffer + done, fillerByte, static_cast<size_t>(run));
+      done += run;
+    } else {
+      const int64_t run = n - done;
+      std::memcpy(buffer + done, stored.data() + (at - filler), static_cast<size_t>(run));
+      done += run;
+    }
+  }
+  textAt_ += n;
+  return static_cast<long>(n);
+}
+
+bool MemoryFiles::Exists(const char* path) {
+  calls.push_back(std::string("exists ") + path);
+  return files.count(path) != 0;
+}
+
+bool MemoryFiles::CreateCatalog(const char* path) {
+  calls.push_back(std::string("create ") + path);
+  if (failCreate) return false;
+  catalogPath_ = path;
+  files[catalogPath_].clear();
+  appended_ = 0;
+  return true;
+}
+
+bool MemoryFiles::OpenText(const char* path) {
+  calls.push_back(std::string("open ") + path);
+  if (files.count(path) == 0 || unopenable.count(path) != 0) return false;
+  textPath_ = path;
+  textAt_ = 0;
+  textOpen = true;
+  return true;
+}
+
+void MemoryFiles::CloseText() {
+  calls.push_back("close-text");
+  textOpen = false;
+}
+
+bool MemoryFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
+  calls.push_back("append " + std::to_string(n));
+  std::string& catalog = files[catalogPath_];
+  size_t kept = n;
+  if (failAppendAfter >= 0) {
+    kept = static_cast<size_t>(
+        std::clamp<int64_t>(failAppendAfter - appended_, 0, static_cast<int64_t>(n)));
+  }
+  catalog.append(reinterpret_cast<const char*>(bytes), kept);
+  appended_ += static_cast<int64_t>(kept);
+  return kept == n;
+}
+
+bool MemoryFiles::FinishCatalog() {
+  calls.push_back("finish");
+  return !failFinish;
+}
+
+void MemoryFiles::DiscardCatalog() {
+  calls.push_back("discard");
+  files[catalogPath_].clear();
+}
+
+}  // namespace orvcat::testing

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scan/catalog_files.h"
+
+namespace orvcat::testing {
+
+// A CatalogFiles that keeps every file in memory: a map of path to bytes. It can be told to
+// fail at each step, and it logs every call it gets, in order, in calls:
+//   "exists PATH", "create PATH", "open PATH", "close-text", "append N", "finish", "discard".
+// Reads are not logged; reads counts them.
+class MemoryFiles : public CatalogFiles {
+ public:
+  // The files that exist, by path. A catalog, once created, is held here too.
+  std::map<std::string, std::string> files;
+
+  // Files that exist but cannot be opened as the text.
+  std::set<std::string> unopenable;
+  // Text files whose reading fails at a byte: bytes before it are read, the read that would
+  // deliver it (or tell the end of the file, when it equals the size) fails.
+  std::map<std::string, int64_t> failReadAt;
+  // Text files whose bytes follow a run of filler bytes that is never stored, so a test can
+  // read a text of gigabytes: that many copies of fillerByte come before the stored bytes.
+  std::map<std::string, int64_t> fillerCount;
+  char fillerByte = '\n';
+
+  bool failCreate = false;       // CreateCatalog fails
+  int64_t failAppendAfter = -1;  // AppendCatalog stores this many bytes in all, then fails
+  bool failFinish = false;       // FinishCatalog fails
+
+  std::vector<std::string> calls;
+  int64_t reads = 0;
+  bool textOpen = false;
+
+  // The bytes of the catalog that was created last ("" when none was).
+  const std::string& Catalog() const;
+
+  long Read(char* buffer, size_t capacity) override;
+  bool Exists(const char* path) override;
+  bool CreateCatalog(const char* path) override;
+  bool OpenText(const char* path) override;
+  void CloseText() override;
+  bool AppendCatalog(const unsigned char* bytes, size_t n) override;
+  bool FinishCatalog() override;
+  void DiscardCatalog() override;
+
+ private:
+  std::string catalogPath_;
+  std::string textPath_;
+  int64_t textAt_ = 0;  // position in the text, filler included
+  int64_t appended_ = 0;
+};
+
+}  // namespace orvcat::testing
