@@ -1,0 +1,31 @@
+#pragma once
+
+namespace orvcat::dump {
+
+inline constexpr char kProgramName[] = "orvcat-dump";
+inline constexpr int kOptionErrorStorage = 256;
+
+enum class DumpAction {
+  kDump,        // show the catalog
+  kCheck,       // check the catalog against a text
+  kHelp,        // --help
+  kVersion,     // --version
+  kUsageError,  // the command line is wrong; error says how
+};
+
+struct DumpOptions {
+  DumpAction action;
+  bool json;
+  const char* catalogPath;
+  const char* textPath;  // nullptr without a TEXT operand
+  char error[kOptionErrorStorage];
+};
+
+// Reads the command line in GNU style: options anywhere before "--", then CATALOG [TEXT].
+// --help and --version act as soon as they are met.
+DumpOptions ParseDumpOptions(int argc, const char* const* argv);
+
+// The text of --help.
+const char* UsageText();
+
+}  // namespace orvcat::dump

@@ -1,0 +1,163 @@
+#include "dump/findings.h"
+
+#include <algorithm>
+
+#include "dump/json_view.h"
+#include "dump/name_escape.h"
+
+namespace orvcat::dump {
+namespace {
+
+// The longest list label, " record ", the kind, and the quoted escaped name.
+constexpr int kRecordPhraseStorage = 80;
+
+// "menu record M "SETUP"": how every message names a record.
+void NameRecord(const Finding& f, char out[kRecordPhraseStorage]) {
+  char name[kEscapedNameStorage];
+  EscapeName(f.record->name, name);
+  std::snprintf(out, kRecordPhraseStorage, "%s record %c \"%s\"", ListLabel(f.list), f.record->kind,
+                name);
+}
+
+// Where a marker line lacks: the whole catalog, or the one list of the two a T line needs.
+const char* MissingPlace(const Finding& f) {
+  if (f.marker->kind != 'T' || f.missingFrom == (kInMenu | kInTList)) return "the catalog";
+  return f.missingFrom == kInMenu ? "the menu" : "the T list";
+}
+
+}  // namespace
+
+void AddFinding(Findings& findings, Finding finding) {
+  // kFindingsMax bounds what one check can find, so nothing is ever dropped here.
+  if (findings.count == kFindingsMax) return;
+  finding.sequence = findings.count;
+  findings.items[findings.count++] = finding;
+  if (IsWarning(finding.code)) {
+    ++findings.warnings;
+  } else {
+    ++findings.errors;
+  }
+}
+
+void SortFindings(Findings& findings) {
+  std::sort(findings.items, findings.items + findings.count,
+            [](const Finding& a, const Finding& b) {
+              return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
+            });
+}
+
+bool IsWarning(FindingCode code) {
+  return code == FindingCode::kDuplicateName;
+}
+
+void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
+  char record[kRecordPhraseStorage] = "";
+  if (f.record != nullptr) NameRecord(f, record);
+  char marker[kEscapedNameStorage] = "";
+  if (f.marker != nullptr) EscapeName(f.marker->name, marker);
+  const char markerKind = f.marker != nullptr ? f.marker->kind : '?';
+  const int offset = f.record != nullptr ? static_cast<int>(f.record->offset) : 0;
+  char ownName[kEscapedNameStorage] = "";
+  if (f.record != nullptr) EscapeName(f.record->name, ownName);
+  switch (f.code) {
+    case FindingCode::kWrongOffset:
+      std::snprintf(out, kMessageStorage,
+                    "%s has offset %d, but its marker line ends at offset %lld", record, offset,
+                    static_cast<long long>(f.marker->position));
+      return;
+    case FindingCode::kNoMarkerLine:
+      if (f.beyondEnd) {
+        std::snprintf(out, kMessageStorage,
+                      "%s has offset %d, beyond the end of the text, which has no %c marker "
+                      "line \"%s\"",
+                      record, offset, f.record->kind, ownName);
+      } else if (f.marker != nullptr) {
+        std::snprintf(out, kMessageStorage,
+                      "%s has offset %d, which follows the marker line %c \"%s\"; the text has no "
+                      "%c marker line \"%s\"",
+                      record, offset, markerKind, marker, f.record->kind, ownName);
+      } else {
+        std::snprintf(out, kMessageStorage,
+                      "%s has offset %d, which follows no marker line; the text has no %c marker "
+                      "line \"%s\"",
+                      record, offset, f.record->kind, ownName);
+      }
+      return;
+    case FindingCode::kHeadlessWithT:
+      std::snprintf(out, kMessageStorage,
+                    "%s, offset 0, stands for a text without T items, but this line is the "
+                    "marker line T \"%s\"",
+                    record, marker);
+      return;
+    case FindingCode::kSaMismatch:
+      std::snprintf(out, kMessageStorage,
+                    "%s does not match the S or A marker line in its place, %c \"%s\"", record,
+                    markerKind, marker);
+      return;
+    case FindingCode::kSaMissingHere:
+      std::snprintf(out, kMessageStorage,
+                    "%s is not in the text before this S or A marker line, %c \"%s\"", record,
+                    markerKind, marker);
+      return;
+    case FindingCode::kSaMissingAtEnd:
+      std::snprintf(out, kMessageStorage,
+                    "%s is not in the text: no S or A marker line is left for it", record);
+      return;
+    case FindingCode::kMarkerNotInCatalog:
+      std::snprintf(out, kMessageStorage, "%c marker line \"%s\" is not in %s", markerKind, marker,
+                    MissingPlace(f));
+      return;
+    case FindingCode::kTooManyMarkers:
+      std::snprintf(out, kMessageStorage,
+                    "more marker lines than any catalog holds (%d); this one and those after it "
+                    "are not checked",
+                    kTextMarkersMax);
+      return;
+    case FindingCode::kDuplicateName:
+      std::snprintf(out, kMessageStorage,
+                    "%s has the same name as the record of line %lld; a viewer cannot tell them "
+                    "apart",
+                    record, static_cast<long long>(f.otherLine));
+      return;
+  }
+}
+
+void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings) {
+  char message[kMessageStorage];
+  for (int i = 0; i < findings.count; ++i) {
+    const Finding& f = findings.items[i];
+    FormatFindingMessage(f, message);
+    std::fprintf(out, "%s:%lld: %s%s\n", text_path, static_cast<long long>(f.line),
+                 IsWarning(f.code) ? "warning: " : "", message);
+  }
+}
+
+void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* text_path,
+                       const Findings& findings) {
+  std::fputs("{\n  \"catalog\": ", out);
+  WriteJsonString(out, catalog_path);
+  std::fputs(",\n  \"text\": ", out);
+  WriteJsonString(out, text_path);
+  std::fputs(",\n  \"findings\": [", out);
+  char message[kMessageStorage];
+  for (int i = 0; i < findings.count; ++i) {
+    const Finding& f = findings.items[i];
+    FormatFindingMessage(f, message);
+    std::fprintf(out,
+                 "%s\n    {\"line\": %lld, \"severity\": \"%s\", \"message\": ", i == 0 ? "" : ",",
+                 static_cast<long long>(f.line), IsWarning(f.code) ? "warning" : "error");
+    WriteJsonString(out, message);
+    if (f.record != nullptr) {
+      std::fputs(", \"list\": ", out);
+      WriteJsonString(out, ListJsonKey(f.list));
+      std::fputs(", \"record\": ", out);
+      WriteJsonRecord(out, f.list, *f.record);
+    }
+    std::fputc('}', out);
+  }
+  std::fprintf(out, "%s],\n  \"errors\": %d,\n  \"warnings\": %d,\n  \"matches\": %s\n}\n",
+               findings.count > 0 ? "\n  " : "", findings.errors, findings.warnings,
+               findings.errors == 0 ? "true" : "false");
+}
+
+}  // namespace orvcat::dump

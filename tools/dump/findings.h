@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "dump/catalog_lists.h"
+#include "dump/line_locator.h"
+#include "dump/text_markers.h"
+
+namespace orvcat::dump {
+
+enum class FindingCode {
+  kWrongOffset,         // a record's marker line ends elsewhere than its offset
+  kNoMarkerLine,        // no marker line of the record's kind and name is in the text
+  kHeadlessWithT,       // a headless T record, but the text has T marker lines
+  kSaMismatch,          // an S or A record meets another S or A marker line in its place
+  kSaMissingHere,       // an S or A record's marker line is missing before this one
+  kSaMissingAtEnd,      // an S or A record is left over when the text's S and A lines ran out
+  kMarkerNotInCatalog,  // a marker line that no record of a list stands for
+  kTooManyMarkers,      // the text has more marker lines than any catalog holds
+  kDuplicateName,       // a warning: two records of one list share a name
+};
+
+// One thing the check found, kept as facts so that it can be written as text or as JSON.
+struct Finding {
+  int64_t line;
+  int sequence;  // order of finding, which breaks ties between equal lines
+  FindingCode code;
+  ListId list;               // the record's list
+  const ItemRecord* record;  // the record concerned, or nullptr
+  const TextMarker* marker;  // the marker line concerned, or nullptr
+  int64_t otherLine;         // kDuplicateName: the line of the earlier record
+  uint8_t missingFrom;       // kMarkerNotInCatalog: ListBits of the lists that lack it
+  bool beyondEnd;            // kNoMarkerLine: the offset lies past the text's end
+};
+
+// Each record, each marker line and each duplicate gives at most one finding.
+inline constexpr int kFindingsMax = 2 * kLocatedOffsetsMax + kTextMarkersMax + 2;
+
+struct Findings {
+  Finding items[kFindingsMax];
+  int count;
+  int errors;
+  int warnings;
+};
+
+// Appends finding (its sequence is set here) and counts it as an error or a warning.
+void AddFinding(Findings& findings, Finding finding);
+
+// Orders the findings by line, and by the order they were found within a line.
+void SortFindings(Findings& findings);
+
+// True for the codes that only warn and leave the exit status alone.
+bool IsWarning(FindingCode code);
+
+// Room for the message of a finding.
+inline constexpr int kMessageStorage = 384;
+
+// Writes the message of finding, without the location, into out.
+void FormatFindingMessage(const Finding& finding, char out[kMessageStorage]);
+
+// Writes "TEXT:LINE: message" lines, "warning: " before the message of a warning.
+void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings);
+
+// Writes one JSON document: "catalog", "text", "findings" (each {"line", "severity",
+// "message", "record"}), "errors", "warnings" and "matches".
+void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* text_path,
+                       const Findings& findings);
+
+}  // namespace orvcat::dump

@@ -1,0 +1,117 @@
+// orvcat-dump: shows the records of a catalog, or checks a catalog against its text.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dump/catalog_check.h"
+#include "dump/catalog_file.h"
+#include "dump/dump_options.h"
+#include "dump/findings.h"
+#include "dump/json_view.h"
+#include "dump/line_locator.h"
+#include "dump/text_markers.h"
+#include "dump/text_view.h"
+
+namespace {
+
+using namespace orvcat::dump;
+
+constexpr int kStatusGood = 0;
+constexpr int kStatusStale = 1;
+constexpr int kStatusTrouble = 2;
+
+// Everything sized by the lists' capacities, in static storage, so memory stays flat
+// however large the text is.
+LoadedCatalog catalog;
+LineLocator locator;
+TextMarkers markers;
+Findings findings;
+
+void Complain(const char* path, const char* message) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, path, message);
+}
+
+bool Load(const char* path) {
+  const LoadOutcome outcome = LoadCatalogFile(path, catalog);
+  char message[160];
+  switch (outcome.status) {
+    case LoadStatus::kLoaded:
+      return true;
+    case LoadStatus::kCantRead:
+      Complain(path, std::strerror(outcome.systemError));
+      return false;
+    case LoadStatus::kTooLarge:
+      std::snprintf(message, sizeof message, "byte %zu: longer than any catalog can be",
+                    outcome.faultPosition);
+      break;
+    case LoadStatus::kMalformed:
+      // An empty catalog is what a stopped run leaves behind.
+      std::snprintf(message, sizeof message, "byte %zu: %s%s", outcome.faultPosition, outcome.fault,
+                    catalog.size == 0 ? " (the run that wrote it stopped before the end)" : "");
+      break;
+  }
+  Complain(path, message);
+  return false;
+}
+
+int Check(const DumpOptions& options) {
+  WantRecordOffsets(catalog.contents, locator);
+  if (!locator.Open(options.textPath)) {
+    Complain(options.textPath, std::strerror(errno));
+    return kStatusTrouble;
+  }
+  const TextReadStatus read = ReadTextMarkers(locator, markers);
+  const int readError = errno;
+  locator.Close();
+  if (read == TextReadStatus::kReadError) {
+    Complain(options.textPath, std::strerror(readError));
+    return kStatusTrouble;
+  }
+  CheckCatalog(catalog.contents, markers, locator, findings);
+  SortFindings(findings);
+  if (options.json) {
+    WriteFindingsJson(stdout, options.catalogPath, options.textPath, findings);
+  } else {
+    WriteFindingsText(stdout, options.textPath, findings);
+  }
+  return findings.errors > 0 ? kStatusStale : kStatusGood;
+}
+
+int Run(const DumpOptions& options) {
+  switch (options.action) {
+    case DumpAction::kHelp:
+      std::fputs(UsageText(), stdout);
+      return kStatusGood;
+    case DumpAction::kVersion:
+      std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
+      return kStatusGood;
+    case DumpAction::kUsageError:
+      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
+                   options.error, kProgramName);
+      return kStatusTrouble;
+    case DumpAction::kDump:
+    case DumpAction::kCheck:
+      break;
+  }
+  if (!Load(options.catalogPath)) return kStatusTrouble;
+  if (options.action == DumpAction::kCheck) return Check(options);
+  if (options.json) {
+    WriteJsonView(stdout, options.catalogPath, catalog.size, catalog.contents);
+  } else {
+    WriteTextView(stdout, options.catalogPath, catalog.size, catalog.contents);
+  }
+  return kStatusGood;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = Run(ParseDumpOptions(argc, argv));
+  // Output that could not be written (a full disk, a closed pipe) is trouble too.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: write error: %s\n", kProgramName, std::strerror(errno));
+    status = kStatusTrouble;
+  }
+  return status;
+}

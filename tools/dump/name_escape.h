@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdio>
+
+#include "scan/item_record.h"
+
+namespace orvcat::dump {
+
+// Room for an escaped name: every byte as \xNN, and the NUL.
+inline constexpr int kEscapedNameStorage = 4 * kNameMax + 1;
+
+// Writes name (NUL-terminated, at most kNameMax bytes) into out so that every byte stays
+// visible: \\ and \" for a backslash and a quote, \n \r \t, \xNN (two lower-case hex digits)
+// for every other byte below 0x20 and from 0x7F up. Returns the length written.
+int EscapeName(const char* name, char out[kEscapedNameStorage]);
+
+// Writes bytes (NUL-terminated) as a quoted JSON string whose code points are the bytes:
+// \" \\ \n \r \t, and \u00XX for every other byte below 0x20 and from 0x7F up, so the
+// output is plain ASCII and therefore valid UTF-8.
+void WriteJsonString(std::FILE* out, const char* bytes);
+
+}  // namespace orvcat::dump

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dump/catalog_lists.h"
+#include "dump/findings.h"
+#include "dump/line_locator.h"
+#include "dump/text_markers.h"
+
+namespace orvcat::dump {
+
+// S and A records carry no offset, so they must match the text's S and A marker lines one
+// for one, in order. Pairs them up, resynchronising past marker lines the catalog lacks and
+// records the text lacks; claims each matched line and sets lines[i] for record i of csa.
+void CheckSaOrder(const ListView& csa, TextMarkers& text, const LineLocator& locator,
+                  int64_t* lines, Findings& findings);
+
+}  // namespace orvcat::dump

@@ -1,0 +1,60 @@
+#include "dump/text_markers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scan/marker_name.h"
+#include "scan/piece_scanner.h"
+
+namespace orvcat::dump {
+namespace {
+
+constexpr char kCataloguedKinds[] = "MNTCSA";
+
+// The scanner holds a whole block; static like the catalog run's own.
+PieceScanner scanner;
+
+bool IsCataloguedKind(char kind) {
+  return kind != '\0' && std::strchr(kCataloguedKinds, kind) != nullptr;
+}
+
+}  // namespace
+
+TextReadStatus ReadTextMarkers(LineLocator& source, TextMarkers& out) {
+  out.count = 0;
+  out.firstT = -1;
+  out.overflowed = false;
+  out.overflowLine = 0;
+  StartPieceScanner(scanner, source, kBlockCapacity, true);
+  MarkerPiece piece{};
+  for (;;) {
+    const PieceStep step = NextMarkerPiece(scanner, &piece);
+    if (step == PieceStep::kEnd) return TextReadStatus::kRead;
+    if (step == PieceStep::kReadError) return TextReadStatus::kReadError;
+    // A read of "|" alone has no kind letter, like any other line it adds nothing.
+    if (piece.length < 2 || !IsCataloguedKind(piece.text[1])) continue;
+    if (out.count == kTextMarkersMax) {
+      if (!out.overflowed) out.overflowLine = piece.line;
+      out.overflowed = true;
+      continue;
+    }
+    TextMarker& marker = out.markers[out.count];
+    marker = TextMarker{};
+    marker.position = piece.position;
+    marker.line = piece.line;
+    marker.kind = piece.text[1];
+    ReadMarkerName(piece.text, piece.length, marker.name);
+    if (marker.kind == 'T' && out.firstT < 0) out.firstT = out.count;
+    ++out.count;
+  }
+}
+
+int FindMarkerAt(const TextMarkers& text, int64_t position) {
+  const TextMarker* begin = text.markers;
+  const TextMarker* end = text.markers + text.count;
+  const TextMarker* found = std::lower_bound(
+      begin, end, position, [](const TextMarker& m, int64_t p) { return m.position < p; });
+  return found != end && found->position == position ? static_cast<int>(found - begin) : -1;
+}
+
+}  // namespace orvcat::dump
