@@ -1,7 +1,7 @@
 # The two commands of a fresh machine: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db
 
 .PHONY: run test build deps
 
