@@ -1,0 +1,386 @@
+#include "console/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/cp437.h"
+
+namespace orvcat {
+namespace {
+
+// The PC orders its colours blue, green, red in the low three bits; ANSI orders them red,
+// green, blue.
+constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char kEsc = '\x1b';
+
+// Every signal whose handler may restore or redraw the terminal.
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                   SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
+
+// Writes all n bytes unless the descriptor refuses them; nothing can be done about a terminal
+// that went away, so the rest is dropped then.
+void WriteAll(int fd, const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t written = write(fd, bytes, n);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    n -= static_cast<size_t>(written);
+  }
+}
+
+// Drawing goes to the terminal that gives the keys, even when standard output is elsewhere;
+// that descriptor may be open for reading only, so the terminal is opened again by name.
+int OpenDrawingDescriptor(int in_fd) {
+  char name[256];
+  if (ttyname_r(in_fd, name, sizeof name) != 0) return -1;
+  return open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+bool SameTerminal(int in_fd, int out_fd) {
+  struct stat in_stat;
+  struct stat out_stat;
+  if (!isatty(out_fd) || fstat(in_fd, &in_stat) != 0 || fstat(out_fd, &out_stat) != 0) {
+    return false;
+  }
+  return in_stat.st_rdev == out_stat.st_rdev;
+}
+
+int Clamp(int value, int low, int high) {
+  return value < low ? low : (value > high ? high : value);
+}
+
+// Appends the decimal digits of a small non-negative number (no stdio: this runs in handlers).
+size_t FormatNumber(int value, char* to) {
+  char digits[12];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < sizeof digits);
+  for (size_t i = 0; i < n; ++i) to[i] = digits[n - 1 - i];
+  return n;
+}
+
+size_t FormatCursorMove(int row, int col, char* to) {
+  size_t n = 0;
+  to[n++] = kEsc;
+  to[n++] = '[';
+  n += FormatNumber(row + 1, to + n);
+  to[n++] = ';';
+  n += FormatNumber(col + 1, to + n);
+  to[n++] = 'H';
+  return n;
+}
+
+// The background's high bit is the PC's blink bit in its default text mode.
+size_t FormatColours(uint8_t attr, char* to) {
+  const int fg = ((attr & 0x08) ? 90 : 30) + kAnsiOfPcColour[attr & 0x07];
+  const int bg = 40 + kAnsiOfPcColour[(attr >> 4) & 0x07];
+  size_t n = 0;
+  to[n++] = kEsc;
+  to[n++] = '[';
+  to[n++] = '0';
+  to[n++] = ';';
+  n += FormatNumber(fg, to + n);
+  to[n++] = ';';
+  n += FormatNumber(bg, to + n);
+  if (attr & 0x80) {
+    to[n++] = ';';
+    to[n++] = '5';
+  }
+  to[n++] = 'm';
+  return n;
+}
+
+class SignalHold {
+ public:
+  explicit SignalHold(const sigset_t& set) { sigprocmask(SIG_BLOCK, &set, &old_); }
+  ~SignalHold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+}  // namespace
+
+TerminalBackend::~TerminalBackend() {
+  if (own_draw_fd_) close(draw_fd_);
+}
+
+bool TerminalBackend::Open(int in_fd, int out_fd) {
+  if (!isatty(in_fd)) return false;
+  in_fd_ = in_fd;
+  out_fd_ = out_fd;
+  out_is_screen_ = SameTerminal(in_fd, out_fd);
+  draw_fd_ = out_is_screen_ ? out_fd : OpenDrawingDescriptor(in_fd);
+  own_draw_fd_ = draw_fd_ >= 0;
+  if (!own_draw_fd_) draw_fd_ = out_is_screen_ ? out_fd : in_fd;
+  sigemptyset(&held_);
+  for (int sig : kHandledSignals) sigaddset(&held_, sig);
+  ResetKeyDecoder(decoder_);
+  mode_ = kIdle;
+  drawn_ = false;
+  return true;
+}
+
+DisplayInfo TerminalBackend::Query() {
+  return DisplayInfo{1, 0};
+}
+
+bool TerminalBackend::Fits(int rows, int cols) {
+  winsize size{};
+  if (ioctl(in_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return true;
+  }
+  return size.ws_row >= rows && size.ws_col >= cols;
+}
+
+void TerminalBackend::EnterRaw() {
+  if (mode_ == kIdle && tcgetattr(in_fd_, &found_) == 0) {
+    raw_ = found_;
+    raw_.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // ISIG stays: Ctrl+C and Ctrl+Z act through their signals. Ctrl+\ is a character, as
+    // on the PC keyboard, rather than a core dump with the terminal left raw.
+    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw_.c_cflag |= CS8;
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
+  }
+  tcsetattr(in_fd_, TCSANOW, &raw_);
+  mode_ = kRaw;
+}
+
+void TerminalBackend::LeaveRaw() {
+  if (drawn_) WriteAll(draw_fd_, restore_, restore_len_);
+  tcsetattr(in_fd_, TCSANOW, &found_);
+}
+
+void TerminalBackend::Emit(const char* bytes, size_t n) {
+  if (out_len_ + n > sizeof out_) Flush();
+  for (size_t i = 0; i < n; ++i) out_[out_len_++] = bytes[i];
+}
+
+void TerminalBackend::Flush() {
+  WriteAll(draw_fd_, out_, out_len_);
+  out_len_ = 0;
+}
+
+void TerminalBackend::EmitCursorMove(int row, int col) {
+  char move[16];
+  Emit(move, FormatCursorMove(row, col, move));
+  pen_row_ = row;
+  pen_col_ = col;
+}
+
+void TerminalBackend::EmitCell(int row, int col) {
+  const Cell& cell = shadow_[row][col];
+  if (pen_row_ != row || pen_col_ != col) EmitCursorMove(row, col);
+  if (pen_attr_ != cell.attr) {
+    char colours[16];
+    Emit(colours, FormatColours(cell.attr, colours));
+    pen_attr_ = cell.attr;
+  }
+  const Cp437Symbol& symbol = Cp437SymbolOf(cell.ch);
+  Emit(symbol.bytes, symbol.length);
+  // At the last column a terminal either waits to wrap or scrolls; the next cell moves anew.
+  if (col + 1 < shadow_cols_) {
+    pen_col_ = col + 1;
+  } else {
+    pen_row_ = -1;
+  }
+}
+
+void TerminalBackend::ComposeCursor() {
+  if (pen_row_ != cursor_row_ || pen_col_ != cursor_col_) {
+    EmitCursorMove(cursor_row_, cursor_col_);
+  }
+}
+
+void TerminalBackend::ComposeFull() {
+  // The window stands at the top left; the rest of a larger screen is cleared around it.
+  static constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
+  out_len_ = 0;
+  Emit(kClear, sizeof kClear - 1);
+  pen_row_ = 0;
+  pen_col_ = 0;
+  pen_attr_ = -1;
+  for (int row = 0; row < shadow_rows_; ++row) {
+    for (int col = 0; col < shadow_cols_; ++col) EmitCell(row, col);
+  }
+  ComposeCursor();
+}
+
+bool TerminalBackend::ComposeChanges(const Window& window) {
+  // The terminal's pen is taken as unknown: a handler may have drawn since the last write.
+  pen_row_ = -1;
+  pen_attr_ = -1;
+  bool changed = false;
+  for (int row = 0; row < shadow_rows_; ++row) {
+    for (int col = 0; col < shadow_cols_; ++col) {
+      const Cell& cell = window.cells[row][col];
+      Cell& shown = shadow_[row][col];
+      if (shown.ch == cell.ch && shown.attr == cell.attr) continue;
+      shown = cell;
+      EmitCell(row, col);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+void TerminalBackend::ComposeRestore() {
+  // CAN first: a stop may cut a write in the middle of a sequence, and CAN ends it.
+  static constexpr char kReset[] = "\x18\x1b[0m\x1b[?25h";
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < sizeof kReset; ++i) restore_[n++] = kReset[i];
+  n += FormatCursorMove(cursor_row_, 0, restore_ + n);
+  restore_[n++] = '\r';
+  restore_[n++] = '\n';
+  restore_len_ = n;
+}
+
+void TerminalBackend::Show(const Window& window) {
+  {
+    SignalHold held(held_);
+    if (mode_ == kClosed || mode_ == kSuspended) return;
+    if (mode_ == kIdle) EnterRaw();
+    const int rows = Clamp(window.rows, 1, kWindowRows);
+    const int cols = Clamp(window.cols, 1, kWindowCols);
+    const int cursor_row = Clamp(window.cursorRow, 0, rows - 1);
+    const int cursor_col = Clamp(window.cursorCol, 0, cols - 1);
+    const bool cursor_moved = cursor_row != cursor_row_ || cursor_col != cursor_col_;
+    cursor_row_ = cursor_row;
+    cursor_col_ = cursor_col;
+    out_len_ = 0;
+    if (!drawn_ || rows != shadow_rows_ || cols != shadow_cols_) {
+      shadow_rows_ = rows;
+      shadow_cols_ = cols;
+      for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < cols; ++col) shadow_[row][col] = window.cells[row][col];
+      }
+      ComposeFull();
+      drawn_ = true;
+    } else if (ComposeChanges(window) || cursor_moved) {
+      ComposeCursor();
+    }
+    ComposeRestore();
+  }
+  WriteComposed();
+}
+
+void TerminalBackend::WriteComposed() {
+  for (;;) {
+    writing_ = 1;
+    Flush();
+    SignalHold held(held_);
+    writing_ = 0;
+    if (!redraw_asked_ || mode_ != kRaw) return;
+    redraw_asked_ = 0;
+    ComposeFull();
+  }
+}
+
+void TerminalBackend::Redraw() {
+  if (mode_ != kRaw || !drawn_) return;
+  if (writing_) {
+    redraw_asked_ = 1;
+    return;
+  }
+  SignalHold held(held_);
+  ComposeFull();
+  Flush();
+}
+
+void TerminalBackend::Restore() {
+  SignalHold held(held_);
+  if (mode_ == kRaw) LeaveRaw();
+  mode_ = kClosed;
+}
+
+void TerminalBackend::Suspend() {
+  SignalHold held(held_);
+  if (mode_ != kRaw) return;
+  LeaveRaw();
+  mode_ = kSuspended;
+}
+
+void TerminalBackend::Resume() {
+  {
+    SignalHold held(held_);
+    if (mode_ != kSuspended && mode_ != kRaw) return;
+    tcsetattr(in_fd_, TCSANOW, &raw_);
+    mode_ = kRaw;
+  }
+  Redraw();
+}
+
+bool TerminalBackend::FillInput(bool waiting) {
+  if (waiting) {
+    pollfd ready{in_fd_, POLLIN, 0};
+    int n;
+    do {
+      n = poll(&ready, 1, kEscapeWaitMs);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) return false;
+  }
+  for (;;) {
+    const ssize_t n = read(in_fd_, input_, sizeof input_);
+    if (n > 0) {
+      input_begin_ = 0;
+      input_end_ = static_cast<int>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // End of file or a hung-up terminal: no key will come any more.
+    input_ended_ = true;
+    return false;
+  }
+}
+
+Key TerminalBackend::ReadKey() {
+  if (mode_ == kIdle) {
+    SignalHold held(held_);
+    EnterRaw();
+  }
+  Key key;
+  if (TakePendingKey(decoder_, &key)) return key;
+  for (;;) {
+    while (input_begin_ < input_end_) {
+      if (FeedKeyByte(decoder_, input_[input_begin_++], &key)) return key;
+    }
+    if (input_ended_) break;
+    const bool waiting = KeyDecoderWaiting(decoder_);
+    if (!FillInput(waiting) && waiting && !input_ended_) {
+      if (FlushKeyDecoder(decoder_, &key)) return key;
+    }
+  }
+  if (FlushKeyDecoder(decoder_, &key)) return key;
+  return Key{0, kScanEndOfInput};
+}
+
+void TerminalBackend::Bell() {
+  if (mode_ == kClosed) return;
+  WriteAll(draw_fd_, "\a", 1);
+}
+
+void TerminalBackend::PrintOut(const char* bytes, size_t n) {
+  // On the same terminal the print already stands in the window and goes out through Show
+  // as symbols, so no byte of it can act as a control sequence.
+  if (out_is_screen_) return;
+  WriteAll(out_fd_, bytes, n);
+}
+
+}  // namespace orvcat

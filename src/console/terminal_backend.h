@@ -1,0 +1,114 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstddef>
+
+#include "console/console.h"
+#include "console/key_decoder.h"
+
+namespace orvcat {
+
+// Room for one full redraw: each cell may need a cursor move, a colour change and a
+// three-byte symbol.
+inline constexpr size_t kTerminalOutputCapacity = kWindowRows * kWindowCols * 32 + 256;
+inline constexpr size_t kTerminalRestoreCapacity = 32;
+// How long a lone Esc waits for the rest of a key sequence.
+inline constexpr int kEscapeWaitMs = 50;
+
+// The console on a terminal: raw keys without echo, the window drawn with PC symbols and
+// colours, standard output shown in the window when it is the same terminal.
+// Restore, Suspend, Resume and Redraw are async-signal-safe: a signal handler may call them
+// whenever it interrupts anything but themselves. Show holds the signals off while it
+// changes its state, never while it waits for the terminal to take bytes.
+class TerminalBackend : public ConsoleBackend {
+ public:
+  TerminalBackend() = default;
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Takes in_fd, a terminal, for keys and the screen, out_fd for standard output. False,
+  // with nothing changed, when in_fd is not a terminal. The terminal's mode is taken at the
+  // first Show, so a screen that never shows is never touched.
+  bool Open(int in_fd, int out_fd);
+  // True when standard output is the terminal that shows the window.
+  bool PrintsOnScreen() const { return out_is_screen_; }
+  // The signals whose handlers use this backend; it holds them off while it changes state.
+  const sigset_t& HeldSignals() const { return held_; }
+
+  DisplayInfo Query() override;
+  // A terminal that reports no size fits.
+  bool Fits(int rows, int cols) override;
+  void Show(const Window& window) override;
+  Key ReadKey() override;
+  void Bell() override;
+  void PrintOut(const char* bytes, size_t n) override;
+  // Resets the colours, shows the cursor at column 0 of the row below the console cursor and
+  // puts back the terminal's mode as found; the screen stays. Later calls do nothing.
+  void Restore() override;
+
+  // Hands the terminal back as Restore does, for a stop that Resume ends.
+  void Suspend();
+  // After a stop: raw mode again and the last screen drawn whole.
+  void Resume();
+  // Draws the last screen again whole, if anything was drawn.
+  void Redraw();
+
+ private:
+  enum Mode : int { kIdle, kRaw, kSuspended, kClosed };
+
+  void EnterRaw();
+  void LeaveRaw();
+  void ComposeFull();
+  // Draws the cells of window that differ from the shadow; true when there were any.
+  bool ComposeChanges(const Window& window);
+  void ComposeCursor();
+  void ComposeRestore();
+  void Emit(const char* bytes, size_t n);
+  void EmitCell(int row, int col);
+  void EmitCursorMove(int row, int col);
+  void Flush();
+  // Writes what was composed with the held signals let in, then any redraw they asked for.
+  void WriteComposed();
+  bool FillInput(bool waiting);
+
+  int in_fd_ = -1;
+  int draw_fd_ = -1;
+  bool own_draw_fd_ = false;
+  int out_fd_ = -1;
+  bool out_is_screen_ = false;
+  sigset_t held_{};
+  termios found_{};
+  termios raw_{};
+  volatile sig_atomic_t mode_ = kIdle;
+  // While out_ goes to the terminal a handler must not compose into it; it asks for a redraw.
+  volatile sig_atomic_t writing_ = 0;
+  volatile sig_atomic_t redraw_asked_ = 0;
+
+  // What the terminal shows: the last window drawn.
+  Cell shadow_[kWindowRows][kWindowCols]{};
+  int shadow_rows_ = 0;
+  int shadow_cols_ = 0;
+  int cursor_row_ = 0;
+  int cursor_col_ = 0;
+  bool drawn_ = false;
+
+  // Where the terminal's own cursor and colours stand while a write is composed (-1: unknown).
+  int pen_row_ = -1;
+  int pen_col_ = -1;
+  int pen_attr_ = -1;
+  char out_[kTerminalOutputCapacity];
+  size_t out_len_ = 0;
+  char restore_[kTerminalRestoreCapacity];
+  size_t restore_len_ = 0;
+
+  KeyDecoder decoder_{};
+  unsigned char input_[256];
+  int input_begin_ = 0;
+  int input_end_ = 0;
+  bool input_ended_ = false;
+};
+
+}  // namespace orvcat

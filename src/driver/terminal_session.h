@@ -1,0 +1,15 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace orvcat {
+
+// Opens the console on the terminal of standard input (drawing there, standard output on
+// fd 1) and makes every way out hand the terminal back: a normal exit, SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT and SIGPIPE (these end the program at once with 128 + the signal number,
+// files left as they are), SIGTSTP (restored while stopped, redrawn on SIGCONT) and SIGWINCH
+// (redrawn). Returns nullptr, with nothing changed, when standard input is not a terminal.
+// Call it once; the backend lives until the program ends.
+ConsoleBackend* OpenTerminalConsole();
+
+}  // namespace orvcat
