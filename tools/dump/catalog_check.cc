@@ -65,8 +65,10 @@ void ReportMisplaced(const ListView& list, TextMarkers& text, const LineLocator&
       const int there = FindMarkerAt(text, record.offset);
       f.code = FindingCode::kNoMarkerLine;
       f.marker = there >= 0 ? &text.markers[there] : nullptr;
-      f.line = locator.LineOf(record.offset);
+      f.line = f.marker != nullptr ? f.marker->line : locator.LineOf(record.offset);
       f.beyondEnd = locator.IsBeyondEnd(record.offset);
+      // A line of the record's kind in its place was renamed: this finding says all.
+      if (f.marker != nullptr && f.marker->kind == record.kind) text.markers[there].reported = true;
     }
     AddFinding(findings, f);
   }

@@ -1,0 +1,98 @@
+// orvcat-dump as a command-line tool: its options, its messages about files, and its
+// statuses.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/dump_runs.h"
+
+namespace orvcat::testing {
+namespace {
+
+constexpr char kTryHelp[] = "Try 'orvcat-dump --help' for more information.\n";
+
+TEST(DumpCli, HelpAndVersion) {
+  TempDir dir;
+  const BinaryRun help = RunDump(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: orvcat-dump [OPTION]... CATALOG [TEXT]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--json"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+
+  const BinaryRun version = RunDump(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("orvcat-dump (orvcat) ", 0), 0u) << version.out;
+  // --help acts where it stands, before operands are even looked at.
+  EXPECT_EQ(RunDump(dir, {"a", "b", "c", "--help"}).status, 2);
+  EXPECT_EQ(RunDump(dir, {"--help", "a", "b", "c"}).status, 0);
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+TEST(DumpCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
+  const UsageCase cases[] = {
+      {{}, "missing catalog operand"},
+      {{"--json"}, "missing catalog operand"},
+      {{"a.cat", "a.txt", "more"}, "extra operand 'more'"},
+      {{"--bogus", "a.cat"}, "unrecognized option '--bogus'"},
+      {{"-x", "a.cat"}, "invalid option -- 'x'"},
+  };
+  TempDir dir;
+  for (const UsageCase& c : cases) {
+    const BinaryRun run = RunDump(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.error;
+    EXPECT_EQ(run.err, "orvcat-dump: " + c.error + "\n" + kTryHelp);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(DumpCli, DoubleDashEndsTheOptions) {
+  TempDir dir;
+  const std::string stored = BuildCatalog(dir, "D.TXT", "|T|a|\n");
+  WriteFileBytes(dir.File("-d.cat"), stored);
+  const BinaryRun run = RunDump(dir, {"--", "-d.cat"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Catalog -d.cat, ", 0), 0u) << run.out;
+}
+
+TEST(DumpCli, FilesThatCannotBeReadGiveStatus2) {
+  TempDir dir;
+  BuildCatalog(dir, "F.TXT", "|T|a|\n");
+  ::mkdir(dir.File("adir").c_str(), 0755);
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"nope.cat"}, "orvcat-dump: nope.cat: No such file or directory\n"},
+      {{"adir"}, "orvcat-dump: adir: Is a directory\n"},
+      {{"F.cat", "NOPE.TXT"}, "orvcat-dump: NOPE.TXT: No such file or directory\n"},
+      // A directory opens but cannot be read: a read error, not an empty text.
+      {{"F.cat", "adir"}, "orvcat-dump: adir: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const BinaryRun run = RunDump(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(DumpCli, OutputThatCannotBeWrittenGivesStatus2) {
+  TempDir dir;
+  BuildCatalog(dir, "W.TXT", "|T|a|\n");
+  const std::string command = std::string("exec '") + ORVCAT_DUMP_BINARY + "' W.cat > /dev/full";
+  const char* args[] = {"-c", command.c_str(), nullptr};
+  const BinaryRun run = RunBinary("/bin/sh", dir.path(), "", args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "orvcat-dump: write error: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace orvcat::testing
