@@ -42,7 +42,7 @@ void CountLinesTo(PieceScanner& s, size_t upto) {
   s.counted = upto;
 }
 
-// Starts a fresh block once the current one is used up.
+// Every byte of the block has been scanned by now, so the next read may overwrite them all.
 Fill NextBlock(PieceScanner& s) {
   if (s.countLines) CountLinesTo(s, s.end);
   s.blockBase += static_cast<int64_t>(s.end);
@@ -69,66 +69,54 @@ bool TakePiece(PieceScanner& s, size_t at, MarkerPiece* out) {
   if (s.end - at < kPieceBytesMax && !s.sawEnd && !s.failed) at = GatherPiece(s, at);
   if (s.countLines) CountLinesTo(s, at);
 
-  const char* raw = s.block;
-  size_t i = at;
-  int n = 0;
-  bool lineEnded = false;
-  while (n < kPieceMax) {
-    if (i == s.end) {
-      if (!s.sawEnd) return false;
-      break;
-    }
-    const char c = raw[i];
-    if (c == '\r') {
-      if (i + 1 == s.end && !s.sawEnd) return false;
-      if (i + 1 < s.end && raw[i + 1] == '\n') {
-        s.piece[n++] = '\n';
-        i += 2;
-        lineEnded = true;
-        break;
-      }
-    }
-    s.piece[n++] = c;
-    ++i;
-    if (c == '\n') {
-      lineEnded = true;
-      break;
-    }
+  const char* raw = s.block + at;
+  const size_t avail = s.end - at;
+  // Only a LF ends a read early; an LF just past 80 characters belongs to the read only when
+  // the 80th is the CR in front of it.
+  const auto* lf =
+      static_cast<const char*>(std::memchr(raw, '\n', std::min(avail, kPieceBytesMax)));
+  size_t taken;
+  size_t delivered;
+  const bool lineEnded = lf != nullptr && (lf - raw < kPieceMax || raw[kPieceMax - 1] == '\r');
+  if (lineEnded) {
+    taken = static_cast<size_t>(lf - raw) + 1;
+    delivered = (lf != raw && lf[-1] == '\r') ? taken - 1 : taken;
+  } else {
+    delivered = std::min<size_t>(avail, kPieceMax);
+    // A CR as the 80th character is ordinary only if the byte after it is known not to be LF.
+    const bool whole =
+        avail > kPieceMax || s.sawEnd || (delivered == kPieceMax && raw[kPieceMax - 1] != '\r');
+    if (!whole) return false;
+    taken = delivered;
   }
-  s.piece[n] = '\0';
+  std::memcpy(s.piece, raw, delivered);
+  if (lineEnded) s.piece[delivered - 1] = '\n';
+  s.piece[delivered] = '\0';
 
+  const size_t next = at + taken;
   out->text = s.piece;
-  out->length = n;
-  out->position = s.blockBase + static_cast<int64_t>(i);
+  out->length = static_cast<int>(delivered);
+  out->position = s.blockBase + static_cast<int64_t>(next);
   out->line = s.countLines ? s.lineNumber + 1 : 0;
   if (lineEnded) s.lineStart = out->position;
-  s.begin = i;
+  s.begin = next;
   return true;
 }
 
 // Passes over the rest of a line after a '|' at block[at] that starts no read. Within a line
 // the delivered index equals the raw distance from the line start, so only the bytes at
-// multiples of kPieceMax can start a read; between them only a line end matters. Returns the
-// index where the search for '|' goes on.
+// multiples of kPieceMax can start a read; one search for the line end and a look at those
+// bytes cover the line. Returns the index where the search for '|' goes on.
 size_t SkipRestOfRead(PieceScanner& s, size_t at, int64_t column) {
-  int64_t nextRead = s.lineStart + (column / kPieceMax + 1) * kPieceMax;
-  size_t i = at + 1;
-  for (;;) {
-    const auto readIndex = static_cast<size_t>(nextRead - s.blockBase);
-    const size_t stop = std::min(s.end, readIndex);
-    const void* lf = std::memchr(s.block + i, '\n', stop - i);
-    if (lf == nullptr && stop < s.end && s.block[stop] != '|') {
-      // The read that starts here begins with something else, unless the line ends here.
-      if (s.block[stop] == '\n') lf = s.block + stop;
-      i = stop + 1;
-      nextRead += kPieceMax;
-      if (lf == nullptr) continue;
-    }
-    if (lf == nullptr) return stop;
-    i = static_cast<size_t>(static_cast<const char*>(lf) - s.block) + 1;
-    s.lineStart = s.blockBase + static_cast<int64_t>(i);
-    return i;
+  const auto* lf = static_cast<const char*>(std::memchr(s.block + at + 1, '\n', s.end - at - 1));
+  const size_t lineEnd = lf != nullptr ? static_cast<size_t>(lf - s.block) : s.end;
+  size_t nextRead = at + static_cast<size_t>(kPieceMax - column % kPieceMax);
+  for (; nextRead < lineEnd; nextRead += kPieceMax) {
+    if (s.block[nextRead] == '|') return nextRead;
   }
+  if (lf == nullptr) return s.end;
+  s.lineStart = s.blockBase + static_cast<int64_t>(lineEnd) + 1;
+  return lineEnd + 1;
 }
 
 }  // namespace
