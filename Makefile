@@ -18,8 +18,11 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVCAT_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# On a terminal the program asks for the name itself; without one the name (and a Y for an
+# existing catalog) is piped in.
 run: build
-	cd examples && printf 'HELP.TXT\ry\r' | ../$(BUILD)/orvcat
+	@cd examples && if [ -t 0 ]; then ../$(BUILD)/orvcat; \
+	else printf 'HELP.TXT\ry\r' | ../$(BUILD)/orvcat; fi
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

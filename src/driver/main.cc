@@ -4,6 +4,7 @@
 #include "console/headless_backend.h"
 #include "driver/posix_files.h"
 #include "driver/program.h"
+#include "driver/terminal_session.h"
 #include "scan/catalog_run.h"
 
 namespace {
@@ -15,10 +16,13 @@ orvcat::Console console;
 }  // namespace
 
 int main() {
-  orvcat::HeadlessBackend backend(0, 1);
-  orvcat::OpenConsole(console, backend);
+  // Keys come from a terminal when standard input is one; otherwise they are its bytes.
+  orvcat::HeadlessBackend headless(0, 1);
+  orvcat::ConsoleBackend* backend = orvcat::OpenTerminalConsole();
+  if (backend == nullptr) backend = &headless;
+  orvcat::OpenConsole(console, *backend);
   orvcat::PosixFiles files;
   int status = orvcat::RunProgram(console, files, storage);
-  backend.Restore();
+  backend->Restore();
   return status;
 }

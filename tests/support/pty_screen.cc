@@ -116,7 +116,42 @@ int PtyScreen::OnBell(void* self) {
   return 1;
 }
 
-bool PtyScreen::Start(const std::string& binary, const std::string& dir) {
+namespace {
+
+// The job-control shell of Start, in the child: only async-signal-safe calls.
+[[noreturn]] void RunAsJob(const char* binary, char* const* env) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTTOU, &ignore, nullptr);
+  const pid_t job = fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGTTOU, &fallback, nullptr);
+    execle(binary, binary, static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+  setpgid(job, job);
+  for (;;) {
+    int raw = 0;
+    if (waitpid(job, &raw, WUNTRACED) != job) _exit(126);
+    if (WIFEXITED(raw)) _exit(WEXITSTATUS(raw));
+    if (WIFSIGNALED(raw)) _exit(128 + WTERMSIG(raw));
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    (void)!write(STDOUT_FILENO, kStoppedMark, sizeof kStoppedMark - 1);
+    char line[64];
+    (void)!read(STDIN_FILENO, line, sizeof line);
+    tcsetpgrp(STDIN_FILENO, job);
+    kill(-job, SIGCONT);
+  }
+}
+
+}  // namespace
+
+bool PtyScreen::Start(const std::string& binary, const std::string& dir, bool job_control) {
   // The child of a threaded process may only make async-signal-safe calls before exec, so
   // everything it needs is made here.
   std::vector<std::string> env_strings{"TERM=xterm"};
@@ -132,6 +167,7 @@ bool PtyScreen::Start(const std::string& binary, const std::string& dir) {
     close(master_fd_);
     if (login_tty(terminal_fd_) != 0) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (job_control) RunAsJob(binary.c_str(), env.data());
     execle(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr), env.data());
     _exit(127);
   }

@@ -15,6 +15,7 @@
 namespace orvcat::testing {
 
 inline constexpr int kPtyTimeoutMs = 5000;
+inline constexpr char kStoppedMark[] = "[stopped]";
 
 // A cell's colours as palette indexes (0 to 15); -1 is the terminal's default colour.
 struct CellColours {
@@ -41,8 +42,10 @@ class PtyScreen {
   PtyScreen& operator=(const PtyScreen&) = delete;
 
   // Runs binary in dir with the terminal as its standard input, output and error. Returns
-  // false when it could not be started.
-  bool Start(const std::string& binary, const std::string& dir);
+  // false when it could not be started. With job_control a small shell runs it as its
+  // foreground job: when the job stops, the shell takes the terminal, shows kStoppedMark
+  // and waits for a line ("fg") before it continues the job in the foreground again.
+  bool Start(const std::string& binary, const std::string& dir, bool job_control = false);
   // The terminal side, for a test that drives it in-process; -1 once a program was started.
   int TerminalFd() const { return terminal_fd_; }
 
