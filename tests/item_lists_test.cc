@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ using Named = std::pair<std::string, int32_t>;  // a record's name and offset
 
 ItemRecord Record(const std::string& name, int32_t offset, char kind) {
   ItemRecord record{};
-  std::strncpy(record.name, name.c_str(), kNameMax);
+  std::memcpy(record.name, name.data(), std::min<size_t>(name.size(), kNameMax));
   record.offset = offset;
   record.kind = kind;
   return record;
