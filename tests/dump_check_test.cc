@@ -171,6 +171,20 @@ TEST(DumpCheck, DuplicateNamesAreWarnedOfWithBothLines) {
             "1; a viewer cannot tell them apart\n");
 }
 
+TEST(DumpCheck, MoreMarkerLinesThanAnyCatalogHoldsStopsTheCheckThere) {
+  // 1700 marker lines are kept: the T line and 1699 S lines; line 1701 is the first one not.
+  std::string edited = "|T|a|\n";
+  for (int i = 0; i < 1800; ++i) edited += "|S|s|\n";
+  const BinaryRun run = CheckEdited("|T|a|\n", edited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.rfind("B.TXT:2: S marker line \"S\" is not in the catalog\n", 0), 0u);
+  const std::string last =
+      "B.TXT:1701: more marker lines than any catalog holds (1700); this one and those after "
+      "it are not checked\n";
+  ASSERT_GE(run.out.size(), last.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
+}
+
 TEST(DumpCheck, JsonFormHoldsTheSameFindings) {
   const std::string edited = Replace(kBase, "|M|Arrivals|", "A new line.\r\n|M|Arrivals|");
   const BinaryRun text = CheckEdited(kBase, edited);
