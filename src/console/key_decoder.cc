@@ -62,7 +62,7 @@ void ResetKeyDecoder(KeyDecoder& decoder) {
 bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key) {
   // A waiting key implies the idle state, so it goes out first and byte takes its place.
   if (decoder.pending != kNoPending) {
-    Key waiting;
+    Key waiting{0, kScanNone};
     FeedIdle(decoder, static_cast<unsigned char>(decoder.pending), &waiting);
     decoder.pending = kNoPending;
     return EndStateBefore(decoder, byte, waiting, key);
