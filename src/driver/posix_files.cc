@@ -1,6 +1,7 @@
 #include "driver/posix_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,19 @@ namespace {
 void CloseQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+bool WriteAll(int fd, const unsigned char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t written = ::write(fd, bytes, n);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    n -= static_cast<size_t>(written);
+  }
+  return true;
 }
 
 }  // namespace
@@ -53,16 +67,18 @@ void PosixFiles::CloseText() {
 }
 
 bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
-  while (n > 0) {
-    ssize_t written = ::write(catalog_fd_, bytes, n);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    n -= static_cast<size_t>(written);
+  // A signal that ends the program must find the catalog empty or whole, never in between,
+  // so the signals that end it wait until the write is done or undone.
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &previous);
+  bool ok = WriteAll(catalog_fd_, bytes, n);
+  if (!ok && ::ftruncate(catalog_fd_, 0) != 0) {
+    // A device such as /dev/full cannot be cut; nothing of ours is left on it.
   }
-  return true;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return ok;
 }
 
 bool PosixFiles::FinishCatalog() {
