@@ -49,7 +49,7 @@ TEST(StepKey, CountersKeepTheirBoundForOneStepThenWrapToTheirSeeds) {
 }
 
 TEST(StepKey, DoublingThenCapAndFloorResets) {
-  static_assert(KEY_CAP == 30000 && KEY_FLOOR <= 4006, "the cases below are worked for these");
+  static_assert(KEY_CAP == 18000 && KEY_FLOOR <= 4006, "the cases below are worked for these");
   struct Case {
     Scrambler before;
     int key;
@@ -58,13 +58,13 @@ TEST(StepKey, DoublingThenCapAndFloorResets) {
       // plain doubling, addCounter's new value added
       {{2000, 5, 50, 60}, 4006},
       // a key equal to the cap is kept
-      {{14997, 5, 50, 60}, KEY_CAP},
+      {{8997, 5, 50, 60}, KEY_CAP},
       // above the cap, still positive: highCounter supplies the key
-      {{15000, 5, 50, 60}, 51 + KEY_RESET_ADDEND},
+      {{9000, 5, 50, 60}, 51 + KEY_RESET_ADDEND},
       // 2 * 20000 + 6 = 40006 wraps to -25530: the cap test misses it, the floor test catches it
       {{20000, 5, 50, 60}, 61 + KEY_RESET_ADDEND},
-      // 2 * 30000 + 6 = 60006 wraps to -5530
-      {{30000, 5, 50, 60}, 61 + KEY_RESET_ADDEND},
+      // the largest key: 2 * 18000 + 6 = 36006 wraps to -29530
+      {{KEY_CAP, 5, 50, 60}, 61 + KEY_RESET_ADDEND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before.key);
@@ -72,13 +72,12 @@ TEST(StepKey, DoublingThenCapAndFloorResets) {
   }
 }
 
-// Over a whole cycle of the three counters the key stays in bounds, and the negative wrap
-// really occurs in the sequence every catalog uses. (With these constants the cap reset never
-// does: a floor-reset key of 1024..1145 doubles four times to at most 20375 plus counters, and
-// the fifth doubling always passes 32767; DoublingThenCapAndFloorResets covers the cap.)
+// Over a whole cycle of the three counters the key stays in bounds, and both the cap reset
+// and the negative wrap really occur in the sequence every catalog uses.
 TEST(StepKey, KeyStaysWithinFloorAndCapOverALongRun) {
   Scrambler s = ResetState();
   int negativeWraps = 0;
+  int capResets = 0;
   for (int step = 0; step < 2'000'000; ++step) {
     const int doubled = s.key * 2 + (s.addCounter == ADD_COUNTER_LIMIT ? seed1 : s.addCounter + 1);
     StepKey(s);
@@ -87,9 +86,13 @@ TEST(StepKey, KeyStaysWithinFloorAndCapOverALongRun) {
     if (doubled > INT16_MAX) {
       ++negativeWraps;
       ASSERT_EQ(s.key, s.lowCounter + KEY_RESET_ADDEND) << "step " << step;
+    } else if (doubled > KEY_CAP) {
+      ++capResets;
+      ASSERT_EQ(s.key, s.highCounter + KEY_RESET_ADDEND) << "step " << step;
     }
   }
   EXPECT_GT(negativeWraps, 0);
+  EXPECT_GT(capResets, 0);
 }
 
 TEST(StepKey, StateDoesNotRepeatWithinTheFirst65536Steps) {

@@ -15,7 +15,7 @@ inline constexpr int16_t seed3 = 23;
 inline constexpr int16_t ADD_COUNTER_LIMIT = 137;   // addCounter runs seed1..137: period 127
 inline constexpr int16_t HIGH_COUNTER_LIMIT = 135;  // highCounter runs seed3..135: period 113
 inline constexpr int16_t LOW_COUNTER_LIMIT = 145;   // lowCounter runs seed0..145: period 109
-inline constexpr int16_t KEY_CAP = 30000;
+inline constexpr int16_t KEY_CAP = 18000;
 inline constexpr int16_t KEY_FLOOR = 1000;
 inline constexpr int16_t KEY_RESET_ADDEND = 1000;
 
