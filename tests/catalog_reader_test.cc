@@ -7,10 +7,14 @@
 #include <string>
 
 #include "catalog/catalog_writer.h"
+#include "support/records.h"
 #include "support/run_binary.h"
 
 namespace orvcat {
 namespace {
+
+using testing::Append;
+using testing::Item;
 
 using testing::ScrambledCatalog;
 
@@ -29,19 +33,6 @@ Read ReadPlain(const std::string& plain) {
   r.result = ReadCatalog(reinterpret_cast<const unsigned char*>(stored.data()), stored.size(),
                          *r.contents);
   return r;
-}
-
-ItemRecord Item(char kind, const std::string& name, int32_t offset) {
-  ItemRecord r{};
-  r.kind = kind;
-  r.offset = offset;
-  std::memcpy(r.name, name.data(), name.size());
-  return r;
-}
-
-template <typename List>
-void Append(List& list, const ItemRecord& r) {
-  list.records[list.count++] = r;
 }
 
 template <typename List>

@@ -8,25 +8,16 @@
 #include <string>
 
 #include "catalog/catalog_reader.h"
+#include "support/records.h"
 #include "support/run_binary.h"
 
 namespace orvcat {
 namespace {
 
+using testing::Append;
+using testing::Item;
+
 using testing::PlainCatalog;
-
-ItemRecord Item(char kind, const std::string& name, int32_t offset) {
-  ItemRecord r{};
-  r.kind = kind;
-  r.offset = offset;
-  std::memcpy(r.name, name.data(), name.size());
-  return r;
-}
-
-template <typename List>
-void Append(List& list, const ItemRecord& r) {
-  list.records[list.count++] = r;
-}
 
 // The lists, the scrambler and the output of one write, zeroed as a run's static storage is.
 struct WriterFixture {
