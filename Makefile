@@ -26,3 +26,60 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# --- Reliability checks: the whole suite under the sanitizers, the fuzzers, valgrind ---
+# CI runs all three after `make test`.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+VALGRIND_PACKAGES := valgrind
+SANITIZE_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# A fault that a sanitizer or valgrind finds in a run of the program exits with this status,
+# so it can never pass for the program's own status 1.
+CHECK_STATUS := 86
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:exitcode=$(CHECK_STATUS) \
+  UBSAN_OPTIONS=print_stacktrace=1:exitcode=$(CHECK_STATUS)
+
+install_missing = missing=""; for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+.PHONY: check-sanitize fuzz check-valgrind fuzz-deps valgrind-deps
+
+fuzz-deps:
+	@$(call install_missing,$(FUZZ_PACKAGES))
+
+valgrind-deps:
+	@$(call install_missing,$(VALGRIND_PACKAGES))
+
+# Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+check-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVCAT_WERROR=ON \
+	  -DORVCAT_SANITIZE=ON -DORVCAT_BENCH=OFF
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Each libFuzzer target for FUZZ_SECONDS, all at once.
+fuzz: fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DORVCAT_FUZZ=ON -DORVCAT_TESTS=OFF -DORVCAT_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The program under valgrind in a copy of examples/: the example built, built again over
+# its catalog with a Y, a run stopped at a limit and a text that cannot be opened.
+check-valgrind: build valgrind-deps
+	@dir=$$(mktemp -d) && trap 'rm -rf "$$dir"' EXIT && \
+	cp examples/HELP.TXT "$$dir/" && \
+	printf '|T|t|\r\n%.0s' 1 2 3 4 5 6 7 > "$$dir/LIMIT.TXT" && \
+	for run in 'HELP.TXT\r:0' 'HELP.TXT\ry\r:0' 'LIMIT.TXT\r:1' 'NONE.TXT\r:1'; do \
+	  keys=$${run%:*}; want=$${run##*:}; \
+	  (cd "$$dir" && printf "$$keys" | valgrind -q --error-exitcode=$(CHECK_STATUS) \
+	    --leak-check=full "$(abspath $(BUILD))/orvcat" > /dev/null); got=$$?; \
+	  if [ "$$got" != "$$want" ]; then echo "valgrind: keys $$keys gave status $$got, not $$want"; exit 1; fi; \
+	done && \
+	test -s "$$dir/HELP.cat" && echo "valgrind: 4 runs of orvcat, no error and no leak"

@@ -1,0 +1,220 @@
+// Texts no help author means to write, run through the real program without a terminal:
+// texts past the reach of a 32-bit offset, binary bytes, a line of 100 MiB. Each case checks
+// the exit status, the exact standard output and the catalog left on disk. The large texts
+// are sparse files, so they cost the disk almost nothing.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace orvcat::testing {
+namespace {
+
+constexpr int64_t kMiB = int64_t{1} << 20;
+constexpr int64_t kGiB = int64_t{1} << 30;
+constexpr int64_t kLargestOffset = 2147483647;
+
+const std::string kTerminated = "\n Program terminated abnormally because of error";
+const std::string kTooLarge = "\n Text file too large for a catalog (over 2147483647 bytes).";
+
+// The plain bytes of a numbered catalog record.
+std::string Rec(char kind, const std::string& name, int64_t offset) {
+  std::string digits = std::to_string(offset);
+  while (digits.size() < 7) digits += ' ';
+  return std::string(1, kind) + name + "|" + digits;
+}
+
+// The plain bytes of an S or A record.
+std::string Bare(char kind, const std::string& name) {
+  return std::string(1, kind) + name + "|";
+}
+
+// A file of size bytes that holds only the given pieces; the rest is holes, read as NULs.
+void WriteSparse(const std::string& path, int64_t size,
+                 const std::vector<std::pair<int64_t, std::string>>& pieces) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  for (const auto& [at, bytes] : pieces) {
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+  }
+  close(fd);
+}
+
+struct MeasuredRun {
+  int status;
+  std::string out;
+  long maxRssKiB;  // the child's peak resident set
+};
+
+// Runs the program in dir with input on standard input and takes the child's own peak
+// memory from wait4, which no other child of the test can blur.
+MeasuredRun RunMeasured(const std::string& dir, const std::string& input) {
+  int in_pipe[2], out_pipe[2];
+  EXPECT_EQ(pipe(in_pipe), 0);
+  EXPECT_EQ(pipe(out_pipe), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(ORVCAT_BINARY, ORVCAT_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  // The keys are a few bytes, well within what a pipe holds.
+  EXPECT_EQ(write(in_pipe[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(in_pipe[1]);
+  MeasuredRun run{-1, "", 0};
+  char chunk[4096];
+  for (ssize_t n; (n = read(out_pipe[0], chunk, sizeof chunk)) > 0;) {
+    run.out.append(chunk, static_cast<size_t>(n));
+  }
+  close(out_pipe[0]);
+  int status = 0;
+  rusage usage{};
+  EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.maxRssKiB = usage.ru_maxrss;
+  return run;
+}
+
+TEST(FaultMatrixLargeText, OnlyMarkerBeyondTwoGibibytesIsTooLarge) {
+  TempDir dir;
+  // The marker line starts at 2 GiB, at a line start: its offset would not fit 32 bits.
+  WriteSparse(dir.File("BIG.TXT"), 3 * kGiB, {{2 * kGiB - 1, "\n|T|far|\r\n"}});
+  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "BIG.TXT\r");
+  EXPECT_EQ(run.out, kTooLarge + kTerminated);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFileBytes(dir.File("BIG.cat")), "");
+}
+
+TEST(FaultMatrixLargeText, MarkersBelowTwoGibibytesWithPlainTextBeyondComplete) {
+  TempDir dir;
+  // The last marker line ends exactly at the largest offset. Beyond it lie 256 MiB of plain
+  // text, a line with no kind letter among them: nothing there is stored, so nothing stops.
+  const std::string last = "\n|N|edge|\r\n";
+  const int64_t lastAt = kLargestOffset - static_cast<int64_t>(last.size());
+  const int64_t size = 2 * kGiB + 256 * kMiB;
+  WriteSparse(dir.File("BIG.TXT"), size,
+              {{0, "|T|near|\r\n"},
+               {lastAt, last + "plain text\r\n|X|no kind|\r\n|m|lower case|\r\n"},
+               {size - 6, "tail\r\n"}});
+  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "BIG.TXT\r");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(PlainCatalog(ReadFileBytes(dir.File("BIG.cat"))),
+            "#MK|" + Rec('T', "NEAR", 10) + "#JJ|" + Rec('N', "EDGE", kLargestOffset) + "#CZ|#AA|" +
+                Rec('T', "NEAR", 10));
+}
+
+// A binary file: pseudo-random bytes heavy in NULs, lone CRs and LFs (never a '|' or a 0x1A),
+// with marker lines at line starts around the boundaries of the program's 64 KiB reads.
+std::string BinaryFiller(size_t n, std::mt19937& random) {
+  static const char kHeavy[] = {'\0', '\r', '\n', '\r', ' '};
+  std::string filler;
+  while (filler.size() < n) {
+    const auto b = static_cast<char>(random() % 256);
+    if (b == '|' || b == '\x1a') continue;
+    filler.push_back(random() % 4 == 0 ? kHeavy[random() % sizeof kHeavy] : b);
+  }
+  return filler;
+}
+
+// Each marker goes at its offset, right after a line feed; end closes the file.
+std::string MakeBinaryText(const std::vector<std::pair<size_t, std::string>>& markers,
+                           const std::string& end) {
+  std::mt19937 random(5);
+  std::string text;
+  for (const auto& [at, marker] : markers) {
+    text += BinaryFiller(at - text.size() - 1, random) + "\n" + marker;
+  }
+  return text + BinaryFiller(3000, random) + "\n" + end;
+}
+
+struct BinaryCase {
+  const char* label;
+  std::string end;  // the last bytes of the file: a C item's line and what follows it
+};
+
+class FaultMatrixBinary : public ::testing::TestWithParam<BinaryCase> {};
+
+TEST_P(FaultMatrixBinary, GivesTheCatalogOfTheReadsDelivered) {
+  using namespace std::string_literals;
+  const BinaryCase& c = GetParam();
+  // The M item's line straddles the first 64 KiB boundary.
+  const std::string text = MakeBinaryText({{1000, "|T|alpha|\r\n"},
+                                           {65533, "|M|be\rta|\r\n"},
+                                           {65606, "|N|ga\0mma|\r\n"s},
+                                           {131070, "|C|delta\r\r\n"},
+                                           {150000, "|S|eps|\r\r\n"}},
+                                          c.end);
+  TempDir dir;
+  WriteFileBytes(dir.File("BIN.TXT"), text);
+  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "BIN.TXT\r");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+
+  // A NUL ends a name and a lone CR is a character of it; a name without its closing bar
+  // takes the line end, which a CR LF delivers as one LF. Positions count raw bytes, and the
+  // last read ends at the 0x1A or, without one, at the end of the file.
+  const size_t eof_byte = text.find('\x1a');
+  const auto last = static_cast<int64_t>(eof_byte == std::string::npos ? text.size() : eof_byte);
+  EXPECT_EQ(PlainCatalog(ReadFileBytes(dir.File("BIN.cat"))),
+            "#MK|" + Rec('T', "ALPHA", 1011) + Rec('M', "BE\rTA", 65544) + "#JJ|" +
+                Rec('N', "GA", 65618) + "#CZ|" + Rec('C', "DELTA\r\n", 131081) + Bare('S', "EPS") +
+                Rec('C', "ZETA", last) + "#AA|" + Rec('T', "ALPHA", 1011));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FaultMatrixBinary,
+    ::testing::Values(
+        // The last line has no line feed: its read ends with the file.
+        BinaryCase{"no_final_line_feed", "|C|zeta"},
+        // A late 0x1A ends the text inside a line; the marker lines after it are never read.
+        BinaryCase{"late_eof_byte", "|C|zeta\x1a|T|ghost|\r\n|N|x|\n"}),
+    [](const ::testing::TestParamInfo<BinaryCase>& param_info) {
+      return std::string(param_info.param.label);
+    });
+
+TEST(FaultMatrixMemory, OneLineOfHundredMebibytesInFlatMemory) {
+  TempDir small_dir;
+  WriteFileBytes(small_dir.File("L.TXT"), "|T|top|\r\n");
+  const MeasuredRun small = RunMeasured(small_dir.path(), "L.TXT\r");
+  ASSERT_EQ(small.status, 0);
+
+  // One line: no line feed in 100 MiB, so every read is 80 characters and a marker counts
+  // only at a multiple of 80 from the file's start.
+  TempDir dir;
+  const int64_t size = 100 * kMiB;
+  const int64_t deep = (size / 80 - 2) * 80;
+  WriteSparse(dir.File("L.TXT"), size,
+              {{0, "|T|top|"}, {deep - 40, "|N|missed|"}, {deep, "|N|deep|"}});
+  const MeasuredRun big = RunMeasured(dir.path(), "L.TXT\r");
+  EXPECT_EQ(big.out, "");
+  EXPECT_EQ(big.status, 0);
+  EXPECT_EQ(PlainCatalog(ReadFileBytes(dir.File("L.cat"))), "#MK|" + Rec('T', "TOP", 80) + "#JJ|" +
+                                                                Rec('N', "DEEP", deep + 80) +
+                                                                "#CZ|#AA|" + Rec('T', "TOP", 80));
+  // Peak memory must not follow the text: 100 MiB may cost no more than a few pages.
+  std::printf("peak memory: %ld KiB for 9 bytes, %ld KiB for 100 MiB\n", small.maxRssKiB,
+              big.maxRssKiB);
+  EXPECT_LT(big.maxRssKiB - small.maxRssKiB, 16 * 1024)
+      << "peak " << big.maxRssKiB << " KiB against " << small.maxRssKiB << " KiB";
+}
+
+}  // namespace
+}  // namespace orvcat::testing
