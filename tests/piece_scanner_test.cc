@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/memory_files.h"
@@ -39,10 +40,26 @@ std::string Visible(const std::string& s) {
 std::string Describe(const ReferenceResult& r) {
   std::string out;
   for (const ReferenceRead& read : r.reads) {
-    out += "[" + Visible(read.text) + "] @" + std::to_string(read.position) + " line " +
-           std::to_string(read.line) + "\n";
+    out += '[';
+    out += Visible(read.text);
+    out += "] @";
+    out += std::to_string(read.position);
+    out += " line ";
+    out += std::to_string(read.line);
+    out += '\n';
   }
-  return out + (r.readError ? "read error\n" : "end\n");
+  out += r.readError ? "read error\n" : "end\n";
+  return out;
+}
+
+// The reference's reads that the scanner stops at: '|' and a kind letter.
+ReferenceResult ExpectedReads(const std::string& text, int64_t fail_at) {
+  ReferenceResult r = testing::ReadMarkerReads(text, fail_at);
+  std::erase_if(r.reads, [](const ReferenceRead& read) {
+    return read.text.size() < 2 ||
+           std::string_view("MNTCSA").find(read.text[1]) == std::string_view::npos;
+  });
+  return r;
 }
 
 // Everything the fast scanner stops at, in the reference reader's terms.
@@ -76,7 +93,7 @@ ReferenceResult Scan(const std::string& text, size_t read_size, bool count_lines
 // The scanner must agree with the reference reader for every block size, so that every
 // block boundary falls at every position of a short text.
 void ExpectSameAsReference(const std::string& text, int64_t fail_at = -1) {
-  const std::string expected = Describe(testing::ReadMarkerReads(text, fail_at));
+  const std::string expected = Describe(ExpectedReads(text, fail_at));
   std::vector<size_t> sizes;
   for (size_t n = 1; n <= 100; ++n) sizes.push_back(n);
   sizes.push_back(kBlockCapacity);
@@ -126,8 +143,11 @@ TEST(PieceScannerTest, FollowsTheTextModeRulesAtTheirEdges) {
        eighty.substr(0, 79) + "\r\n",
        {{eighty.substr(0, 79) + "\n", 81, 1}}},
       {"a long line is read in pieces of 80 and the rest; a piece may begin with '|'",
-       "|A" + Repeat('-', 78) + "|B" + Repeat('|', 78) + "x|C|\n",
-       {{"|A" + Repeat('-', 78), 80, 1}, {"|B" + Repeat('|', 78), 160, 1}}},
+       "|A" + Repeat('-', 78) + "|S" + Repeat('|', 78) + "x|C|\n",
+       {{"|A" + Repeat('-', 78), 80, 1}, {"|S" + Repeat('|', 78), 160, 1}}},
+      {"a piece of a long line that begins with '|' and no kind letter is passed over",
+       Repeat('-', 80) + "|B" + Repeat('x', 78) + "|N|\r\n",
+       {{"|N|\n", 165, 1}}},
       {"a lone CR is a character, also at the end of the file",
        "|T|a\rb|\n|T|c\r",
        {{"|T|a\rb|\n", 8, 1}, {"|T|c\r", 13, 2}}},
@@ -144,7 +164,17 @@ TEST(PieceScannerTest, FollowsTheTextModeRulesAtTheirEdges) {
        {{"|T|end", 6, 1}}},
       {"nothing after the first 0x1A is read", "\x1A|T|x|\n", {}},
       {"'|' inside a line starts no read", "a|T|x|\n |M|\n", {}},
-      {"short reads", "|\n||\r\n|", {{"|\n", 2, 1}, {"||\n", 6, 2}, {"|", 7, 3}}},
+      {"reads without a kind letter are passed over",
+       "|\n||\r\n|m|x|\n|-|\n|\r\n|T",
+       {{"|T", 21, 6}}},
+      {"every kind letter; a read of two characters is a marker line",
+       "|M\n|N|\n|T|\n|C|\n|S|\n|A",
+       {{"|M\n", 3, 1},
+        {"|N|\n", 7, 2},
+        {"|T|\n", 11, 3},
+        {"|C|\n", 15, 4},
+        {"|S|\n", 19, 5},
+        {"|A", 21, 6}}},
   };
   for (const Case& c : cases) {
     const ReferenceResult got = Scan(c.text, 3, true);
@@ -160,15 +190,17 @@ TEST(PieceScannerTest, AgreesWithTheReferenceOnTrickyTextsAtEveryBlockSize) {
       "",
       kWorkedExample,
       "\n\n\r\n|T|x|\n\r\n",
-      "|" + Repeat('a', 79) + "\r|T|x\n",
-      "|" + Repeat('a', 78) + "\r\r\n|T|x|\r\n",
-      "|" + Repeat('a', 78) + "\r\r|T|x|\r\n",
+      Repeat('|', 1) + Repeat('a', 79) + "\r|T|x\n",
+      Repeat('|', 1) + Repeat('a', 78) + "\r\r\n|T|x|\r\n",
+      Repeat('|', 1) + Repeat('a', 78) + "\r\r|T|x|\r\n",
       Repeat('a', 80) + "|" + Repeat('b', 79) + "|" + Repeat('c', 79) + "|\r\n|M|z|",
       Repeat('|', 250) + "\n" + Repeat('|', 161),
       "|T|" + Repeat('y', 76) + "\r\n\r\n|T|" + Repeat('y', 77) + "\r",
       "|T|a\r\n\x1A",
       "|T|a\r\x1A",
       "|T|a|\r\n" + Repeat('z', 150) + "\x1A|T|b|\n",
+      "|T|a|\r\n\x1A\n|T|b|\n" + Repeat('z', 70) + "\n|T|c|\n",
+      Repeat('z', 100) + "\x1A" + Repeat('\n', 100) + "|T|d|\n",
       "\r\n|\r\n\r|\n|\r",
       "a|" + Repeat('x', 78) + "\n|T|x|\n" + "b|" + Repeat('y', 158) + "\r\n|M|y|\n",
       Repeat('x', 159) + "\n" + Repeat('|', 160) + "\r\n" + Repeat('|', 81),
@@ -217,7 +249,7 @@ TEST(PieceScannerTest, AgreesWithTheReferenceOnRandomTexts) {
       failAt = std::uniform_int_distribution<int64_t>(0, static_cast<int64_t>(text.size()))(rng);
     }
     const size_t n = readSize(rng);
-    const std::string expected = Describe(testing::ReadMarkerReads(text, failAt));
+    const std::string expected = Describe(ExpectedReads(text, failAt));
     const std::string got = Describe(Scan(text, n, true, failAt));
     ASSERT_EQ(got, expected) << "text [" << Visible(text) << "] read size " << n << " fail at "
                              << failAt;

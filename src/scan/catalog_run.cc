@@ -19,10 +19,6 @@ struct ScanCounts {
   bool groupOpen;
 };
 
-bool IsKindLetter(char c) {
-  return c == 'M' || c == 'N' || c == 'T' || c == 'C' || c == 'S' || c == 'A';
-}
-
 template <typename List>
 ItemRecord& NextRecord(List& list, int32_t offset, const MarkerPiece& piece, char kind) {
   ItemRecord& record = list.records[list.count];
@@ -104,7 +100,6 @@ RunStop ScanText(RunStorage& storage, CatalogFiles& files, size_t read_size, Run
       case PieceStep::kMarker:
         break;
     }
-    if (piece.length < 2 || !IsKindLetter(piece.text[1])) continue;
     const RunStop stop = FileMarker(lists, counts, piece, outcome);
     if (stop == RunStop::kTopLimitAtT || stop == RunStop::kTopLimitAtA) {
       outcome.aCount = counts.aCount;

@@ -12,7 +12,7 @@ inline constexpr int kPieceMax = 80;
 // The largest block read from the text at once.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
 
-// A delivered read of the text that begins with '|': a candidate marker line.
+// A delivered read of the text that begins with '|' and a kind letter: a marker line.
 struct MarkerPiece {
   const char* text;  // delivered characters (CR LF already one LF); valid until the next call
   int length;        // 1 to kPieceMax
@@ -21,7 +21,8 @@ struct MarkerPiece {
 };
 
 // Reads a text the way a DOS text-mode stream delivers it, at most kPieceMax characters a
-// read, and stops at the reads that begin with '|'. Static storage; no allocation.
+// read, and stops at the reads that begin with '|' and a kind letter (M, N, T, C, S or A).
+// Static storage; no allocation.
 struct PieceScanner {
   TextSource* source;
   size_t readSize;
@@ -32,7 +33,8 @@ struct PieceScanner {
   size_t begin;        // first unread byte in block
   size_t end;          // one past the last valid byte in block
   int64_t blockBase;   // raw offset of block[0]
-  int64_t lineStart;   // raw offset where the current line began
+  int64_t lineStart;   // raw offset of a read start of the line that holds block[settled]
+  size_t settled;      // no line feed lies between lineStart and block[settled]
   int64_t lineNumber;  // line ends counted in the text before block[counted]
   size_t counted;      // only with countLines: how far block has been counted
   bool sawEnd;         // the source reported its end or a 0x1A byte was met
@@ -46,8 +48,9 @@ enum class PieceStep { kMarker, kEnd, kReadError };
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_size,
                        bool count_lines);
 
-// Advances to the next read that begins with '|'. kEnd: the text ended (end of file or a
-// 0x1A byte); kReadError: the source failed, and the text is incomplete.
+// Advances to the next read that begins with '|' and a kind letter; every other read is
+// passed over. kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source
+// failed, and the text is incomplete.
 PieceStep NextMarkerPiece(PieceScanner& scanner, MarkerPiece* piece);
 
 }  // namespace orvcat

@@ -1,0 +1,84 @@
+// The piece scanner's throughput over in-memory texts of the three shapes, beside a plain
+// memchr pass over the same bytes for scale.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "scan/piece_scanner.h"
+#include "support/text_shapes.h"
+
+namespace {
+
+using orvcat::testing::TextShape;
+
+constexpr int64_t kTextBytes = 64 << 20;
+
+const std::string& Text(TextShape shape) {
+  static std::string texts[3];
+  std::string& text = texts[static_cast<int>(shape)];
+  if (text.empty()) text = orvcat::testing::MakeText(shape, kTextBytes);
+  return text;
+}
+
+// Hands out a text from memory in reads of the size asked for, as a page-cached file would.
+class MemorySource : public orvcat::TextSource {
+ public:
+  explicit MemorySource(const std::string& text) : text_(text) {}
+  long Read(char* buffer, size_t capacity) override {
+    const size_t n = std::min(capacity, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  const std::string& text_;
+  size_t at_ = 0;
+};
+
+orvcat::PieceScanner scanner;
+
+void BM_Scan(benchmark::State& state, TextShape shape, bool count_lines) {
+  const std::string& text = Text(shape);
+  int64_t pieces = 0;
+  for (auto _ : state) {
+    MemorySource source(text);
+    orvcat::StartPieceScanner(scanner, source, orvcat::kBlockCapacity, count_lines);
+    orvcat::MarkerPiece piece{};
+    while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.counters["pieces"] = static_cast<double>(pieces / std::max<int64_t>(state.iterations(), 1));
+}
+
+// The copy out of the source and one memchr pass: what a scan cannot beat by much.
+void BM_CopyAndMemchr(benchmark::State& state, TextShape shape) {
+  const std::string& text = Text(shape);
+  static char block[orvcat::kBlockCapacity];
+  for (auto _ : state) {
+    MemorySource source(text);
+    size_t found = 0;
+    while (long n = source.Read(block, sizeof block)) {
+      found += std::memchr(block, 0x1A, static_cast<size_t>(n)) != nullptr;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, tables, TextShape::kTables, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, long, TextShape::kLong, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, prose_lines_counted, TextShape::kProse, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyAndMemchr, prose, TextShape::kProse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyAndMemchr, tables, TextShape::kTables)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyAndMemchr, long, TextShape::kLong)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
