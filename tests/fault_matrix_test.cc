@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,8 +61,10 @@ struct MeasuredRun {
 };
 
 // Runs the program in dir with input on standard input and takes the child's own peak
-// memory from wait4, which no other child of the test can blur.
-MeasuredRun RunMeasured(const std::string& dir, const std::string& input) {
+// memory from wait4, which no other child of the test can blur. With a signal, sends it as
+// soon as the file named by signal_when exists and is empty.
+MeasuredRun RunMeasured(const std::string& dir, const std::string& input, int signal = 0,
+                        const std::string& signal_when = "") {
   int in_pipe[2], out_pipe[2];
   EXPECT_EQ(pipe(in_pipe), 0);
   EXPECT_EQ(pipe(out_pipe), 0);
@@ -78,6 +82,14 @@ MeasuredRun RunMeasured(const std::string& dir, const std::string& input) {
   // The keys are a few bytes, well within what a pipe holds.
   EXPECT_EQ(write(in_pipe[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   close(in_pipe[1]);
+  if (signal != 0) {
+    struct stat seen {};
+    for (int waited = 0;
+         (stat(signal_when.c_str(), &seen) != 0 || seen.st_size != 0) && waited < 10000; ++waited) {
+      usleep(1000);
+    }
+    kill(pid, signal);
+  }
   MeasuredRun run{-1, "", 0};
   char chunk[4096];
   for (ssize_t n; (n = read(out_pipe[0], chunk, sizeof chunk)) > 0;) {
@@ -121,6 +133,18 @@ TEST(FaultMatrixLargeText, MarkersBelowTwoGibibytesWithPlainTextBeyondComplete) 
                 Rec('T', "NEAR", 10));
 }
 
+TEST(FaultMatrixSignals, TermDuringTheScanLeavesTheCatalogEmpty) {
+  TempDir dir;
+  WriteSparse(dir.File("BIG.TXT"), 3 * kGiB, {{0, "|T|near|\r\n"}, {3 * kGiB - 9, "|T|far|\r\n"}});
+  WriteFileBytes(dir.File("BIG.cat"), "old catalog");
+  // After the Y the catalog is cut to empty before the scan begins; the signal comes while
+  // the 3 GiB are read.
+  const MeasuredRun run = RunMeasured(dir.path(), "BIG.TXT\ry\r", SIGTERM, dir.File("BIG.cat"));
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(run.out.find("Processing Completed"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir.File("BIG.cat")), "");
+}
+
 // A binary file: pseudo-random bytes heavy in NULs, lone CRs and LFs (never a '|' or a 0x1A),
 // with marker lines at line starts around the boundaries of the program's 64 KiB reads.
 std::string BinaryFiller(size_t n, std::mt19937& random) {
@@ -155,11 +179,12 @@ class FaultMatrixBinary : public ::testing::TestWithParam<BinaryCase> {};
 TEST_P(FaultMatrixBinary, GivesTheCatalogOfTheReadsDelivered) {
   using namespace std::string_literals;
   const BinaryCase& c = GetParam();
-  // The M item's line straddles the first 64 KiB boundary.
+  // The M item's line straddles the first 64 KiB boundary; the C item's line begins the third
+  // 64 KiB, right after the line feed that ends the second.
   const std::string text = MakeBinaryText({{1000, "|T|alpha|\r\n"},
                                            {65533, "|M|be\rta|\r\n"},
                                            {65606, "|N|ga\0mma|\r\n"s},
-                                           {131070, "|C|delta\r\r\n"},
+                                           {131072, "|C|delta\r\r\n"},
                                            {150000, "|S|eps|\r\r\n"}},
                                           c.end);
   TempDir dir;
@@ -175,7 +200,7 @@ TEST_P(FaultMatrixBinary, GivesTheCatalogOfTheReadsDelivered) {
   const auto last = static_cast<int64_t>(eof_byte == std::string::npos ? text.size() : eof_byte);
   EXPECT_EQ(PlainCatalog(ReadFileBytes(dir.File("BIN.cat"))),
             "#MK|" + Rec('T', "ALPHA", 1011) + Rec('M', "BE\rTA", 65544) + "#JJ|" +
-                Rec('N', "GA", 65618) + "#CZ|" + Rec('C', "DELTA\r\n", 131081) + Bare('S', "EPS") +
+                Rec('N', "GA", 65618) + "#CZ|" + Rec('C', "DELTA\r\n", 131083) + Bare('S', "EPS") +
                 Rec('C', "ZETA", last) + "#AA|" + Rec('T', "ALPHA", 1011));
 }
 

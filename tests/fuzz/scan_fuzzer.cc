@@ -1,11 +1,15 @@
 // The catalog run over arbitrary text bytes, in memory.
 //
-// Input: a four-byte header, then the text.
+// Input: a five-byte header, then the text.
 //   byte 0: the block read size (0: the full block, else 1 to 255 bytes, so that block
 //           boundaries fall everywhere in a short text)
 //   byte 1: bit 0 counts lines; bit 1 fails the text's reading at byte `at`; bit 2 fails the
-//           catalog's append after `at` bytes; bit 3 fails the catalog's flush
-//   bytes 2, 3: `at`, little-endian, taken modulo the text's size + 1
+//           catalog's append after `at` bytes; bit 3 fails the catalog's flush; bit 4, with
+//           reads of the full block, puts a filler of nearly a block in front of the text, so
+//           that the block's end falls inside it
+//   bytes 2, 3: `at`, little-endian, taken modulo the whole text's size + 1
+//   byte 4: the filler: its low 7 bits less 64 move the block's end, its high bit picks line
+//           feeds over a single long line
 //
 // Properties: the fast scanner stops at exactly the reads the reference reader delivers that
 // begin with '|' and a kind letter (text, position, line); a completed run holds exactly the N, T
@@ -33,26 +37,31 @@ using testing::MemoryFiles;
 using testing::ReferenceRead;
 using testing::ReferenceResult;
 
-constexpr size_t kHeaderBytes = 4;
+constexpr size_t kHeaderBytes = 5;
 constexpr unsigned kCountLines = 1u << 0;
 constexpr unsigned kFailRead = 1u << 1;
 constexpr unsigned kFailAppend = 1u << 2;
 constexpr unsigned kFailFinish = 1u << 3;
+constexpr unsigned kPadToBlockEnd = 1u << 4;
 constexpr char kTextName[] = "T.TXT";
 
 struct Setup {
   size_t readSize;
   unsigned flags;
   int64_t at;
-  std::string_view text;
+  std::string text;
 };
 
 Setup ParseInput(const uint8_t* data, size_t size) {
   Setup s{};
   s.readSize = data[0] == 0 ? kBlockCapacity : data[0];
   s.flags = data[1];
-  s.text =
-      std::string_view(reinterpret_cast<const char*>(data) + kHeaderBytes, size - kHeaderBytes);
+  // Only reads of the full block fill one; smaller reads meet their ends in any short text.
+  if ((s.flags & kPadToBlockEnd) != 0 && s.readSize == kBlockCapacity) {
+    const size_t pad = kBlockCapacity - 64 + (data[4] & 0x7F);
+    s.text.assign(pad, (data[4] & 0x80) != 0 ? '\n' : 'x');
+  }
+  s.text.append(reinterpret_cast<const char*>(data) + kHeaderBytes, size - kHeaderBytes);
   s.at = (data[2] | (data[3] << 8)) % static_cast<int64_t>(s.text.size() + 1);
   return s;
 }
@@ -73,18 +82,17 @@ bool IsMarkerRead(std::string_view text) {
 }
 
 // The scanner and the reference reader must deliver the same marker reads.
-void CheckScannerAgainstReference(const Setup& s) {
+void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& reference) {
   static PieceScanner scanner;
   const bool countLines = (s.flags & kCountLines) != 0;
   const int64_t failAt = (s.flags & kFailRead) != 0 ? s.at : -1;
   MemoryFiles files;
-  files.files[kTextName] = std::string(s.text);
+  files.files[kTextName] = s.text;
   if (failAt >= 0) files.failReadAt[kTextName] = failAt;
   files.OpenText(kTextName);
   StartPieceScanner(scanner, files, s.readSize, countLines);
 
   std::vector<ReferenceRead> expected;
-  const ReferenceResult reference = testing::ReadMarkerReads(s.text, failAt);
   for (const ReferenceRead& read : reference.reads) {
     if (IsMarkerRead(read.text)) expected.push_back(read);
   }
@@ -181,11 +189,11 @@ void CheckCatalogReadsBack(ItemLists& lists, const std::string& catalog) {
   }
 }
 
-void CheckRun(const Setup& s) {
+void CheckRun(const Setup& s, const ReferenceResult& reads) {
   static RunStorage storage;
   std::memset(&storage, 0, sizeof storage);
   MemoryFiles files;
-  files.files[kTextName] = std::string(s.text);
+  files.files[kTextName] = s.text;
   const int64_t failAt = (s.flags & kFailRead) != 0 ? s.at : -1;
   if (failAt >= 0) files.failReadAt[kTextName] = failAt;
   if ((s.flags & kFailAppend) != 0) files.failAppendAfter = s.at;
@@ -201,7 +209,6 @@ void CheckRun(const Setup& s) {
     return;
   }
 
-  const ReferenceResult reads = testing::ReadMarkerReads(s.text, failAt);
   Require(!reads.readError, "no run completes over a failed read");
   Require(!files.failFinish, "no run completes over a failed flush");
   Require(
@@ -220,7 +227,10 @@ void CheckRun(const Setup& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < orvcat::fuzz::kHeaderBytes) return 0;
   const orvcat::fuzz::Setup setup = orvcat::fuzz::ParseInput(data, size);
-  orvcat::fuzz::CheckScannerAgainstReference(setup);
-  orvcat::fuzz::CheckRun(setup);
+  const int64_t failAt = (setup.flags & orvcat::fuzz::kFailRead) != 0 ? setup.at : -1;
+  const orvcat::testing::ReferenceResult reference =
+      orvcat::testing::ReadMarkerReads(setup.text, failAt);
+  orvcat::fuzz::CheckScannerAgainstReference(setup, reference);
+  orvcat::fuzz::CheckRun(setup, reference);
   return 0;
 }
