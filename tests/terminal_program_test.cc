@@ -317,3 +317,27 @@ TEST_F(TerminalProgram, ATypedNameWithAColourSequenceChangesNoColour) {
 
 }  // namespace
 }  // namespace orvcat::testing
+
+namespace orvcat::testing {
+namespace {
+
+TEST_F(TerminalProgram, SigtermDuringTheScanLeavesAnEmptyCatalogAndTheTerminalRestored) {
+  // The text is a pipe that is never closed, so the run is still scanning when the signal
+  // comes.
+  ASSERT_EQ(mkfifo(dir_.File("long.txt").c_str(), 0600), 0);
+  StartAtPrompt();
+  screen_.Type("long.txt\r");
+  const int text = open(dir_.File("long.txt").c_str(), O_WRONLY);
+  ASSERT_GE(text, 0);
+  const std::string part = "|T|first|\r\n|M|item|\r\nSome text";
+  ASSERT_EQ(write(text, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  ASSERT_TRUE(screen_.WaitForTextAt(3, 2, kWorking)) << screen_.Dump();
+  screen_.Signal(SIGTERM);
+  EXPECT_EQ(Finish(), 128 + SIGTERM);
+  close(text);
+  EXPECT_EQ(ReadFileBytes(dir_.File("long.cat")), "");
+  EXPECT_EQ(screen_.Text(3, 2, 45), kWorking);  // the last screen stays
+}
+
+}  // namespace
+}  // namespace orvcat::testing
