@@ -14,12 +14,17 @@ namespace {
 
 using orvcat::testing::TextShape;
 
-constexpr int64_t kTextBytes = 64 << 20;
+// Large texts come from memory, as a file in the page cache does; small ones stay in the
+// cache and show the scan's own cost.
+constexpr int64_t kLargeText = 64 << 20;
+constexpr int64_t kCachedText = 256 << 10;
 
-const std::string& Text(TextShape shape) {
-  static std::string texts[3];
-  std::string& text = texts[static_cast<int>(shape)];
-  if (text.empty()) text = orvcat::testing::MakeText(shape, kTextBytes);
+const std::string& Text(TextShape shape, int64_t size) {
+  static std::string texts[2][3];
+  std::string& text = texts[size == kLargeText][static_cast<int>(shape)];
+  if (size == kLargeText && text.empty()) text = orvcat::testing::MakeText(shape, size);
+  // A cached text is a stretch of the large one, so it holds as few marker lines.
+  if (text.empty()) text = Text(shape, kLargeText).substr(0, static_cast<size_t>(size));
   return text;
 }
 
@@ -41,8 +46,8 @@ class MemorySource : public orvcat::TextSource {
 
 orvcat::PieceScanner scanner;
 
-void BM_Scan(benchmark::State& state, TextShape shape, bool count_lines) {
-  const std::string& text = Text(shape);
+void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_lines) {
+  const std::string& text = Text(shape, size);
   int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source(text);
@@ -52,12 +57,13 @@ void BM_Scan(benchmark::State& state, TextShape shape, bool count_lines) {
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-  state.counters["pieces"] = static_cast<double>(pieces / std::max<int64_t>(state.iterations(), 1));
+  state.counters["pieces"] =
+      static_cast<double>(pieces) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
 // The copy out of the source and one memchr pass: what a scan cannot beat by much.
 void BM_CopyAndMemchr(benchmark::State& state, TextShape shape) {
-  const std::string& text = Text(shape);
+  const std::string& text = Text(shape, kLargeText);
   static char block[orvcat::kBlockCapacity];
   for (auto _ : state) {
     MemorySource source(text);
@@ -70,11 +76,17 @@ void BM_CopyAndMemchr(benchmark::State& state, TextShape shape) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
-BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scan, tables, TextShape::kTables, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scan, long, TextShape::kLong, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Scan, prose_lines_counted, TextShape::kProse, true)
+BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, kLargeText, false)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, tables, TextShape::kTables, kLargeText, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, long, TextShape::kLong, kLargeText, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, prose_lines_counted, TextShape::kProse, kLargeText, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Scan, prose_cached, TextShape::kProse, kCachedText, false);
+BENCHMARK_CAPTURE(BM_Scan, tables_cached, TextShape::kTables, kCachedText, false);
+BENCHMARK_CAPTURE(BM_Scan, long_cached, TextShape::kLong, kCachedText, false);
 BENCHMARK_CAPTURE(BM_CopyAndMemchr, prose, TextShape::kProse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyAndMemchr, tables, TextShape::kTables)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyAndMemchr, long, TextShape::kLong)->Unit(benchmark::kMillisecond);

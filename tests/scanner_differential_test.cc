@@ -2,7 +2,10 @@
 // position, line) on the generated shapes of large texts and on many small random texts,
 // with the source's reads ending at every position.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +16,7 @@
 
 #include "scan/marker_name.h"
 #include "scan/piece_scanner.h"
+#include "scan/text_mapping.h"
 #include "support/reference_reader.h"
 #include "support/text_shapes.h"
 
@@ -76,11 +80,44 @@ class RaggedSource : public TextSource {
   size_t at_ = 0;
 };
 
+// A text in a real file, which the scanner maps into memory window by window.
+class FileSource : public TextSource {
+ public:
+  explicit FileSource(const std::string& text)
+      : path_(::testing::TempDir() + "scanner_textXXXXXX") {
+    // Each test runs in a process of its own, side by side with the others.
+    const int out = ::mkstemp(path_.data());
+    EXPECT_EQ(::write(out, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(out);
+    fd_ = ::open(path_.c_str(), O_RDONLY);
+  }
+  ~FileSource() override {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  long Read(char* buffer, size_t capacity) override { return ::read(fd_, buffer, capacity); }
+  int MapDescriptor() override { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 PieceScanner scanner;
 
-std::vector<Record> ScannerRecords(TextSource& source, size_t read_size, bool count_lines) {
+// How the scan runs: which chunk classifier, and for a mapped text the window it maps.
+struct Variant {
+  bool narrow = false;   // SSE2 (or plain) chunks even where AVX2 is there
+  size_t mapWindow = 0;  // 0: the scanner's own
+};
+
+std::vector<Record> ScannerRecords(TextSource& source, size_t read_size, bool count_lines,
+                                   Variant variant = {}) {
   std::vector<Record> records;
   StartPieceScanner(scanner, source, read_size, count_lines);
+  if (variant.narrow) scanner.wide = false;
+  if (variant.mapWindow != 0) scanner.mapWindow = variant.mapWindow;
   MarkerPiece piece{};
   PieceStep step;
   while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
@@ -91,11 +128,14 @@ std::vector<Record> ScannerRecords(TextSource& source, size_t read_size, bool co
 }
 
 // Reads of read_size bytes, as from a file: the source fills every read it is asked for.
-std::vector<Record> ScanInReadsOf(const std::string& text, size_t read_size, bool count_lines) {
+std::vector<Record> ScanInReadsOf(const std::string& text, size_t read_size, bool count_lines,
+                                  Variant variant = {}) {
   RaggedSource source(text, 0, read_size);
   source.fillEveryRead = true;
-  return ScannerRecords(source, read_size, count_lines);
+  return ScannerRecords(source, read_size, count_lines, variant);
 }
+
+const Variant kKernels[] = {{false, 0}, {true, 0}};
 
 const TextShape kShapes[] = {TextShape::kProse, TextShape::kTables, TextShape::kLong};
 
@@ -134,8 +174,11 @@ TEST(ScannerDifferentialTest, GeneratedShapesAtEveryReadSize) {
       sizes.push_back(4096);
       sizes.push_back(kBlockCapacity);
       for (size_t n : sizes) {
-        ASSERT_EQ(ScanInReadsOf(text, n, countLines), expected)
-            << ShapeName(shape) << ", reads of " << n << ", lines counted " << countLines;
+        for (const Variant& kernel : kKernels) {
+          ASSERT_EQ(ScanInReadsOf(text, n, countLines, kernel), expected)
+              << ShapeName(shape) << ", reads of " << n << ", lines counted " << countLines
+              << ", narrow " << kernel.narrow;
+        }
       }
     }
   }
@@ -148,9 +191,12 @@ TEST(ScannerDifferentialTest, GeneratedShapesInRaggedReads) {
       const std::vector<Record> expected = ReferenceRecords(text, true);
       ASSERT_GT(expected.size(), 600u) << "the text should hold its marker lines";
       for (size_t longest : {size_t{100}, size_t{5000}, kBlockCapacity}) {
-        RaggedSource source(text, static_cast<uint32_t>(seed * 7 + longest), longest);
-        ASSERT_EQ(ScannerRecords(source, kBlockCapacity, true), expected)
-            << ShapeName(shape) << " seed " << seed << ", reads up to " << longest;
+        for (const Variant& kernel : kKernels) {
+          RaggedSource source(text, static_cast<uint32_t>(seed * 7 + longest), longest);
+          ASSERT_EQ(ScannerRecords(source, kBlockCapacity, true, kernel), expected)
+              << ShapeName(shape) << " seed " << seed << ", reads up to " << longest << ", narrow "
+              << kernel.narrow;
+        }
       }
     }
   }
@@ -164,8 +210,11 @@ TEST(ScannerDifferentialTest, GeneratedShapesCutShortByA0x1A) {
       text[cut] = 0x1A;
       const std::vector<Record> expected = ReferenceRecords(text, true);
       for (size_t n : {size_t{1}, size_t{63}, size_t{64}, size_t{100}, kBlockCapacity}) {
-        ASSERT_EQ(ScanInReadsOf(text, n, true), expected)
-            << ShapeName(shape) << ", 0x1A at " << cut << ", reads of " << n;
+        for (const Variant& kernel : kKernels) {
+          ASSERT_EQ(ScanInReadsOf(text, n, true, kernel), expected)
+              << ShapeName(shape) << ", 0x1A at " << cut << ", reads of " << n << ", narrow "
+              << kernel.narrow;
+        }
       }
     }
   }
@@ -196,10 +245,99 @@ TEST(ScannerDifferentialTest, ManySmallRandomTextsInRaggedReads) {
     const bool countLines = round % 2 == 0;
     const size_t longest = round % 3 == 0 ? 8 : 200;
     RaggedSource source(text, static_cast<uint32_t>(round), longest);
-    ASSERT_EQ(ScannerRecords(source, kBlockCapacity, countLines),
+    ASSERT_EQ(ScannerRecords(source, kBlockCapacity, countLines, kKernels[round % 2]),
               ReferenceRecords(text, countLines))
         << "round " << round << ", text of " << text.size() << " bytes";
   }
+}
+
+// Windows of two pages up: pieces straddle their ends, and a window ends inside a chunk.
+TEST(ScannerDifferentialTest, MappedTextsInWindowsOfEverySize) {
+  const size_t page = MapAlignment();
+  for (TextShape shape : kShapes) {
+    std::string text = testing::MakeText(shape, static_cast<int64_t>(40 * page));
+    FileSource file(text);
+    ASSERT_GT(MappableSize(file.MapDescriptor()), 0) << "a regular file can be mapped";
+    const std::vector<Record> expected = ReferenceRecords(text, true);
+    for (size_t pages : {size_t{2}, size_t{3}, size_t{7}, size_t{0}}) {
+      for (const Variant& kernel : kKernels) {
+        ASSERT_EQ(ScannerRecords(file, kBlockCapacity, true, {kernel.narrow, pages * page}),
+                  expected)
+            << ShapeName(shape) << ", windows of " << pages << " pages, narrow " << kernel.narrow;
+      }
+    }
+  }
+}
+
+TEST(ScannerDifferentialTest, MappedRandomTextsWithMarkersAcrossWindowEnds) {
+  const size_t page = MapAlignment();
+  std::mt19937 rng(11);
+  for (int round = 0; round < 60; ++round) {
+    // Random bytes around each window end, plain lines between them.
+    std::string text = testing::MakeText(TextShape::kTables, static_cast<int64_t>(6 * page),
+                                         static_cast<uint64_t>(round));
+    for (size_t end = 2 * page; end < text.size(); end += 2 * page) {
+      const std::string bytes = RandomText(rng).substr(0, 200);
+      text.replace(end - std::min(end, bytes.size() / 2), bytes.size(), bytes);
+    }
+    FileSource file(text);
+    ASSERT_EQ(ScannerRecords(file, kBlockCapacity, round % 2 == 0, {round % 3 == 0, 2 * page}),
+              ReferenceRecords(text, round % 2 == 0))
+        << "round " << round;
+  }
+}
+
+TEST(ScannerDifferentialTest, MappedMarkerLinesAtEveryPlaceAroundAWindowEnd) {
+  const size_t page = MapAlignment();
+  const std::string snippets[] = {
+      "\n|T|abc\x1A"
+      "def|\n|T|x|\n",
+      "\r\n|T|" + std::string(77, 'x') + "\r\n|M|y|\r\n",
+      "\n|C" + std::string(78, '-') + "|S|z",
+      "\n|\r\n|N|\r\n",
+  };
+  for (const std::string& snippet : snippets) {
+    for (size_t before = 0; before <= 90; ++before) {
+      std::string text(3 * page, 'a');
+      text.replace(2 * page - before, snippet.size(), snippet);
+      FileSource file(text);
+      ASSERT_EQ(ScannerRecords(file, kBlockCapacity, true, {false, 2 * page}),
+                ReferenceRecords(text, true))
+          << "snippet " << &snippet - snippets << ", " << before << " bytes before the end";
+    }
+  }
+}
+
+TEST(ScannerDifferentialTest, AMappingThatFailsIsReadInstead) {
+  // A window of one byte maps; the next one would begin off a page and cannot, so the scan
+  // reads the text on from there.
+  const std::string text = testing::MakeText(TextShape::kProse, 20000);
+  FileSource file(text);
+  EXPECT_EQ(ScannerRecords(file, 100, true, {false, 1}), ReferenceRecords(text, true));
+  EXPECT_EQ(scanner.mapFd, -1) << "the text was read";
+}
+
+TEST(ScannerDifferentialTest, AMappedTextCutShortWhileScannedEndsWhereItWasCut) {
+  const size_t page = MapAlignment();
+  const std::string text = testing::MakeText(TextShape::kLong, static_cast<int64_t>(12 * page));
+  FileSource file(text);
+  StartPieceScanner(scanner, file, kBlockCapacity, false);
+  scanner.mapWindow = 4 * page;
+  MarkerPiece piece{};
+  ASSERT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kMarker);
+  ASSERT_LT(piece.position, static_cast<int64_t>(4 * page)) << "the first window is mapped";
+  // The window in memory stays whole; the windows after it are gone.
+  ASSERT_EQ(::truncate(file.path().c_str(), static_cast<off_t>(4 * page)), 0);
+  std::vector<Record> records;
+  PieceStep step;
+  while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
+    records.push_back(MakeRecord(piece.text, piece.length, piece.position, 0));
+  }
+  EXPECT_EQ(step, PieceStep::kEnd);
+  EXPECT_EQ(scanner.mapFd, -1) << "the missing window was read, and found at the end";
+  std::vector<Record> expected = ReferenceRecords(text.substr(0, 4 * page), false);
+  expected.erase(expected.begin());
+  EXPECT_EQ(records, expected);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ class PosixFiles : public CatalogFiles {
  public:
   ~PosixFiles() override;
   long Read(char* buffer, size_t capacity) override;
+  int MapDescriptor() override { return text_fd_; }
   bool Exists(const char* path) override;
   bool CreateCatalog(const char* path) override;
   bool OpenText(const char* path) override;

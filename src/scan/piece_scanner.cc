@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scan/text_mapping.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace orvcat {
@@ -13,23 +18,40 @@ namespace {
 
 constexpr char kEndOfText = 0x1A;
 constexpr char kBar = '|';
-constexpr char kKindLetters[] = "MNTCSA";
 // A read of 80 characters may end in a CR whose next byte decides whether it is a line end.
 constexpr size_t kPieceBytesMax = kPieceMax + 1;
 // The stretch of the block classified at once: one bit of a 64-bit mask per byte.
 constexpr size_t kChunk = 64;
+// Every kind letter lies in 'A'..'T'. The scan lets the whole range through, which costs a
+// third of what testing six letters does; the few other capitals are sorted out one by one.
+constexpr char kKindFirst = 'A';
+constexpr char kKindLast = 'T';
 
 enum class Fill { kMore, kEnd, kError };
 
 // Bit i stands for byte i of a chunk.
 struct ChunkMasks {
-  uint64_t bar;
+  uint64_t markers;  // '|' followed by a byte from kKindFirst to kKindLast, or by one not read
   uint64_t lf;
   uint64_t end;  // 0x1A bytes
 };
 
 bool IsKindLetter(char c) {
-  return c != '\0' && std::memchr(kKindLetters, c, sizeof kKindLetters - 1) != nullptr;
+  switch (c) {
+    case 'M':
+    case 'N':
+    case 'T':
+    case 'C':
+    case 'S':
+    case 'A':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsInKindRange(char c) {
+  return static_cast<unsigned char>(c - kKindFirst) <= kKindLast - kKindFirst;
 }
 
 uint64_t LowBits(size_t n) {
@@ -44,58 +66,191 @@ int HighestBit(uint64_t m) {
   return 63 - __builtin_clzll(m);
 }
 
-// The byte-at-a-time form: chunks shorter than kChunk, and every chunk without SSE2.
+// The byte-at-a-time form, for the last bytes of a block. Their next byte may not be read
+// yet, so a bar at the end counts as a marker and TryBar looks at it.
 ChunkMasks ClassifyBytes(const char* p, size_t n) {
   ChunkMasks m{0, 0, 0};
   for (size_t i = 0; i < n; ++i) {
     const uint64_t bit = uint64_t{1} << i;
-    if (p[i] == kBar) m.bar |= bit;
+    if (p[i] == kBar && (i + 1 == n || IsInKindRange(p[i + 1]))) m.markers |= bit;
     if (p[i] == '\n') m.lf |= bit;
     if (p[i] == kEndOfText) m.end |= bit;
   }
   return m;
 }
 
+// The bars of a chunk at raw offset base that begin a read and may begin a marker line; moves
+// lineStart to the last line start in the chunk. A line that begins inside a chunk cannot
+// reach its 81st byte there, so only its first byte begins a read in it; the line that was
+// open when the chunk began has at most one read start in it, as reads are 80 bytes apart.
+inline uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart) {
+  const int64_t column = base - lineStart;
+  const auto toNextRead = static_cast<uint64_t>((kPieceMax - column % kPieceMax) % kPieceMax);
+  const uint64_t openBytes = m.lf != 0 ? static_cast<uint64_t>(LowestBit(m.lf)) : n;
+  const uint64_t starts =
+      (m.lf << 1) | (uint64_t{toNextRead < openBytes} << (toNextRead & (kChunk - 1)));
+  if (m.lf != 0) lineStart = base + HighestBit(m.lf) + 1;
+  return m.markers & starts;
+}
+
 #if defined(__SSE2__)
 
-// SSE2 is part of every x86-64, so this needs no flag beyond the platform's default.
-uint64_t Match64(const __m128i v[4], char c) {
-  const __m128i pattern = _mm_set1_epi8(c);
-  uint64_t m = 0;
-  for (int i = 0; i < 4; ++i) {
-    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], pattern)));
-    m |= static_cast<uint64_t>(bits) << (16 * i);
-  }
-  return m;
+// SSE2 is part of every x86-64, so this needs no flag beyond the platform's default. Both read
+// p[0] to p[64]: the byte after the chunk tells whether its last bar may begin a marker line.
+
+__m128i InKindRange(__m128i v) {
+  const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(kKindFirst));
+  return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(kKindLast - kKindFirst)), offset);
+}
+
+uint64_t Mask64(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const auto low = static_cast<uint32_t>(_mm_movemask_epi8(a) | (_mm_movemask_epi8(b) << 16));
+  const auto high = static_cast<uint32_t>(_mm_movemask_epi8(c) | (_mm_movemask_epi8(d) << 16));
+  return low | (uint64_t{high} << 32);
 }
 
 ChunkMasks ClassifyChunk(const char* p) {
   __m128i v[4];
-  for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
-  return ChunkMasks{Match64(v, kBar), Match64(v, '\n'), Match64(v, kEndOfText)};
+  __m128i markers[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
+    markers[i] = _mm_and_si128(_mm_cmpeq_epi8(v[i], _mm_set1_epi8(kBar)), InKindRange(next));
+  }
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i end = _mm_set1_epi8(kEndOfText);
+  return ChunkMasks{Mask64(markers[0], markers[1], markers[2], markers[3]),
+                    Mask64(_mm_cmpeq_epi8(v[0], lf), _mm_cmpeq_epi8(v[1], lf),
+                           _mm_cmpeq_epi8(v[2], lf), _mm_cmpeq_epi8(v[3], lf)),
+                    Mask64(_mm_cmpeq_epi8(v[0], end), _mm_cmpeq_epi8(v[1], end),
+                           _mm_cmpeq_epi8(v[2], end), _mm_cmpeq_epi8(v[3], end))};
 }
 
-// Most chunks of most texts hold neither byte; this is the whole per-byte cost for them.
+// Most chunks of most texts hold neither byte; for them the line feeds are all that counts.
 bool HasBarOrEnd(const char* p) {
-  const __m128i bar = _mm_set1_epi8(kBar);
-  const __m128i end = _mm_set1_epi8(kEndOfText);
   __m128i any = _mm_setzero_si128();
   for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + i);
-    any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(v, bar), _mm_cmpeq_epi8(v, end)));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kBar)),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfText))));
   }
   return _mm_movemask_epi8(any) != 0;
+}
+
+uint64_t LineFeeds(const char* p) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  __m128i v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i] = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), lf);
+  }
+  return Mask64(v[0], v[1], v[2], v[3]);
 }
 
 #else
 
 ChunkMasks ClassifyChunk(const char* p) {
-  return ClassifyBytes(p, kChunk);
+  ChunkMasks m = ClassifyBytes(p, kChunk);
+  if (!IsInKindRange(p[kChunk])) m.markers &= ~(uint64_t{1} << (kChunk - 1));
+  return m;
 }
 
 bool HasBarOrEnd(const char* p) {
-  const ChunkMasks m = ClassifyBytes(p, kChunk);
-  return (m.bar | m.end) != 0;
+  return std::memchr(p, kBar, kChunk) != nullptr || std::memchr(p, kEndOfText, kChunk) != nullptr;
+}
+
+uint64_t LineFeeds(const char* p) {
+  return ClassifyBytes(p, kChunk).lf;
+}
+
+#endif
+
+// Passes over the chunks from block[at] on that begin no marker line and hold no 0x1A, while
+// a byte after the chunk is there, and keeps lineStart up with them. Returns the index of the
+// first chunk that needs a closer look, or of the last bytes of the block.
+size_t SkipQuietChunks(const PieceScanner& s, size_t at, int64_t& lineStart) {
+  // Locals, so the compiler need not fear that the store through lineStart changes s.
+  const char* block = s.data;
+  const size_t end = s.end;
+  const int64_t blockBase = s.blockBase;
+  int64_t start = lineStart;
+  for (; end - at > kChunk; at += kChunk) {
+    const int64_t base = blockBase + static_cast<int64_t>(at);
+    if (HasBarOrEnd(block + at)) {
+      const ChunkMasks m = ClassifyChunk(block + at);
+      int64_t after = start;
+      if ((ReadStartMarkers(m, base, kChunk, after) | m.end) != 0) break;
+      start = after;
+      continue;
+    }
+    const uint64_t lf = LineFeeds(block + at);
+    if (lf != 0) start = base + HighestBit(lf) + 1;
+  }
+  lineStart = start;
+  return at;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+// The same with AVX2 where the processor has it (chosen at run time, so the build still runs
+// on any x86-64): half the instructions per chunk, which matters once the text is in memory.
+
+__attribute__((target("avx2"))) uint64_t Mask64Wide(__m256i low, __m256i high) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+         (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32);
+}
+
+__attribute__((target("avx2"))) __m256i InKindRangeWide(const char* p) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i offset = _mm256_sub_epi8(v, _mm256_set1_epi8(kKindFirst));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(kKindLast - kKindFirst)),
+                           offset);
+}
+
+__attribute__((target("avx2"))) size_t SkipQuietChunksWide(const PieceScanner& s, size_t at,
+                                                           int64_t& lineStart) {
+  const char* block = s.data;
+  const size_t end = s.end;
+  const int64_t blockBase = s.blockBase;
+  int64_t start = lineStart;
+  const __m256i bar = _mm256_set1_epi8(kBar);
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i eot = _mm256_set1_epi8(kEndOfText);
+  for (; end - at > kChunk; at += kChunk) {
+    const char* p = block + at;
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i bar0 = _mm256_cmpeq_epi8(v0, bar);
+    const __m256i bar1 = _mm256_cmpeq_epi8(v1, bar);
+    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot));
+    const uint64_t lfs = Mask64Wide(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf));
+    const int64_t base = blockBase + static_cast<int64_t>(at);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(bar0, bar1), ends);
+    if (!_mm256_testz_si256(any, any)) {
+      if (!_mm256_testz_si256(ends, ends)) break;
+      const ChunkMasks m{Mask64Wide(_mm256_and_si256(bar0, InKindRangeWide(p + 1)),
+                                    _mm256_and_si256(bar1, InKindRangeWide(p + 33))),
+                         lfs, 0};
+      int64_t after = start;
+      if (ReadStartMarkers(m, base, kChunk, after) != 0) break;
+    }
+    if (lfs != 0) start = base + HighestBit(lfs) + 1;
+  }
+  lineStart = start;
+  return at;
+}
+
+bool HasWideChunks() {
+  return __builtin_cpu_supports("avx2");
+}
+
+#else
+
+size_t SkipQuietChunksWide(const PieceScanner& s, size_t at, int64_t& lineStart) {
+  return SkipQuietChunks(s, at, lineStart);
+}
+
+bool HasWideChunks() {
+  return false;
 }
 
 #endif
@@ -103,8 +258,8 @@ bool HasBarOrEnd(const char* p) {
 // Ends the text at the first 0x1A in block[from, from + n), if there is one.
 void ClipAtEndOfText(PieceScanner& s, size_t from, size_t n) {
   n = std::min(n, s.end - from);
-  if (const void* stop = std::memchr(s.block + from, kEndOfText, n)) {
-    s.end = static_cast<size_t>(static_cast<const char*>(stop) - s.block);
+  if (const void* stop = std::memchr(s.data + from, kEndOfText, n)) {
+    s.end = static_cast<size_t>(static_cast<const char*>(stop) - s.data);
     s.sawEnd = true;
   }
 }
@@ -130,39 +285,76 @@ Fill ReadMore(PieceScanner& s, bool clip) {
 }
 
 void CountLinesTo(PieceScanner& s, size_t upto) {
-  s.lineNumber += std::count(s.block + s.counted, s.block + upto, '\n');
+  s.lineNumber += std::count(s.data + s.counted, s.data + upto, '\n');
   s.counted = upto;
 }
 
-// Brings lineStart up to block[upto]. Only the last line feed matters and memrchr finds it
-// from the back; settled keeps every byte from being searched twice.
-void SettleLineStart(PieceScanner& s, size_t upto) {
-  if (upto <= s.settled) return;
-  if (const void* lf = memrchr(s.block + s.settled, '\n', upto - s.settled)) {
-    s.lineStart = s.blockBase + (static_cast<const char*>(lf) - s.block) + 1;
-  }
-  s.settled = upto;
+void ReleaseWindow(PieceScanner& s) {
+  UnmapText(s.mapped, s.mappedLength);
+  s.mapped = nullptr;
+}
+
+// Goes on reading the text into block from offset, where a mapping failed. Reading gives the
+// read error, if there is one, at the byte where it lies.
+void SwitchToReading(PieceScanner& s, int64_t offset) {
+  ReleaseWindow(s);
+  if (!SeekText(s.mapFd, offset)) s.failed = true;
+  s.mapFd = -1;
+  s.data = s.block;
+  s.blockBase = offset;
+  s.begin = s.end = s.counted = 0;
+}
+
+// Maps the window of the text from offset (a multiple of MapAlignment) on. False: it could
+// not be mapped, and the text is to be read from there.
+bool MapWindow(PieceScanner& s, int64_t offset) {
+  ReleaseWindow(s);
+  const auto length =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(s.mapWindow), s.mapSize - offset));
+  const char* window = MapText(s.mapFd, offset, length);
+  if (window == nullptr) return false;
+  s.mapped = s.data = window;
+  s.mappedLength = length;
+  s.blockBase = offset;
+  s.begin = s.counted = 0;
+  s.end = length;
+  s.sawEnd = offset + static_cast<int64_t>(length) == s.mapSize;
+  return true;
 }
 
 // Every byte of the block has been scanned by now, so the next read may overwrite them all.
 Fill NextBlock(PieceScanner& s) {
-  SettleLineStart(s, s.end);
   if (s.countLines) CountLinesTo(s, s.end);
   s.blockBase += static_cast<int64_t>(s.end);
-  s.begin = s.end = s.counted = s.settled = 0;
+  s.begin = s.end = s.counted = 0;
+  if (s.mapFd >= 0 && !s.sawEnd) {
+    if (MapWindow(s, s.blockBase)) return Fill::kMore;
+    SwitchToReading(s, s.blockBase);
+  }
   return ReadMore(s, false);
 }
 
-// Moves the read starting at block[at] to the front and reads on until it has every byte a
-// read can need, or the text has no more. Returns the read's new index, 0.
+// Brings the read starting at data[at] to the front of a block or window, with every byte a
+// read can need after it, or the text's last. Returns the read's new index.
 size_t GatherPiece(PieceScanner& s, size_t at) {
   if (s.countLines) CountLinesTo(s, at);
-  std::memmove(s.block, s.block + at, s.end - at);
-  s.blockBase += static_cast<int64_t>(at);
-  // A read starts at block[at], so its position is a read start of its own line.
-  s.lineStart = s.blockBase;
-  s.end -= at;
-  s.begin = s.counted = s.settled = 0;
+  const int64_t position = s.blockBase + static_cast<int64_t>(at);
+  if (s.mapFd >= 0) {
+    const int64_t offset = position - position % static_cast<int64_t>(MapAlignment());
+    if (MapWindow(s, offset)) {
+      at = static_cast<size_t>(position - offset);
+      s.begin = s.counted = at;
+      // The scan has not looked at these bytes of the new window yet.
+      ClipAtEndOfText(s, at, kPieceBytesMax);
+      return at;
+    }
+    SwitchToReading(s, position);
+  } else {
+    std::memmove(s.block, s.block + at, s.end - at);
+    s.blockBase = position;
+    s.end -= at;
+    s.begin = s.counted = 0;
+  }
   while (s.end < kPieceBytesMax && ReadMore(s, true) == Fill::kMore) {
   }
   return 0;
@@ -176,7 +368,7 @@ bool TakePiece(PieceScanner& s, size_t at, MarkerPiece* out) {
   if (s.end - at < kPieceBytesMax && !s.sawEnd && !s.failed) at = GatherPiece(s, at);
   if (s.countLines) CountLinesTo(s, at);
 
-  const char* raw = s.block + at;
+  const char* raw = s.data + at;
   const size_t avail = s.end - at;
   // Only a LF ends a read early; an LF just past 80 characters belongs to the read only when
   // the 80th is the CR in front of it.
@@ -205,38 +397,26 @@ bool TakePiece(PieceScanner& s, size_t at, MarkerPiece* out) {
   out->length = static_cast<int>(delivered);
   out->position = s.blockBase + static_cast<int64_t>(next);
   out->line = s.countLines ? s.lineNumber + 1 : 0;
-  // The next read starts at next, after a line end or 80 characters into the same line:
-  // either way a read start, which is all lineStart has to be.
+  // The next read starts right after this one, at a line start or 80 bytes into the line.
+  s.begin = next;
   s.lineStart = out->position;
-  s.begin = s.settled = next;
   return true;
-}
-
-// The bars of a chunk at block[at] that begin a read. A line that begins inside the chunk
-// cannot reach its 81st byte there, so only bars right after a line feed begin reads in it;
-// in the line that was open when the chunk began, one position (80 bytes apart) can.
-uint64_t ReadStartBars(const PieceScanner& s, size_t at, const ChunkMasks& m, size_t n) {
-  const size_t openBytes = m.lf != 0 ? static_cast<size_t>(LowestBit(m.lf)) : n;
-  const int64_t column = s.blockBase + static_cast<int64_t>(at) - s.lineStart;
-  const auto toNextRead = static_cast<size_t>((kPieceMax - column % kPieceMax) % kPieceMax);
-  uint64_t starts = m.lf << 1;
-  if (toNextRead < openBytes) starts |= uint64_t{1} << toNextRead;
-  return m.bar & starts;
 }
 
 enum class Bar { kPassOver, kMarker, kReadError, kRescan };
 
 // Decides the read that begins with the '|' at block[at]: a marker line when a kind letter
-// follows. kRescan: the block moved to fetch the next byte; scanning goes on from begin.
+// follows. kRescan: the block moved to fetch the next byte; the scan goes on from begin.
 Bar TryBar(PieceScanner& s, size_t at, MarkerPiece* piece) {
   if (at + 1 == s.end && !s.sawEnd && !s.failed) {
     at = GatherPiece(s, at);
-    if (s.end <= at + 1 || !IsKindLetter(s.block[at + 1])) {
+    if (s.end <= at + 1 || !IsKindLetter(s.data[at + 1])) {
       // A failed read shows at the next block, as it would without the bar.
-      s.begin = s.settled = at + 1;
+      s.begin = at + 1;
+      s.lineStart = s.blockBase + static_cast<int64_t>(at);
       return Bar::kRescan;
     }
-  } else if (at + 1 == s.end || !IsKindLetter(s.block[at + 1])) {
+  } else if (at + 1 == s.end || !IsKindLetter(s.data[at + 1])) {
     return Bar::kPassOver;
   }
   return TakePiece(s, at, piece) ? Bar::kMarker : Bar::kReadError;
@@ -253,45 +433,49 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
   scanner.end = 0;
   scanner.blockBase = 0;
   scanner.lineStart = 0;
-  scanner.settled = 0;
   scanner.lineNumber = 0;
   scanner.counted = 0;
   scanner.sawEnd = false;
   scanner.failed = false;
+  scanner.wide = HasWideChunks();
+  scanner.mapWindow = kMapWindow;
+  ReleaseWindow(scanner);
+  scanner.data = scanner.block;
+  scanner.mapSize = MappableSize(source.MapDescriptor());
+  scanner.mapFd = scanner.mapSize > 0 ? source.MapDescriptor() : -1;
 }
 
 PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
   for (;;) {
     if (s.begin == s.end) {
       const Fill fill = NextBlock(s);
+      if (fill != Fill::kMore) ReleaseWindow(s);
       if (fill == Fill::kError) return PieceStep::kReadError;
       if (fill == Fill::kEnd) return PieceStep::kEnd;
     }
-    size_t at = s.begin;
-    while (s.end - at >= kChunk && !HasBarOrEnd(s.block + at)) at += kChunk;
+    const size_t at = s.wide ? SkipQuietChunksWide(s, s.begin, s.lineStart)
+                             : SkipQuietChunks(s, s.begin, s.lineStart);
     size_t n = std::min(kChunk, s.end - at);
-    ChunkMasks m = n == kChunk ? ClassifyChunk(s.block + at) : ClassifyBytes(s.block + at, n);
+    ChunkMasks m = s.end - at > kChunk ? ClassifyChunk(s.data + at) : ClassifyBytes(s.data + at, n);
     if (m.end != 0) {
       n = static_cast<size_t>(LowestBit(m.end));
       s.end = at + n;
       s.sawEnd = true;
-      m.bar &= LowBits(n);
+      m.markers &= LowBits(n);
       m.lf &= LowBits(n);
     }
-    if (m.bar != 0) {
-      SettleLineStart(s, at);
-      Bar bar = Bar::kPassOver;
-      for (uint64_t starts = ReadStartBars(s, at, m, n); starts != 0 && bar == Bar::kPassOver;
-           starts &= starts - 1) {
-        bar = TryBar(s, at + static_cast<size_t>(LowestBit(starts)), piece);
-      }
-      if (bar == Bar::kMarker) return PieceStep::kMarker;
-      if (bar == Bar::kReadError) return PieceStep::kReadError;
-      if (bar == Bar::kRescan) continue;
-      if (m.lf != 0) s.lineStart = s.blockBase + static_cast<int64_t>(at) + HighestBit(m.lf) + 1;
-      s.settled = at + n;
-    }
     s.begin = at + n;
+    Bar bar = Bar::kPassOver;
+    for (uint64_t starts =
+             ReadStartMarkers(m, s.blockBase + static_cast<int64_t>(at), n, s.lineStart);
+         starts != 0 && bar == Bar::kPassOver; starts &= starts - 1) {
+      bar = TryBar(s, at + static_cast<size_t>(LowestBit(starts)), piece);
+    }
+    if (bar == Bar::kMarker) return PieceStep::kMarker;
+    if (bar == Bar::kReadError) {
+      ReleaseWindow(s);
+      return PieceStep::kReadError;
+    }
   }
 }
 

@@ -11,6 +11,8 @@ namespace orvcat {
 inline constexpr int kPieceMax = 80;
 // The largest block read from the text at once.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
+// The stretch of a mapped text in memory at once.
+inline constexpr size_t kMapWindow = 1024 * 1024;
 
 // A delivered read of the text that begins with '|' and a kind letter: a marker line.
 struct MarkerPiece {
@@ -22,35 +24,44 @@ struct MarkerPiece {
 
 // Reads a text the way a DOS text-mode stream delivers it, at most kPieceMax characters a
 // read, and stops at the reads that begin with '|' and a kind letter (M, N, T, C, S or A).
-// Static storage; no allocation.
+// A regular file is mapped into memory window by window, anything else read into block.
+// Static storage, zeroed or started before; no allocation.
 struct PieceScanner {
   TextSource* source;
   size_t readSize;
   bool countLines;
+  // Set by StartPieceScanner; a test may clear wide or narrow mapWindow before the first step.
+  bool wide;         // the processor has AVX2
+  size_t mapWindow;  // bytes of a mapped text in memory at once
   // The scanner's working state; see piece_scanner.cc.
   char block[kBlockCapacity + 2 * kPieceMax];
   char piece[kPieceMax + 1];
-  size_t begin;        // first unread byte in block
-  size_t end;          // one past the last valid byte in block
-  int64_t blockBase;   // raw offset of block[0]
-  int64_t lineStart;   // raw offset of a read start of the line that holds block[settled]
-  size_t settled;      // no line feed lies between lineStart and block[settled]
-  int64_t lineNumber;  // line ends counted in the text before block[counted]
-  size_t counted;      // only with countLines: how far block has been counted
-  bool sawEnd;         // the source reported its end or a 0x1A byte was met
+  const char* data;    // the bytes being scanned: block, or the window of a mapped text
+  size_t begin;        // first unscanned byte in data
+  size_t end;          // one past the last valid byte in data
+  int64_t blockBase;   // raw offset of data[0]
+  int64_t lineStart;   // a read start of the line that holds data[begin], at or before it
+  int64_t lineNumber;  // line ends counted in the text before data[counted]
+  size_t counted;      // only with countLines: how far data has been counted
+  bool sawEnd;         // the text has no bytes past end: its end or a 0x1A byte was met
   bool failed;
+  int mapFd;            // the mapped text's descriptor; -1 while the text is read
+  int64_t mapSize;      // the mapped text's length
+  const char* mapped;   // the window now mapped, nullptr when none
+  size_t mappedLength;  // its length
 };
 
 enum class PieceStep { kMarker, kEnd, kReadError };
 
 // Prepares scanner to read source from its start in blocks of read_size bytes (1 to
-// kBlockCapacity); count_lines fills MarkerPiece::line at some cost per byte.
+// kBlockCapacity), or to map it when source offers a descriptor of a regular file;
+// count_lines fills MarkerPiece::line at some cost per byte.
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_size,
                        bool count_lines);
 
 // Advances to the next read that begins with '|' and a kind letter; every other read is
 // passed over. kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source
-// failed, and the text is incomplete.
+// failed, and the text is incomplete. Both release the mapped window.
 PieceStep NextMarkerPiece(PieceScanner& scanner, MarkerPiece* piece);
 
 }  // namespace orvcat

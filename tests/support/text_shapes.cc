@@ -77,8 +77,9 @@ int PutLineEnd(TextGenerator& g, int at) {
 int MakeMarkerLine(TextGenerator& g) {
   const char kind = Kinds().kinds[g.marker];
   const int n = g.marker++;
-  // Short names, names cut at 12 characters, a name without its closing '|', mixed case.
-  static const char* const kForms[] = {"|%c|item%d|", "|%c|A Long Item Name %d|", "|%c topic %d",
+  // Short names, names cut at 12 characters, a name without its closing '|', mixed case; no
+  // two alike, so a catalog of the text has no two records a viewer could confuse.
+  static const char* const kForms[] = {"|%c|item%d|", "|%c|%d is a long name|", "|%c topic %d",
                                        "|%c|Sect.%d|x"};
   const int length = std::snprintf(g.line, sizeof g.line, kForms[n % 4], kind, n);
   return PutLineEnd(g, length);

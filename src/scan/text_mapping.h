@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvcat {
+
+// Windows of a regular text file mapped into memory, so that the scan reads the page cache in
+// place instead of copying it out. Every failure is reported, never raised as a signal.
+
+// The size of the regular file open as fd when it can be mapped; -1 when it cannot (not a
+// regular file, empty, or no mapping on this platform).
+int64_t MappableSize(int fd);
+
+// The granularity of mapped offsets: the page size.
+size_t MapAlignment();
+
+// Maps length bytes of fd from offset (a multiple of MapAlignment) and fills their page
+// tables, so that reading them cannot fault. nullptr when that fails, for a read error too.
+const char* MapText(int fd, int64_t offset, size_t length);
+
+// Releases a window from MapText; nullptr is no window.
+void UnmapText(const char* bytes, size_t length);
+
+// Moves fd's file position to offset, so that reading the text goes on from there.
+bool SeekText(int fd, int64_t offset);
+
+}  // namespace orvcat
