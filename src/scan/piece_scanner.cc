@@ -66,6 +66,16 @@ int HighestBit(uint64_t m) {
   return 63 - __builtin_clzll(m);
 }
 
+// Asks for the bytes a little ahead of the scan. A mapped text comes from memory, not the
+// cache, and the scan alone does not keep enough requests in flight to go at memory's pace:
+// measured best at 1 KiB ahead. A prefetch past the window's end does no harm.
+constexpr uintptr_t kPrefetchAhead = 1024;
+
+void Prefetch(const char* p) {
+  __builtin_prefetch(
+      reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead));
+}
+
 // The byte-at-a-time form, for the last bytes of a block. Their next byte may not be read
 // yet, so a bar at the end counts as a marker and TryBar looks at it.
 ChunkMasks ClassifyBytes(const char* p, size_t n) {
@@ -175,6 +185,7 @@ size_t SkipQuietChunks(const PieceScanner& s, size_t at, int64_t& lineStart) {
   int64_t start = lineStart;
   for (; end - at > kChunk; at += kChunk) {
     const int64_t base = blockBase + static_cast<int64_t>(at);
+    Prefetch(block + at);
     if (HasBarOrEnd(block + at)) {
       const ChunkMasks m = ClassifyChunk(block + at);
       int64_t after = start;
@@ -206,41 +217,48 @@ __attribute__((target("avx2"))) __m256i InKindRangeWide(const char* p) {
                            offset);
 }
 
-__attribute__((target("avx2"))) size_t SkipQuietChunksWide(const PieceScanner& s, size_t at,
-                                                           int64_t& lineStart) {
+// One pass without a branch that the text decides: in texts where bars and line ends come
+// every few chunks at random, mispredicted branches cost more than the work they skip.
+__attribute__((target("avx2,bmi,lzcnt"))) size_t SkipQuietChunksWide(const PieceScanner& s,
+                                                                     size_t at,
+                                                                     int64_t& lineStart) {
   const char* block = s.data;
   const size_t end = s.end;
-  const int64_t blockBase = s.blockBase;
-  int64_t start = lineStart;
+  int64_t base = s.blockBase + static_cast<int64_t>(at);
+  // The next read start of the open line at or after base, lineStart's equal modulo 80.
+  const int64_t column = (base - lineStart) % kPieceMax;
+  int64_t nextRead = base + (column == 0 ? 0 : kPieceMax - column);
   const __m256i bar = _mm256_set1_epi8(kBar);
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i eot = _mm256_set1_epi8(kEndOfText);
-  for (; end - at > kChunk; at += kChunk) {
+  for (; end - at > kChunk; at += kChunk, base += kChunk) {
     const char* p = block + at;
+    Prefetch(p);
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const __m256i bar0 = _mm256_cmpeq_epi8(v0, bar);
-    const __m256i bar1 = _mm256_cmpeq_epi8(v1, bar);
-    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot));
+    const uint64_t markers =
+        Mask64Wide(_mm256_and_si256(_mm256_cmpeq_epi8(v0, bar), InKindRangeWide(p + 1)),
+                   _mm256_and_si256(_mm256_cmpeq_epi8(v1, bar), InKindRangeWide(p + 33)));
     const uint64_t lfs = Mask64Wide(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf));
-    const int64_t base = blockBase + static_cast<int64_t>(at);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(bar0, bar1), ends);
-    if (!_mm256_testz_si256(any, any)) {
-      if (!_mm256_testz_si256(ends, ends)) break;
-      const ChunkMasks m{Mask64Wide(_mm256_and_si256(bar0, InKindRangeWide(p + 1)),
-                                    _mm256_and_si256(bar1, InKindRangeWide(p + 33))),
-                         lfs, 0};
-      int64_t after = start;
-      if (ReadStartMarkers(m, base, kChunk, after) != 0) break;
-    }
-    if (lfs != 0) start = base + HighestBit(lfs) + 1;
+    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot));
+    const auto toNextRead = static_cast<uint64_t>(nextRead - base);
+    const bool inChunk = toNextRead < _tzcnt_u64(lfs);
+    const uint64_t starts = (lfs << 1) | (uint64_t{inChunk} << (toNextRead & (kChunk - 1)));
+    if ((markers & starts) != 0 || !_mm256_testz_si256(ends, ends)) break;
+    const auto lineBegins = static_cast<int64_t>(kChunk - _lzcnt_u64(lfs));
+    const int64_t begun = base + lineBegins + (lineBegins == kChunk ? 0 : kPieceMax);
+    const int64_t passed = nextRead + (inChunk ? kPieceMax : 0);
+    // Selected by a mask: as a conditional, the compiler made it a branch.
+    const int64_t lineEnded = -static_cast<int64_t>(lfs != 0);
+    nextRead = (begun & lineEnded) | (passed & ~lineEnded);
   }
-  lineStart = start;
+  lineStart = nextRead == base ? nextRead : nextRead - kPieceMax;
   return at;
 }
 
 bool HasWideChunks() {
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("lzcnt");
 }
 
 #else
