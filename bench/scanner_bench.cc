@@ -46,12 +46,15 @@ class MemorySource : public orvcat::TextSource {
 
 orvcat::PieceScanner scanner;
 
-void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_lines) {
+// narrow: the SSE2 pass that processors without AVX2 take.
+void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_lines,
+             bool narrow = false) {
   const std::string& text = Text(shape, size);
   int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source(text);
     orvcat::StartPieceScanner(scanner, source, orvcat::kBlockCapacity, count_lines);
+    if (narrow) scanner.wide = false;
     orvcat::MarkerPiece piece{};
     while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);
@@ -87,6 +90,9 @@ BENCHMARK_CAPTURE(BM_Scan, prose_lines_counted, TextShape::kProse, kLargeText, t
 BENCHMARK_CAPTURE(BM_Scan, prose_cached, TextShape::kProse, kCachedText, false);
 BENCHMARK_CAPTURE(BM_Scan, tables_cached, TextShape::kTables, kCachedText, false);
 BENCHMARK_CAPTURE(BM_Scan, long_cached, TextShape::kLong, kCachedText, false);
+BENCHMARK_CAPTURE(BM_Scan, prose_cached_narrow, TextShape::kProse, kCachedText, false, true);
+BENCHMARK_CAPTURE(BM_Scan, tables_cached_narrow, TextShape::kTables, kCachedText, false, true);
+BENCHMARK_CAPTURE(BM_Scan, long_cached_narrow, TextShape::kLong, kCachedText, false, true);
 BENCHMARK_CAPTURE(BM_CopyAndMemchr, prose, TextShape::kProse)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyAndMemchr, tables, TextShape::kTables)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyAndMemchr, long, TextShape::kLong)->Unit(benchmark::kMillisecond);

@@ -264,6 +264,7 @@ TEST(ScannerDifferentialTest, MappedTextsInWindowsOfEverySize) {
         ASSERT_EQ(ScannerRecords(file, kBlockCapacity, true, {kernel.narrow, pages * page}),
                   expected)
             << ShapeName(shape) << ", windows of " << pages << " pages, narrow " << kernel.narrow;
+        ASSERT_NE(scanner.mapFd, -1) << "the text was mapped, not read";
       }
     }
   }
@@ -284,6 +285,7 @@ TEST(ScannerDifferentialTest, MappedRandomTextsWithMarkersAcrossWindowEnds) {
     ASSERT_EQ(ScannerRecords(file, kBlockCapacity, round % 2 == 0, {round % 3 == 0, 2 * page}),
               ReferenceRecords(text, round % 2 == 0))
         << "round " << round;
+    ASSERT_NE(scanner.mapFd, -1) << "the text was mapped, not read";
   }
 }
 
@@ -304,7 +306,18 @@ TEST(ScannerDifferentialTest, MappedMarkerLinesAtEveryPlaceAroundAWindowEnd) {
       ASSERT_EQ(ScannerRecords(file, kBlockCapacity, true, {false, 2 * page}),
                 ReferenceRecords(text, true))
           << "snippet " << &snippet - snippets << ", " << before << " bytes before the end";
+      ASSERT_NE(scanner.mapFd, -1) << "the text was mapped, not read";
     }
+  }
+}
+
+TEST(ScannerDifferentialTest, BlocksSmallerThanAPageAreReadNotMapped) {
+  const std::string text = testing::MakeText(TextShape::kTables, 20000);
+  FileSource file(text);
+  for (size_t n : {size_t{1}, size_t{7}, size_t{100}}) {
+    EXPECT_EQ(ScannerRecords(file, n, true), ReferenceRecords(text, true)) << "reads of " << n;
+    EXPECT_EQ(scanner.mapFd, -1);
+    ASSERT_EQ(::lseek(file.MapDescriptor(), 0, SEEK_SET), 0);
   }
 }
 
@@ -313,7 +326,7 @@ TEST(ScannerDifferentialTest, AMappingThatFailsIsReadInstead) {
   // reads the text on from there.
   const std::string text = testing::MakeText(TextShape::kProse, 20000);
   FileSource file(text);
-  EXPECT_EQ(ScannerRecords(file, 100, true, {false, 1}), ReferenceRecords(text, true));
+  EXPECT_EQ(ScannerRecords(file, kBlockCapacity, true, {false, 1}), ReferenceRecords(text, true));
   EXPECT_EQ(scanner.mapFd, -1) << "the text was read";
 }
 

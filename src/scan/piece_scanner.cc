@@ -459,7 +459,9 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
   scanner.mapWindow = kMapWindow;
   ReleaseWindow(scanner);
   scanner.data = scanner.block;
-  scanner.mapSize = MappableSize(source.MapDescriptor());
+  // Blocks smaller than a page cannot be mapped; a caller asks for them to have block ends
+  // fall everywhere, so such texts are read.
+  scanner.mapSize = read_size >= MapAlignment() ? MappableSize(source.MapDescriptor()) : -1;
   scanner.mapFd = scanner.mapSize > 0 ? source.MapDescriptor() : -1;
 }
 

@@ -54,8 +54,8 @@ struct PieceScanner {
 enum class PieceStep { kMarker, kEnd, kReadError };
 
 // Prepares scanner to read source from its start in blocks of read_size bytes (1 to
-// kBlockCapacity), or to map it when source offers a descriptor of a regular file;
-// count_lines fills MarkerPiece::line at some cost per byte.
+// kBlockCapacity), or to map it when source offers a descriptor of a regular file and
+// read_size is a page or more; count_lines fills MarkerPiece::line at some cost per byte.
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_size,
                        bool count_lines);
 
