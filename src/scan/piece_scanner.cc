@@ -20,7 +20,7 @@ constexpr char kEndOfText = 0x1A;
 constexpr char kBar = '|';
 // A read of 80 characters may end in a CR whose next byte decides whether it is a line end.
 constexpr size_t kPieceBytesMax = kPieceMax + 1;
-// The stretch of the block classified at once: one bit of a 64-bit mask per byte.
+// The stretch of the data classified at once: one bit of a 64-bit mask per byte.
 constexpr size_t kChunk = 64;
 // Every kind letter lies in 'A'..'T'. The scan lets the whole range through, which costs a
 // third of what testing six letters does; the few other capitals are sorted out one by one.
@@ -76,7 +76,7 @@ void Prefetch(const char* p) {
       reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead));
 }
 
-// The byte-at-a-time form, for the last bytes of a block. Their next byte may not be read
+// The byte-at-a-time form, for the last bytes of a block or window. Their next byte may not be read
 // yet, so a bar at the end counts as a marker and TryBar looks at it.
 ChunkMasks ClassifyBytes(const char* p, size_t n) {
   ChunkMasks m{0, 0, 0};
@@ -114,9 +114,8 @@ __m128i InKindRange(__m128i v) {
 }
 
 uint64_t Mask64(__m128i a, __m128i b, __m128i c, __m128i d) {
-  const auto low = static_cast<uint32_t>(_mm_movemask_epi8(a) | (_mm_movemask_epi8(b) << 16));
-  const auto high = static_cast<uint32_t>(_mm_movemask_epi8(c) | (_mm_movemask_epi8(d) << 16));
-  return low | (uint64_t{high} << 32);
+  const auto bits = [](__m128i v) { return static_cast<uint64_t>(_mm_movemask_epi8(v)); };
+  return bits(a) | (bits(b) << 16) | (bits(c) << 32) | (bits(d) << 48);
 }
 
 ChunkMasks ClassifyChunk(const char* p) {
@@ -174,9 +173,9 @@ uint64_t LineFeeds(const char* p) {
 
 #endif
 
-// Passes over the chunks from block[at] on that begin no marker line and hold no 0x1A, while
+// Passes over the chunks from data[at] on that begin no marker line and hold no 0x1A, while
 // a byte after the chunk is there, and keeps lineStart up with them. Returns the index of the
-// first chunk that needs a closer look, or of the last bytes of the block.
+// first chunk that needs a closer look, or of the last bytes of the data.
 size_t SkipQuietChunks(const PieceScanner& s, size_t at, int64_t& lineStart) {
   // Locals, so the compiler need not fear that the store through lineStart changes s.
   const char* block = s.data;
@@ -202,8 +201,8 @@ size_t SkipQuietChunks(const PieceScanner& s, size_t at, int64_t& lineStart) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
-// The same with AVX2 where the processor has it (chosen at run time, so the build still runs
-// on any x86-64): half the instructions per chunk, which matters once the text is in memory.
+// The same with AVX2, BMI and LZCNT where the processor has them, chosen at run time so that
+// the build still runs on any x86-64: half the vector instructions per chunk.
 
 __attribute__((target("avx2"))) uint64_t Mask64Wide(__m256i low, __m256i high) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
@@ -273,7 +272,7 @@ bool HasWideChunks() {
 
 #endif
 
-// Ends the text at the first 0x1A in block[from, from + n), if there is one.
+// Ends the text at the first 0x1A in data[from, from + n), if there is one.
 void ClipAtEndOfText(PieceScanner& s, size_t from, size_t n) {
   n = std::min(n, s.end - from);
   if (const void* stop = std::memchr(s.data + from, kEndOfText, n)) {
@@ -340,7 +339,7 @@ bool MapWindow(PieceScanner& s, int64_t offset) {
   return true;
 }
 
-// Every byte of the block has been scanned by now, so the next read may overwrite them all.
+// Every byte of the data has been scanned by now, so the next read or window may replace it.
 Fill NextBlock(PieceScanner& s) {
   if (s.countLines) CountLinesTo(s, s.end);
   s.blockBase += static_cast<int64_t>(s.end);
@@ -378,7 +377,7 @@ size_t GatherPiece(PieceScanner& s, size_t at) {
   return 0;
 }
 
-// Delivers the read that starts at block[at] the way a DOS text-mode stream does. False: the
+// Delivers the read that starts at data[at] the way a DOS text-mode stream does. False: the
 // read needs a byte the source failed to give.
 bool TakePiece(PieceScanner& s, size_t at, MarkerPiece* out) {
   // The scan has not looked this far ahead yet.
@@ -423,8 +422,8 @@ bool TakePiece(PieceScanner& s, size_t at, MarkerPiece* out) {
 
 enum class Bar { kPassOver, kMarker, kReadError, kRescan };
 
-// Decides the read that begins with the '|' at block[at]: a marker line when a kind letter
-// follows. kRescan: the block moved to fetch the next byte; the scan goes on from begin.
+// Decides the read that begins with the '|' at data[at]: a marker line when a kind letter
+// follows. kRescan: the data moved to fetch the next byte; the scan goes on from begin.
 Bar TryBar(PieceScanner& s, size_t at, MarkerPiece* piece) {
   if (at + 1 == s.end && !s.sawEnd && !s.failed) {
     at = GatherPiece(s, at);
