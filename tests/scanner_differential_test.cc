@@ -353,5 +353,24 @@ TEST(ScannerDifferentialTest, AMappedTextCutShortWhileScannedEndsWhereItWasCut) 
   EXPECT_EQ(records, expected);
 }
 
+TEST(ScannerDifferentialTest, AMappedTextCutInsideItsWindowIsAReadErrorNotACrash) {
+  const size_t page = MapAlignment();
+  const std::string text = testing::MakeText(TextShape::kLong, static_cast<int64_t>(12 * page));
+  FileSource file(text);
+  StartPieceScanner(scanner, file, kBlockCapacity, false);
+  scanner.mapWindow = 4 * page;
+  MarkerPiece piece{};
+  ASSERT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kMarker);
+  ASSERT_LT(piece.position, static_cast<int64_t>(page)) << "the first window is mapped";
+  // The pages of the window in memory behind the first are gone now.
+  ASSERT_EQ(::truncate(file.path().c_str(), static_cast<off_t>(page)), 0);
+  PieceStep step;
+  while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
+    ASSERT_LE(piece.position, static_cast<int64_t>(page));
+  }
+  EXPECT_EQ(step, PieceStep::kReadError);
+  EXPECT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kReadError) << "and stays one";
+}
+
 }  // namespace
 }  // namespace orvcat

@@ -464,7 +464,9 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
   scanner.mapFd = scanner.mapSize > 0 ? source.MapDescriptor() : -1;
 }
 
-PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
+namespace {
+
+PieceStep ScanToNextPiece(PieceScanner& s, MarkerPiece* piece) {
   for (;;) {
     if (s.begin == s.end) {
       const Fill fill = NextBlock(s);
@@ -496,6 +498,32 @@ PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
       return PieceStep::kReadError;
     }
   }
+}
+
+struct MappedStep {
+  PieceScanner* scanner;
+  MarkerPiece* piece;
+  PieceStep step;
+};
+
+void RunMappedStep(void* context) {
+  auto* m = static_cast<MappedStep*>(context);
+  m->step = ScanToNextPiece(*m->scanner, m->piece);
+}
+
+}  // namespace
+
+PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
+  if (s.mapFd < 0 && s.mapped == nullptr) return ScanToNextPiece(s, piece);
+  MappedStep m{&s, piece, PieceStep::kEnd};
+  if (RunCatchingMapFaults(RunMappedStep, &m)) return m.step;
+  // The file was cut short inside the window in memory: the text is incomplete.
+  ReleaseWindow(s);
+  s.mapFd = -1;
+  s.data = s.block;
+  s.begin = s.end = s.counted = 0;
+  s.failed = true;
+  return PieceStep::kReadError;
 }
 
 }  // namespace orvcat

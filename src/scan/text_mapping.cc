@@ -6,9 +6,46 @@
 #include <unistd.h>
 #endif
 
+#include <setjmp.h>
+#include <signal.h>
+
 namespace orvcat {
 
 #if defined(__linux__) && defined(MADV_POPULATE_READ)
+
+namespace {
+
+// Populated pages still vanish when another program cuts the file short, and touching them
+// then raises SIGBUS. Only a fault inside the one window the scan has mapped is ours to turn
+// into a read error; any other goes on to the action it had before.
+const char* volatile faultWindowBegin = nullptr;
+const char* volatile faultWindowEnd = nullptr;
+sigjmp_buf* volatile faultExit = nullptr;
+struct sigaction previousBusAction;
+bool busActionInstalled = false;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+  const auto* at = static_cast<const char*>(info->si_addr);
+  if (faultExit != nullptr && at >= faultWindowBegin && at < faultWindowEnd) {
+    siglongjmp(*faultExit, 1);
+  }
+  // Returning re-runs the faulting access under the action the program had before.
+  sigaction(SIGBUS, &previousBusAction, nullptr);
+  (void)sig;
+  (void)context;
+}
+
+void InstallBusAction() {
+  if (busActionInstalled) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnBusError;
+  // Not deferred: the jump leaves the handler without the mask a return would restore.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  busActionInstalled = sigaction(SIGBUS, &action, &previousBusAction) == 0;
+}
+
+}  // namespace
 
 int64_t MappableSize(int fd) {
   struct stat info;
@@ -31,11 +68,32 @@ const char* MapText(int fd, int64_t offset, size_t length) {
     ::munmap(bytes, length);
     return nullptr;
   }
+  faultWindowBegin = static_cast<const char*>(bytes);
+  faultWindowEnd = faultWindowBegin + length;
   return static_cast<const char*>(bytes);
 }
 
 void UnmapText(const char* bytes, size_t length) {
-  if (bytes != nullptr) ::munmap(const_cast<char*>(bytes), length);
+  if (bytes == nullptr) return;
+  if (bytes == faultWindowBegin) {
+    faultWindowBegin = nullptr;
+    faultWindowEnd = nullptr;
+  }
+  ::munmap(const_cast<char*>(bytes), length);
+}
+
+bool RunCatchingMapFaults(void (*scan)(void* context), void* context) {
+  InstallBusAction();
+  sigjmp_buf exit;
+  // The signal mask is not saved: SA_NODEFER keeps SIGBUS unblocked in the handler.
+  if (sigsetjmp(exit, 0) != 0) {
+    faultExit = nullptr;
+    return false;
+  }
+  faultExit = &exit;
+  scan(context);
+  faultExit = nullptr;
+  return true;
 }
 
 bool SeekText(int fd, int64_t offset) {
@@ -57,6 +115,11 @@ const char* MapText(int, int64_t, size_t) {
 }
 
 void UnmapText(const char*, size_t) {}
+
+bool RunCatchingMapFaults(void (*scan)(void* context), void* context) {
+  scan(context);
+  return true;
+}
 
 bool SeekText(int, int64_t) {
   return false;

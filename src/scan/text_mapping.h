@@ -22,6 +22,11 @@ const char* MapText(int fd, int64_t offset, size_t length);
 // Releases a window from MapText; nullptr is no window.
 void UnmapText(const char* bytes, size_t length);
 
+// Runs scan(context) with a fault on the mapped window (the file was cut short under the
+// scan by another program) turned into a false result instead of SIGBUS. scan must own
+// nothing that needs destroying, since a fault leaves it in the middle.
+bool RunCatchingMapFaults(void (*scan)(void* context), void* context);
+
 // Moves fd's file position to offset, so that reading the text goes on from there.
 bool SeekText(int fd, int64_t offset);
 
