@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -256,8 +257,10 @@ __attribute__((target("avx2,bmi,lzcnt"))) size_t SkipQuietChunksWide(const Piece
 }
 
 bool HasWideChunks() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("lzcnt");
+  // Not every compiler knows "lzcnt" as a feature name; the processor says it in CPUID.
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT);
+  return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 
 #else
