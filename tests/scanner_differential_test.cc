@@ -330,14 +330,19 @@ TEST(ScannerDifferentialTest, AMappingThatFailsIsReadInstead) {
   EXPECT_EQ(scanner.mapFd, -1) << "the text was read";
 }
 
+// Starts the scanner on file with mapped windows of window bytes and takes its first marker.
+void TakeFirstMarkerMapped(FileSource& file, size_t window, MarkerPiece* piece) {
+  StartPieceScanner(scanner, file, kBlockCapacity, false);
+  scanner.mapWindow = window;
+  ASSERT_EQ(NextMarkerPiece(scanner, piece), PieceStep::kMarker);
+}
+
 TEST(ScannerDifferentialTest, AMappedTextCutShortWhileScannedEndsWhereItWasCut) {
   const size_t page = MapAlignment();
   const std::string text = testing::MakeText(TextShape::kLong, static_cast<int64_t>(12 * page));
   FileSource file(text);
-  StartPieceScanner(scanner, file, kBlockCapacity, false);
-  scanner.mapWindow = 4 * page;
   MarkerPiece piece{};
-  ASSERT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kMarker);
+  ASSERT_NO_FATAL_FAILURE(TakeFirstMarkerMapped(file, 4 * page, &piece));
   ASSERT_LT(piece.position, static_cast<int64_t>(4 * page)) << "the first window is mapped";
   // The window in memory stays whole; the windows after it are gone.
   ASSERT_EQ(::truncate(file.path().c_str(), static_cast<off_t>(4 * page)), 0);
@@ -357,10 +362,8 @@ TEST(ScannerDifferentialTest, AMappedTextCutInsideItsWindowIsAReadErrorNotACrash
   const size_t page = MapAlignment();
   const std::string text = testing::MakeText(TextShape::kLong, static_cast<int64_t>(12 * page));
   FileSource file(text);
-  StartPieceScanner(scanner, file, kBlockCapacity, false);
-  scanner.mapWindow = 4 * page;
   MarkerPiece piece{};
-  ASSERT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kMarker);
+  ASSERT_NO_FATAL_FAILURE(TakeFirstMarkerMapped(file, 4 * page, &piece));
   ASSERT_LT(piece.position, static_cast<int64_t>(page)) << "the first window is mapped";
   // The pages of the window in memory behind the first are gone now.
   ASSERT_EQ(::truncate(file.path().c_str(), static_cast<off_t>(page)), 0);
