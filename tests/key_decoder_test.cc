@@ -20,31 +20,20 @@ std::vector<int> Codes(const std::vector<Key>& keys) {
   return codes;
 }
 
-// As an interactive reader does: any waiting key is taken before the next byte is fed.
-std::vector<Key> DecodeTakingEach(const std::string& bytes) {
+// Decodes bytes and flushes at the end. take_each: as an interactive reader does, any waiting
+// key is taken before the next byte is fed; otherwise waiting keys must come out of later
+// feeds and the flush in the same order.
+std::vector<Key> Decode(const std::string& bytes, bool take_each) {
   KeyDecoder decoder;
   ResetKeyDecoder(decoder);
   std::vector<Key> keys;
   Key key;
   for (unsigned char byte : bytes) {
     if (FeedKeyByte(decoder, byte, &key)) keys.push_back(key);
-    while (TakePendingKey(decoder, &key)) keys.push_back(key);
+    while (take_each && TakePendingKey(decoder, &key)) keys.push_back(key);
   }
   while (FlushKeyDecoder(decoder, &key)) keys.push_back(key);
   EXPECT_FALSE(KeyDecoderWaiting(decoder));
-  return keys;
-}
-
-// Feeding only: waiting keys must come out of later feeds and the flush in the same order.
-std::vector<Key> DecodeFeedingOnly(const std::string& bytes) {
-  KeyDecoder decoder;
-  ResetKeyDecoder(decoder);
-  std::vector<Key> keys;
-  Key key;
-  for (unsigned char byte : bytes) {
-    if (FeedKeyByte(decoder, byte, &key)) keys.push_back(key);
-  }
-  while (FlushKeyDecoder(decoder, &key)) keys.push_back(key);
   return keys;
 }
 
@@ -92,8 +81,8 @@ const DecodeCase kCases[] = {
 TEST(KeyDecoder, DecodesTable) {
   for (const DecodeCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Codes(DecodeTakingEach(c.bytes)), c.codes);
-    EXPECT_EQ(Codes(DecodeFeedingOnly(c.bytes)), c.codes);
+    EXPECT_EQ(Codes(Decode(c.bytes, true)), c.codes);
+    EXPECT_EQ(Codes(Decode(c.bytes, false)), c.codes);
   }
 }
 
@@ -119,8 +108,8 @@ TEST(KeyDecoder, FeedingOrderNeverChangesTheKeys) {
   for (size_t i = 0; i < n * n * n * n; ++i) {
     std::string bytes;
     for (size_t k = i; bytes.size() < 4; k /= n) bytes.push_back(alphabet[k % n]);
-    const std::vector<Key> taken = DecodeTakingEach(bytes);
-    const std::vector<Key> fed = DecodeFeedingOnly(bytes);
+    const std::vector<Key> taken = Decode(bytes, true);
+    const std::vector<Key> fed = Decode(bytes, false);
     ASSERT_EQ(Codes(taken), Codes(fed)) << "bytes index " << i;
     ASSERT_LE(taken.size(), bytes.size()) << "bytes index " << i;
   }

@@ -1,8 +1,6 @@
 #include "console/headless_backend.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "console/fd_io.h"
 
 namespace orvcat {
 
@@ -21,17 +19,12 @@ bool HeadlessBackend::Fits(int, int) {
 void HeadlessBackend::Show(const Window&) {}
 
 bool HeadlessBackend::FillInput() {
-  for (;;) {
-    const ssize_t n = read(in_fd_, input_, sizeof input_);
-    if (n > 0) {
-      input_begin_ = 0;
-      input_end_ = static_cast<int>(n);
-      return true;
-    }
-    // A read error ends the keys just as the end of the input does.
-    if (n < 0 && errno == EINTR) continue;
-    return false;
-  }
+  const ssize_t n = ReadRetrying(in_fd_, input_, sizeof input_);
+  // A read error ends the keys just as the end of the input does.
+  if (n <= 0) return false;
+  input_begin_ = 0;
+  input_end_ = static_cast<int>(n);
+  return true;
 }
 
 Key HeadlessBackend::ReadKey() {
@@ -51,14 +44,8 @@ Key HeadlessBackend::ReadKey() {
 void HeadlessBackend::Bell() {}
 
 void HeadlessBackend::PrintOut(const char* bytes, size_t n) {
-  while (n > 0) {
-    const ssize_t written = write(out_fd_, bytes, n);
-    if (written < 0 && errno == EINTR) continue;
-    // Nothing can be told about a standard output that refuses bytes; the print is dropped.
-    if (written <= 0) return;
-    bytes += written;
-    n -= static_cast<size_t>(written);
-  }
+  // Nothing can be told about a standard output that refuses bytes; the print is dropped.
+  WriteAll(out_fd_, bytes, n);
 }
 
 void HeadlessBackend::Restore() {}

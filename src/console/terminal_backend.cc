@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "console/cp437.h"
+#include "console/fd_io.h"
 
 namespace orvcat {
 namespace {
@@ -25,16 +26,6 @@ constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
 
 // Writes all n bytes unless the descriptor refuses them; nothing can be done about a terminal
 // that went away, so the rest is dropped then.
-void WriteAll(int fd, const char* bytes, size_t n) {
-  while (n > 0) {
-    const ssize_t written = write(fd, bytes, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    n -= static_cast<size_t>(written);
-  }
-}
-
 // Drawing goes to the terminal that gives the keys, even when standard output is elsewhere;
 // that descriptor may be open for reading only, so the terminal is opened again by name.
 int OpenDrawingDescriptor(int in_fd) {
@@ -336,18 +327,15 @@ bool TerminalBackend::FillInput(bool waiting) {
     } while (n < 0 && errno == EINTR);
     if (n == 0) return false;
   }
-  for (;;) {
-    const ssize_t n = read(in_fd_, input_, sizeof input_);
-    if (n > 0) {
-      input_begin_ = 0;
-      input_end_ = static_cast<int>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
+  const ssize_t n = ReadRetrying(in_fd_, input_, sizeof input_);
+  if (n <= 0) {
     // End of file or a hung-up terminal: no key will come any more.
     input_ended_ = true;
     return false;
   }
+  input_begin_ = 0;
+  input_end_ = static_cast<int>(n);
+  return true;
 }
 
 Key TerminalBackend::ReadKey() {

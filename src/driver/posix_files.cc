@@ -9,25 +9,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "console/fd_io.h"
+
 namespace orvcat {
 namespace {
 
 void CloseQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
-}
-
-bool WriteAll(int fd, const unsigned char* bytes, size_t n) {
-  while (n > 0) {
-    ssize_t written = ::write(fd, bytes, n);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    n -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -38,11 +27,7 @@ PosixFiles::~PosixFiles() {
 }
 
 long PosixFiles::Read(char* buffer, size_t capacity) {
-  for (;;) {
-    ssize_t n = ::read(text_fd_, buffer, capacity);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) return -1;
-  }
+  return static_cast<long>(ReadRetrying(text_fd_, buffer, capacity));
 }
 
 bool PosixFiles::Exists(const char* path) {
