@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvcat {
+
+// The vector pass of the scan: it classifies the text 64 bytes at a time and finds the bars
+// that begin a read of a DOS text-mode stream, so that per-line work is left only where a
+// read may begin a marker line.
+
+// The stretch of the data classified at once: one bit of a 64-bit mask per byte.
+inline constexpr size_t kChunk = 64;
+
+// Bit i stands for byte i of a chunk.
+struct ChunkMasks {
+  uint64_t markers;  // '|' followed by a byte from 'A' to 'T', or by one not read
+  uint64_t lf;
+  uint64_t end;  // 0x1A bytes
+};
+
+// Whether c is one of the kind letters M, N, T, C, S and A.
+bool IsKindLetter(char c);
+
+// Classifies the 64 bytes at p; reads p[64] too, which must be there.
+ChunkMasks ClassifyChunk(const char* p);
+
+// Classifies the n (at most 64) bytes at p, the last bytes of the data; a bar at the end,
+// whose next byte is not there, counts as a marker for the caller to look at.
+ChunkMasks ClassifyBytes(const char* p, size_t n);
+
+// The markers of a classified chunk of n bytes at raw offset base that begin a read, and
+// moves lineStart (a read start of the line open at base) to one of the line open after it.
+uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart);
+
+// Passes over the chunks of data[at, end) that begin no marker read and hold no 0x1A, as
+// long as a byte after the chunk is there, keeping lineStart up with them; data[0] is at raw
+// offset base. Returns the index of the first chunk that needs a closer look, or of the last
+// bytes of the data. wide: the AVX2 form, which only a processor with HasWideChunks may run.
+size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& lineStart,
+                       bool wide);
+
+// Whether this processor runs the AVX2 form of SkipQuietChunks.
+bool HasWideChunks();
+
+// The index of the lowest set bit of m, which must not be 0.
+inline int LowestBit(uint64_t m) {
+  return __builtin_ctzll(m);
+}
+
+// A mask of the n lowest bits, all 64 from n = 64 on.
+inline uint64_t LowBits(size_t n) {
+  return n >= kChunk ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
+
+}  // namespace orvcat
