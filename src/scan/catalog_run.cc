@@ -85,11 +85,11 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
   }
 }
 
-// Reads the text to its end or to the first stop; kCompleted: it ended within every limit.
-RunStop ScanText(RunStorage& storage, CatalogFiles& files, size_t read_size, RunOutcome& outcome) {
+// Files the marker lines up to the text's end or to the first stop; kCompleted: the text
+// ended within every limit.
+RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
   ItemLists& lists = storage.lists;
   ScanCounts counts{};
-  StartPieceScanner(storage.scanner, files, read_size, false);
   MarkerPiece piece{};
   for (;;) {
     switch (NextMarkerPiece(storage.scanner, &piece)) {
@@ -107,6 +107,15 @@ RunStop ScanText(RunStorage& storage, CatalogFiles& files, size_t read_size, Run
     }
     if (stop != RunStop::kCompleted) return stop;
   }
+}
+
+// Reads the text to its end or to the first stop; kCompleted: it ended within every limit.
+RunStop ScanText(RunStorage& storage, CatalogFiles& files, size_t read_size, RunOutcome& outcome) {
+  StartPieceScanner(storage.scanner, files, read_size, false);
+  const RunStop stop = FileMarkers(storage, outcome);
+  // A stop leaves the rest of the text unread; nothing may go on reading it.
+  StopPieceScanner(storage.scanner);
+  return stop;
 }
 
 // Hands the finished catalog to its file in one append, so a failure can cut it back to empty.

@@ -11,8 +11,6 @@ namespace orvcat {
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-// A read of 80 characters may end in a CR whose next byte decides whether it is a line end.
-constexpr size_t kPieceBytesMax = kPieceMax + 1;
 
 enum class Fill { kMore, kEnd, kError };
 
@@ -129,33 +127,11 @@ bool TakePiece(PieceScanner& s, size_t at, MarkerPiece* out) {
   if (s.end - at < kPieceBytesMax && !s.sawEnd && !s.failed) at = GatherPiece(s, at);
   if (s.countLines) CountLinesTo(s, at);
 
-  const char* raw = s.data + at;
-  const size_t avail = s.end - at;
-  // Only a LF ends a read early; an LF just past 80 characters belongs to the read only when
-  // the 80th is the CR in front of it.
-  const auto* lf =
-      static_cast<const char*>(std::memchr(raw, '\n', std::min(avail, kPieceBytesMax)));
-  size_t taken;
-  size_t delivered;
-  const bool lineEnded = lf != nullptr && (lf - raw < kPieceMax || raw[kPieceMax - 1] == '\r');
-  if (lineEnded) {
-    taken = static_cast<size_t>(lf - raw) + 1;
-    delivered = (lf != raw && lf[-1] == '\r') ? taken - 1 : taken;
-  } else {
-    delivered = std::min<size_t>(avail, kPieceMax);
-    // A CR as the 80th character is ordinary only if the byte after it is known not to be LF.
-    const bool whole =
-        avail > kPieceMax || s.sawEnd || (delivered == kPieceMax && raw[kPieceMax - 1] != '\r');
-    if (!whole) return false;
-    taken = delivered;
-  }
-  std::memcpy(s.piece, raw, delivered);
-  if (lineEnded) s.piece[delivered - 1] = '\n';
-  s.piece[delivered] = '\0';
-
-  const size_t next = at + taken;
+  TextModeRead read;
+  if (!TakeTextModeRead(s.data + at, s.end - at, s.sawEnd, s.piece, &read)) return false;
+  const size_t next = at + read.taken;
   out->text = s.piece;
-  out->length = static_cast<int>(delivered);
+  out->length = read.length;
   out->position = s.blockBase + static_cast<int64_t>(next);
   out->line = s.countLines ? s.lineNumber + 1 : 0;
   // The next read starts right after this one, at a line start or 80 bytes into the line.
@@ -200,7 +176,12 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
   scanner.failed = false;
   scanner.wide = HasWideChunks();
   scanner.mapWindow = kMapWindow;
-  ReleaseWindow(scanner);
+  scanner.workers = SegmentWorkersAvailable();
+  scanner.segmentBytes = kSegmentCapacity;
+  scanner.segmentRead = ReadTextAt;
+  StopPieceScanner(scanner);
+  scanner.started = false;
+  scanner.segmented = false;
   scanner.data = scanner.block;
   // Blocks smaller than a page cannot be mapped; a caller asks for them to have block ends
   // fall everywhere, so such texts are read.
@@ -254,9 +235,68 @@ void RunMappedStep(void* context) {
   m->step = ScanToNextPiece(*m->scanner, m->piece);
 }
 
+// Starting the workers costs about as much as scanning a few segments alone.
+constexpr int64_t kSegmentsForWorkers = 8;
+
+void StartWorkersIfWorthIt(PieceScanner& s) {
+  s.segmented = s.mapFd >= 0 && !s.countLines && s.workers >= 2 &&
+                s.mapSize >= kSegmentsForWorkers * static_cast<int64_t>(s.segmentBytes) &&
+                StartSegmentScan(s.segments, s.mapFd, s.mapSize, s.segmentBytes, s.workers, s.wide,
+                                 s.segmentRead);
+}
+
+// The text as a plain scan would leave it at its end, or after a failed read.
+void EndPlainScan(PieceScanner& s, bool failed) {
+  s.mapFd = -1;
+  s.data = s.block;
+  s.begin = s.end = s.counted = 0;
+  s.sawEnd = !failed;
+  s.failed = failed;
+}
+
+// The next step as the workers found it; *handed_back: none, the plain scan goes on instead.
+PieceStep TakeSegmentedStep(PieceScanner& s, MarkerPiece* piece, bool* handed_back) {
+  int64_t at = 0;
+  int64_t lineStart = 0;
+  *handed_back = false;
+  switch (
+      NextSegmentMarker(s.segments, s.piece, &piece->length, &piece->position, &at, &lineStart)) {
+    case SegmentStep::kMarker:
+      piece->text = s.piece;
+      piece->line = 0;
+      return PieceStep::kMarker;
+    case SegmentStep::kEnd:
+      s.segmented = false;
+      EndPlainScan(s, false);
+      return PieceStep::kEnd;
+    case SegmentStep::kReadError:
+      s.segmented = false;
+      EndPlainScan(s, true);
+      return PieceStep::kReadError;
+    case SegmentStep::kHandBack:
+      break;
+  }
+  // Too many reads to hand over in one segment: such a text is near a limit of the run, and
+  // the plain scan reads the rest.
+  s.segmented = false;
+  SwitchToReading(s, at);
+  s.lineStart = lineStart;
+  *handed_back = true;
+  return PieceStep::kEnd;
+}
+
 }  // namespace
 
 PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
+  if (!s.started) {
+    s.started = true;
+    StartWorkersIfWorthIt(s);
+  }
+  if (s.segmented) {
+    bool handedBack = false;
+    const PieceStep step = TakeSegmentedStep(s, piece, &handedBack);
+    if (!handedBack) return step;
+  }
   if (s.mapFd < 0 && s.mapped == nullptr) return ScanToNextPiece(s, piece);
   MappedStep m{&s, piece, PieceStep::kEnd};
   if (RunCatchingMapFaults(RunMappedStep, &m)) return m.step;
@@ -267,6 +307,12 @@ PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
   s.begin = s.end = s.counted = 0;
   s.failed = true;
   return PieceStep::kReadError;
+}
+
+void StopPieceScanner(PieceScanner& s) {
+  StopSegmentScan(s.segments);
+  s.segmented = false;
+  ReleaseWindow(s);
 }
 
 }  // namespace orvcat

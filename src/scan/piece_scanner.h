@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/segment_scan.h"
+#include "scan/text_mode_read.h"
 #include "scan/text_source.h"
 
 namespace orvcat {
 
-// The most characters one read of the text delivers.
-inline constexpr int kPieceMax = 80;
 // The largest block read from the text at once.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
 // The stretch of a mapped text in memory at once.
@@ -24,15 +24,19 @@ struct MarkerPiece {
 
 // Reads a text the way a DOS text-mode stream delivers it, at most kPieceMax characters a
 // read, and stops at the reads that begin with '|' and a kind letter (M, N, T, C, S or A).
-// A regular file is mapped into memory window by window, anything else read into block.
-// Static storage, zeroed or started before; no allocation.
+// A large regular file is read by workers side by side, a smaller one mapped into memory
+// window by window, anything else read into block. Static storage, zeroed or started before;
+// no allocation.
 struct PieceScanner {
   TextSource* source;
   size_t readSize;
   bool countLines;
-  // Set by StartPieceScanner; a test may clear wide or narrow mapWindow before the first step.
-  bool wide;         // the processor has AVX2
-  size_t mapWindow;  // bytes of a mapped text in memory at once
+  // Set by StartPieceScanner; a test may change them before the first step.
+  bool wide;                  // the processor has AVX2
+  size_t mapWindow;           // bytes of a mapped text in memory at once
+  int workers;                // workers to read a large text with; fewer than 2: none
+  size_t segmentBytes;        // bytes each worker reads at once
+  SegmentReader segmentRead;  // how the workers read the text
   // The scanner's working state; see piece_scanner.cc.
   char block[kBlockCapacity + 2 * kPieceMax];
   char piece[kPieceMax + 1];
@@ -49,13 +53,17 @@ struct PieceScanner {
   int64_t mapSize;      // the mapped text's length
   const char* mapped;   // the window now mapped, nullptr when none
   size_t mappedLength;  // its length
+  bool started;         // the first step was taken
+  bool segmented;       // the workers find the marker lines
+  SegmentScan segments;
 };
 
 enum class PieceStep { kMarker, kEnd, kReadError };
 
 // Prepares scanner to read source from its start in blocks of read_size bytes (1 to
-// kBlockCapacity), or to map it when source offers a descriptor of a regular file and
-// read_size is a page or more; count_lines fills MarkerPiece::line at some cost per byte.
+// kBlockCapacity), or to map it or have workers read it when source offers a descriptor of a
+// regular file and read_size is a page or more; count_lines fills MarkerPiece::line at some
+// cost per byte, and keeps the scan to one thread.
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_size,
                        bool count_lines);
 
@@ -63,5 +71,9 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
 // passed over. kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source
 // failed, and the text is incomplete. Both release the mapped window.
 PieceStep NextMarkerPiece(PieceScanner& scanner, MarkerPiece* piece);
+
+// Ends a scan before its end: stops its workers and releases its window. Safe to call at any
+// time, also twice.
+void StopPieceScanner(PieceScanner& scanner);
 
 }  // namespace orvcat

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <errno.h>
 #include <setjmp.h>
 #include <signal.h>
 
@@ -100,6 +101,19 @@ bool SeekText(int fd, int64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
+long ReadTextAt(int fd, char* buffer, size_t length, int64_t offset) {
+  size_t got = 0;
+  while (got < length) {
+    const ssize_t n = ::pread(fd, buffer + got, length - got,
+                              static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
 #else
 
 int64_t MappableSize(int) {
@@ -123,6 +137,10 @@ bool RunCatchingMapFaults(void (*scan)(void* context), void* context) {
 
 bool SeekText(int, int64_t) {
   return false;
+}
+
+long ReadTextAt(int, char*, size_t, int64_t) {
+  return -1;
 }
 
 #endif

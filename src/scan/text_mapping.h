@@ -27,6 +27,11 @@ void UnmapText(const char* bytes, size_t length);
 // nothing that needs destroying, since a fault leaves it in the middle.
 bool RunCatchingMapFaults(void (*scan)(void* context), void* context);
 
+// Reads up to length bytes of fd from offset without moving its file position, going on after
+// interrupted and partial reads: the count read, short only at the end of the file, or -1
+// when a read failed. Safe to call from several threads at once.
+long ReadTextAt(int fd, char* buffer, size_t length, int64_t offset);
+
 // Moves fd's file position to offset, so that reading the text goes on from there.
 bool SeekText(int fd, int64_t offset);
 

@@ -1,0 +1,36 @@
+#include "scan/text_mode_read.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvcat {
+
+bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* piece,
+                      TextModeRead* read) {
+  // Only a LF ends a read early; an LF just past 80 characters belongs to the read only when
+  // the 80th is the CR in front of it.
+  const auto* lf =
+      static_cast<const char*>(std::memchr(raw, '\n', std::min(avail, kPieceBytesMax)));
+  const bool lineEnded = lf != nullptr && (lf - raw < kPieceMax || raw[kPieceMax - 1] == '\r');
+  size_t taken;
+  size_t delivered;
+  if (lineEnded) {
+    taken = static_cast<size_t>(lf - raw) + 1;
+    delivered = (lf != raw && lf[-1] == '\r') ? taken - 1 : taken;
+  } else {
+    delivered = std::min<size_t>(avail, kPieceMax);
+    // A CR as the 80th character is ordinary only if the byte after it is known not to be LF.
+    const bool whole =
+        avail > kPieceMax || text_ends || (delivered == kPieceMax && raw[kPieceMax - 1] != '\r');
+    if (!whole) return false;
+    taken = delivered;
+  }
+  std::memcpy(piece, raw, delivered);
+  if (lineEnded) piece[delivered - 1] = '\n';
+  piece[delivered] = '\0';
+  read->taken = taken;
+  read->length = static_cast<int>(delivered);
+  return true;
+}
+
+}  // namespace orvcat
