@@ -17,43 +17,19 @@
 #include "scan/marker_name.h"
 #include "scan/piece_scanner.h"
 #include "scan/text_mapping.h"
-#include "support/reference_reader.h"
+#include "support/scan_records.h"
 #include "support/text_shapes.h"
 
 namespace orvcat {
 namespace {
 
+using testing::FileSource;
+using testing::ReferenceRecords;
 using testing::TextShape;
-
-struct Record {
-  char kind;
-  std::string name;
-  int64_t position;
-  int64_t line;  // 0 when lines are not counted
-  bool operator==(const Record&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Record& r) {
-  return out << r.kind << " [" << r.name << "] @" << r.position << " line " << r.line;
-}
+using Record = testing::ScanRecord;
 
 Record MakeRecord(const char* text, int length, int64_t position, int64_t line) {
-  char name[kNameStorage];
-  ReadMarkerName(text, length, name);
-  return Record{text[1], name, position, line};
-}
-
-std::vector<Record> ReferenceRecords(const std::string& text, bool count_lines) {
-  std::vector<Record> records;
-  for (const testing::ReferenceRead& read : testing::ReadMarkerReads(text).reads) {
-    if (read.text.size() < 2 ||
-        std::string_view("MNTCSA").find(read.text[1]) == std::string_view::npos) {
-      continue;
-    }
-    records.push_back(MakeRecord(read.text.c_str(), static_cast<int>(read.text.size()),
-                                 read.position, count_lines ? read.line : 0));
-  }
-  return records;
+  return testing::MakeScanRecord(text, length, position, line);
 }
 
 // Hands out a text in reads whose lengths are drawn at random up to what is asked for, so
@@ -78,30 +54,6 @@ class RaggedSource : public TextSource {
   std::mt19937 rng_;
   size_t longest_;
   size_t at_ = 0;
-};
-
-// A text in a real file, which the scanner maps into memory window by window.
-class FileSource : public TextSource {
- public:
-  explicit FileSource(const std::string& text)
-      : path_(::testing::TempDir() + "scanner_textXXXXXX") {
-    // Each test runs in a process of its own, side by side with the others.
-    const int out = ::mkstemp(path_.data());
-    EXPECT_EQ(::write(out, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(out);
-    fd_ = ::open(path_.c_str(), O_RDONLY);
-  }
-  ~FileSource() override {
-    ::close(fd_);
-    ::unlink(path_.c_str());
-  }
-  long Read(char* buffer, size_t capacity) override { return ::read(fd_, buffer, capacity); }
-  int MapDescriptor() override { return fd_; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
 };
 
 PieceScanner scanner;
@@ -220,28 +172,10 @@ TEST(ScannerDifferentialTest, GeneratedShapesCutShortByA0x1A) {
   }
 }
 
-// Random texts of the bytes that matter to the scan, lines of all lengths among them.
-std::string RandomText(std::mt19937& rng) {
-  static const char kBytes[] = "||||MNTCSAa -\r\r\n\n\x1A";
-  std::uniform_int_distribution<size_t> pick(0, sizeof kBytes - 2);
-  std::uniform_int_distribution<int> percent(0, 99);
-  const int length = std::uniform_int_distribution<int>(0, 700)(rng);
-  // Texts with few line ends give long lines, with many short ones; 0x1A is rare in both.
-  const int lineEndPercent = percent(rng) < 40 ? 2 : 100;
-  std::string text;
-  for (int i = 0; i < length; ++i) {
-    char c = kBytes[pick(rng)];
-    if ((c == '\n' || c == 0x1A) && percent(rng) >= lineEndPercent) c = 'x';
-    if (c == 0x1A && percent(rng) < 90) c = 'y';
-    text.push_back(c);
-  }
-  return text;
-}
-
 TEST(ScannerDifferentialTest, ManySmallRandomTextsInRaggedReads) {
   std::mt19937 rng(4);
   for (int round = 0; round < 4000; ++round) {
-    const std::string text = RandomText(rng);
+    const std::string text = testing::RandomScanText(rng);
     const bool countLines = round % 2 == 0;
     const size_t longest = round % 3 == 0 ? 8 : 200;
     RaggedSource source(text, static_cast<uint32_t>(round), longest);
@@ -278,7 +212,7 @@ TEST(ScannerDifferentialTest, MappedRandomTextsWithMarkersAcrossWindowEnds) {
     std::string text = testing::MakeText(TextShape::kTables, static_cast<int64_t>(6 * page),
                                          static_cast<uint64_t>(round));
     for (size_t end = 2 * page; end < text.size(); end += 2 * page) {
-      const std::string bytes = RandomText(rng).substr(0, 200);
+      const std::string bytes = testing::RandomScanText(rng).substr(0, 200);
       text.replace(end - std::min(end, bytes.size() / 2), bytes.size(), bytes);
     }
     FileSource file(text);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scan/text_source.h"
+
+namespace orvcat::testing {
+
+// A marker line as a scan reports it, in terms both scanners share.
+struct ScanRecord {
+  char kind;
+  std::string name;
+  int64_t position;
+  int64_t line;  // 0 when lines are not counted
+  bool operator==(const ScanRecord&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScanRecord& r);
+
+// The record of a delivered read of length characters.
+ScanRecord MakeScanRecord(const char* text, int length, int64_t position, int64_t line);
+
+// The marker lines of text as the plain reference reader finds them.
+std::vector<ScanRecord> ReferenceRecords(const std::string& text, bool count_lines);
+
+// A random text of the bytes that matter to the scan, up to 700 bytes, lines of all lengths
+// among them.
+std::string RandomScanText(std::mt19937& rng);
+
+// A text in a real file in the test's temporary folder, which the scanner may map or have its
+// workers read.
+class FileSource : public TextSource {
+ public:
+  explicit FileSource(const std::string& text);
+  ~FileSource() override;
+  long Read(char* buffer, size_t capacity) override;
+  int MapDescriptor() override { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace orvcat::testing
