@@ -61,7 +61,7 @@ TEST(SegmentedScanTest, GeneratedShapesWithSegmentEndsEverywhere) {
     const std::vector<Record> expected = ReferenceRecords(text, false);
     ASSERT_GT(expected.size(), 600u);
     FileSource file(text);
-    for (size_t bytes : {1, 2, 63, 64, 65, 79, 80, 81, 100, 255, 1000, 4096}) {
+    for (size_t bytes : {1, 2, 63, 64, 65, 79, 80, 81, 100, 255, 1000, 2000}) {
       for (int count : {2, 3, 4}) {
         const SegmentedScan scan = ScanWithWorkers(file, {count, bytes});
         ASSERT_TRUE(scan.segmented) << "segments of " << bytes;
@@ -75,7 +75,8 @@ TEST(SegmentedScanTest, GeneratedShapesWithSegmentEndsEverywhere) {
 
 TEST(SegmentedScanTest, LargeTextsWithTheWorkersOwnSegments) {
   for (TextShape shape : kShapes) {
-    const std::string text = testing::MakeText(shape, 3 << 20, 5);
+    const std::string text = testing::MakeText(
+        shape, kSegmentsForWorkers * static_cast<int64_t>(kSegmentCapacity) + 12345, 5);
     FileSource file(text);
     const SegmentedScan scan = ScanWithWorkers(file, {4, kSegmentCapacity});
     EXPECT_TRUE(scan.segmented);
@@ -88,13 +89,13 @@ TEST(SegmentedScanTest, RandomBytesAcrossSegmentEnds) {
   for (int round = 0; round < 150; ++round) {
     const size_t bytes = std::uniform_int_distribution<size_t>(60, 400)(rng);
     // Plain lines, with random bytes around every segment end: bars, CR, LF and 0x1A there.
-    std::string text = testing::MakeText(TextShape::kProse, static_cast<int64_t>(12 * bytes),
+    std::string text = testing::MakeText(TextShape::kProse, static_cast<int64_t>(40 * bytes),
                                          static_cast<uint64_t>(round));
     for (size_t end = bytes; end < text.size(); end += bytes) {
       const std::string random = testing::RandomScanText(rng).substr(0, bytes / 2);
       text.replace(end - std::min(end, random.size() / 2), random.size(), random);
     }
-    text.resize(12 * bytes);
+    text.resize(40 * bytes);
     FileSource file(text);
     const SegmentedScan scan = ScanWithWorkers(file, {1 + round % 4, bytes});
     ASSERT_EQ(scan.last, PieceStep::kEnd);
@@ -148,7 +149,7 @@ TEST(SegmentedScanTest, AFailedReadIsAReadErrorAfterTheMarkerLinesBeforeIt) {
       }
       start = read.position;
     }
-    const SegmentedScan scan = ScanWithWorkers(file, {4, 4096, FailingFrom});
+    const SegmentedScan scan = ScanWithWorkers(file, {4, 1024, FailingFrom});
     EXPECT_EQ(scan.last, PieceStep::kReadError) << "failing at " << at;
     MarkerPiece piece{};
     EXPECT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kReadError) << "and stays one";
@@ -161,7 +162,7 @@ TEST(SegmentedScanTest, AFileCutShortUnderTheScanEndsWhereItWasCut) {
   FileSource file(text);
   for (int64_t at : {4096, 4096 + 40, 30000}) {
     troubleAt = at;
-    const SegmentedScan scan = ScanWithWorkers(file, {2, 4096, CutShortAt});
+    const SegmentedScan scan = ScanWithWorkers(file, {2, 1024, CutShortAt});
     EXPECT_EQ(scan.last, PieceStep::kEnd) << "cut at " << at;
     EXPECT_EQ(scan.records, ReferenceRecords(text.substr(0, static_cast<size_t>(at)), false))
         << "cut at " << at;

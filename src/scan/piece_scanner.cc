@@ -235,9 +235,6 @@ void RunMappedStep(void* context) {
   m->step = ScanToNextPiece(*m->scanner, m->piece);
 }
 
-// Starting the workers costs about as much as scanning a few segments alone.
-constexpr int64_t kSegmentsForWorkers = 8;
-
 void StartWorkersIfWorthIt(PieceScanner& s) {
   s.segmented = s.mapFd >= 0 && !s.countLines && s.workers >= 2 &&
                 s.mapSize >= kSegmentsForWorkers * static_cast<int64_t>(s.segmentBytes) &&
