@@ -1,9 +1,13 @@
 // The piece scanner's throughput over in-memory texts of the three shapes, beside a plain
-// memchr pass over the same bytes for scale.
+// memchr pass over the same bytes for scale, and over page-cached files scanned alone or by
+// the workers, which sets the size from which the workers pay.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -79,6 +83,59 @@ void BM_CopyAndMemchr(benchmark::State& state, TextShape shape) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+// A prose text of size bytes in a temporary file, written on first use, so that it is in the
+// page cache; removed when the benchmark ends.
+class CachedFile : public orvcat::TextSource {
+ public:
+  explicit CachedFile(int64_t size) : path_("/tmp/orvcat-bench-XXXXXX") {
+    const int out = ::mkstemp(path_.data());
+    const std::string text = orvcat::testing::MakeText(TextShape::kProse, size);
+    ok_ = out >= 0 && ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (out >= 0) ::close(out);
+    fd_ = ::open(path_.c_str(), O_RDONLY);
+    ok_ = ok_ && fd_ >= 0;
+  }
+  ~CachedFile() override {
+    if (fd_ >= 0) ::close(fd_);
+    std::remove(path_.c_str());
+  }
+  bool ok() const { return ok_; }
+  long Read(char* buffer, size_t capacity) override { return ::read(fd_, buffer, capacity); }
+  int MapDescriptor() override { return fd_; }
+  void Rewind() { ::lseek(fd_, 0, SEEK_SET); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+// range(0): MiB of text; range(1): workers, 0 for the scan alone; the workers read texts of
+// every size here, so that the size from which they pay shows.
+void BM_ScanFile(benchmark::State& state) {
+  const int64_t size = state.range(0) << 20;
+  CachedFile file(size);
+  if (!file.ok()) {
+    state.SkipWithError("cannot write the text file");
+    return;
+  }
+  int64_t pieces = 0;
+  for (auto _ : state) {
+    file.Rewind();
+    orvcat::StartPieceScanner(scanner, file, orvcat::kBlockCapacity, false);
+    scanner.workers = static_cast<int>(state.range(1));
+    scanner.workersFrom = 0;
+    orvcat::MarkerPiece piece{};
+    while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
+BENCHMARK(BM_ScanFile)
+    ->ArgsProduct({{1, 4, 16, 64, 256}, {0, orvcat::kSegmentWorkersMax}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, kLargeText, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scan, tables, TextShape::kTables, kLargeText, false)

@@ -45,6 +45,7 @@ SegmentedScan ScanWithWorkers(FileSource& file, Workers workers) {
   scanner.workers = workers.count;
   scanner.segmentBytes = workers.segmentBytes;
   scanner.segmentRead = workers.read;
+  scanner.workersFrom = 0;
   MarkerPiece piece{};
   while ((scan.last = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
     if (scan.records.empty()) scan.segmented = scanner.segmented;
@@ -75,8 +76,7 @@ TEST(SegmentedScanTest, GeneratedShapesWithSegmentEndsEverywhere) {
 
 TEST(SegmentedScanTest, LargeTextsWithTheWorkersOwnSegments) {
   for (TextShape shape : kShapes) {
-    const std::string text = testing::MakeText(
-        shape, kSegmentsForWorkers * static_cast<int64_t>(kSegmentCapacity) + 12345, 5);
+    const std::string text = testing::MakeText(shape, 3 << 20, 5);
     FileSource file(text);
     const SegmentedScan scan = ScanWithWorkers(file, {4, kSegmentCapacity});
     EXPECT_TRUE(scan.segmented);
@@ -175,6 +175,7 @@ TEST(SegmentedScanTest, StoppingEarlyLeavesTheScannerReadyForTheNextText) {
   StartPieceScanner(scanner, file, kBlockCapacity, false);
   scanner.workers = 4;
   scanner.segmentBytes = 1024;
+  scanner.workersFrom = 0;
   MarkerPiece piece{};
   ASSERT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kMarker);
   ASSERT_TRUE(scanner.segmented);

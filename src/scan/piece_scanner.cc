@@ -177,6 +177,7 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
   scanner.wide = HasWideChunks();
   scanner.mapWindow = kMapWindow;
   scanner.workers = SegmentWorkersAvailable();
+  scanner.workersFrom = kWorkersTextMin;
   scanner.segmentBytes = kSegmentCapacity;
   scanner.segmentRead = ReadTextAt;
   StopPieceScanner(scanner);
@@ -236,8 +237,7 @@ void RunMappedStep(void* context) {
 }
 
 void StartWorkersIfWorthIt(PieceScanner& s) {
-  s.segmented = s.mapFd >= 0 && !s.countLines && s.workers >= 2 &&
-                s.mapSize >= kSegmentsForWorkers * static_cast<int64_t>(s.segmentBytes) &&
+  s.segmented = s.mapFd >= 0 && !s.countLines && s.workers >= 2 && s.mapSize >= s.workersFrom &&
                 StartSegmentScan(s.segments, s.mapFd, s.mapSize, s.segmentBytes, s.workers, s.wide,
                                  s.segmentRead);
 }

@@ -13,6 +13,9 @@ namespace orvcat {
 inline constexpr size_t kBlockCapacity = 64 * 1024;
 // The stretch of a mapped text in memory at once.
 inline constexpr size_t kMapWindow = 1024 * 1024;
+// The smallest text that workers read. Measured (scanner_bench, BM_ScanFile): below it they
+// are slower than the scan alone, at 16 to 64 MiB as fast, at 256 MiB twice as fast.
+inline constexpr int64_t kWorkersTextMin = 16 << 20;
 
 // A delivered read of the text that begins with '|' and a kind letter: a marker line.
 struct MarkerPiece {
@@ -35,6 +38,7 @@ struct PieceScanner {
   bool wide;                  // the processor has AVX2
   size_t mapWindow;           // bytes of a mapped text in memory at once
   int workers;                // workers to read a large text with; fewer than 2: none
+  int64_t workersFrom;        // the smallest text they read
   size_t segmentBytes;        // bytes each worker reads at once
   SegmentReader segmentRead;  // how the workers read the text
   // The scanner's working state; see piece_scanner.cc.

@@ -22,9 +22,6 @@ inline constexpr size_t kSegmentCapacity = 128 * 1024;
 // The reads that may begin a marker line one segment records; a segment with more hands the
 // rest of the text back to the plain scan.
 inline constexpr int kSegmentMarkersMax = 64;
-// The fewest segments a text must have for workers to read it; a smaller text is scanned
-// faster alone, since starting the workers costs about what scanning 4 MiB does.
-inline constexpr int64_t kSegmentsForWorkers = 32;
 // Segments one worker may have found and not yet handed over.
 inline constexpr int kSegmentSlots = 2;
 
