@@ -11,10 +11,11 @@ namespace orvcat {
 
 // The largest block read from the text at once.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
-// The stretch of a mapped text in memory at once.
-inline constexpr size_t kMapWindow = 1024 * 1024;
+// The stretch of a mapped text in memory at once: kept small, as the workers' buffers are, so
+// that peak memory is the same for a small text and a large one.
+inline constexpr size_t kMapWindow = 256 * 1024;
 // The smallest text that workers read. Measured (scanner_bench, BM_ScanFile): below it they
-// are slower than the scan alone, at 16 to 64 MiB as fast, at 256 MiB twice as fast.
+// are slower than the scan alone, at 16 MiB as fast, from 64 MiB on faster.
 inline constexpr int64_t kWorkersTextMin = 16 << 20;
 
 // A delivered read of the text that begins with '|' and a kind letter: a marker line.

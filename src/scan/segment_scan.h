@@ -18,7 +18,7 @@ namespace orvcat {
 // The most workers one scan starts.
 inline constexpr int kSegmentWorkersMax = 4;
 // The largest segment a worker reads at once.
-inline constexpr size_t kSegmentCapacity = 128 * 1024;
+inline constexpr size_t kSegmentCapacity = 64 * 1024;
 // The reads that may begin a marker line one segment records; a segment with more hands the
 // rest of the text back to the plain scan.
 inline constexpr int kSegmentMarkersMax = 64;
