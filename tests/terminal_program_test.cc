@@ -339,5 +339,26 @@ TEST_F(TerminalProgram, SigtermDuringTheScanLeavesAnEmptyCatalogAndTheTerminalRe
   EXPECT_EQ(screen_.Text(3, 2, 45), kWorking);  // the last screen stays
 }
 
+TEST_F(TerminalProgram, SigtermWhileWorkersReadALargeTextRestoresTheTerminal) {
+  // A sparse text so large that the workers reading it side by side are still at it when the
+  // signal comes: the terminal is handed back and the catalog left empty all the same.
+  const std::string path = dir_.File("big.txt");
+  const int text = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(text, 0);
+  const std::string first = "|T|first|\r\n";
+  ASSERT_EQ(write(text, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  ASSERT_EQ(ftruncate(text, off_t{64} << 30), 0);
+  close(text);
+  StartAtPrompt();
+  screen_.Type("big.txt\r");
+  ASSERT_TRUE(screen_.WaitForTextAt(3, 2, kWorking)) << screen_.Dump();
+  // The catalog is created just before the scan begins; the scan takes seconds.
+  for (int i = 0; i < 500 && !std::filesystem::exists(dir_.File("big.cat")); ++i) usleep(10000);
+  usleep(50000);
+  screen_.Signal(SIGTERM);
+  EXPECT_EQ(Finish(), 128 + SIGTERM);
+  EXPECT_EQ(ReadFileBytes(dir_.File("big.cat")), "");
+}
+
 }  // namespace
 }  // namespace orvcat::testing

@@ -190,7 +190,8 @@ bool StartSegmentScan(SegmentScan& scan, int fd, int64_t size, size_t segment_by
   scan.lineStart = 0;
   scan.resumeAt = 0;
   scan.resumeLine = 0;
-  // Signals are the main thread's to take: the terminal is restored there.
+  // Signals are the main thread's to take: their handlers draw and restore the screen, which a
+  // worker taking a resize or a stop would do beside the main thread's own drawing.
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
