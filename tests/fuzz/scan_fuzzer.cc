@@ -6,7 +6,8 @@
 //   byte 1: bit 0 counts lines; bit 1 fails the text's reading at byte `at`; bit 2 fails the
 //           catalog's append after `at` bytes; bit 3 fails the catalog's flush; bit 4, with
 //           reads of the full block, puts a filler of nearly a block in front of the text, so
-//           that the block's end falls inside it
+//           that the block's end falls inside it; bit 5 also has two workers read the text
+//           from a memory file, in segments of the read size
 //   bytes 2, 3: `at`, little-endian, taken modulo the whole text's size + 1
 //   byte 4: the filler: its low 7 bits less 64 move the block's end, its high bit picks line
 //           feeds over a single long line
@@ -15,6 +16,9 @@
 // begin with '|' and a kind letter (text, position, line); a completed run holds exactly the N, T
 // and C/S/A items of those reads and its catalog reads back to exactly the lists written; a run
 // that did not complete leaves the catalog empty, and no run completes over a failed read or write.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +47,7 @@ constexpr unsigned kFailRead = 1u << 1;
 constexpr unsigned kFailAppend = 1u << 2;
 constexpr unsigned kFailFinish = 1u << 3;
 constexpr unsigned kPadToBlockEnd = 1u << 4;
+constexpr unsigned kWorkers = 1u << 5;
 constexpr char kTextName[] = "T.TXT";
 
 struct Setup {
@@ -81,17 +86,9 @@ bool IsMarkerRead(std::string_view text) {
   return text.size() >= 2 && text[0] == '|' && IsKindLetter(text[1]);
 }
 
-// The scanner and the reference reader must deliver the same marker reads.
-void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& reference) {
-  static PieceScanner scanner;
-  const bool countLines = (s.flags & kCountLines) != 0;
-  const int64_t failAt = (s.flags & kFailRead) != 0 ? s.at : -1;
-  MemoryFiles files;
-  files.files[kTextName] = s.text;
-  if (failAt >= 0) files.failReadAt[kTextName] = failAt;
-  files.OpenText(kTextName);
-  StartPieceScanner(scanner, files, s.readSize, countLines);
-
+// The started scanner must deliver the marker reads of reference, and end as it does.
+void CompareWithReference(PieceScanner& scanner, size_t text_size, bool count_lines,
+                          const ReferenceResult& reference) {
   std::vector<ReferenceRead> expected;
   for (const ReferenceRead& read : reference.reads) {
     if (IsMarkerRead(read.text)) expected.push_back(read);
@@ -100,7 +97,7 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
   MarkerPiece piece{};
   // Every delivered read consumes at least one byte, so more steps than bytes means a hang.
   for (size_t steps = 0;; ++steps) {
-    Require(steps <= s.text.size() + 1, "the scanner comes to an end");
+    Require(steps <= text_size + 1, "the scanner comes to an end");
     const PieceStep step = NextMarkerPiece(scanner, &piece);
     if (step != PieceStep::kMarker) {
       Require(matched == expected.size(), "the scanner finds every marker read");
@@ -117,8 +114,48 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
     const ReferenceRead& want = expected[matched++];
     Require(text == want.text, "the scanner's read has the reference's characters");
     Require(piece.position == want.position, "the scanner's read has the reference's position");
-    Require(!countLines || piece.line == want.line, "the scanner's read has the reference's line");
+    Require(!count_lines || piece.line == want.line, "the scanner's read has the reference's line");
   }
+}
+
+// The scanner and the reference reader must deliver the same marker reads.
+void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& reference) {
+  static PieceScanner scanner;
+  const bool countLines = (s.flags & kCountLines) != 0;
+  const int64_t failAt = (s.flags & kFailRead) != 0 ? s.at : -1;
+  MemoryFiles files;
+  files.files[kTextName] = s.text;
+  if (failAt >= 0) files.failReadAt[kTextName] = failAt;
+  files.OpenText(kTextName);
+  StartPieceScanner(scanner, files, s.readSize, countLines);
+  CompareWithReference(scanner, s.text.size(), countLines, reference);
+}
+
+// The text in a memory file, a regular file as far as the scan can tell.
+class MemoryFileSource : public TextSource {
+ public:
+  explicit MemoryFileSource(const std::string& text) : fd_(memfd_create("text", 0)) {
+    Require(fd_ >= 0 && write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
+            "the memory file holds the text");
+  }
+  ~MemoryFileSource() override { close(fd_); }
+  long Read(char* buffer, size_t capacity) override { return read(fd_, buffer, capacity); }
+  int MapDescriptor() override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Two workers reading the text in segments of the read size find the same marker reads.
+void CheckWorkersAgainstReference(const Setup& s) {
+  static PieceScanner scanner;
+  if (s.text.empty()) return;
+  MemoryFileSource source(s.text);
+  StartPieceScanner(scanner, source, kBlockCapacity, false);
+  scanner.workers = 2;
+  scanner.segmentBytes = s.readSize;
+  scanner.workersFrom = 0;
+  CompareWithReference(scanner, s.text.size(), false, testing::ReadMarkerReads(s.text));
 }
 
 // The name as the marker line rules read it, written out plainly.
@@ -231,6 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const orvcat::testing::ReferenceResult reference =
       orvcat::testing::ReadMarkerReads(setup.text, failAt);
   orvcat::fuzz::CheckScannerAgainstReference(setup, reference);
+  if ((setup.flags & orvcat::fuzz::kWorkers) != 0) {
+    orvcat::fuzz::CheckWorkersAgainstReference(setup);
+  }
   orvcat::fuzz::CheckRun(setup, reference);
   return 0;
 }
