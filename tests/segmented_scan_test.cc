@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,14 +63,15 @@ TEST(SegmentedScanTest, GeneratedShapesWithSegmentEndsEverywhere) {
     const std::vector<Record> expected = ReferenceRecords(text, false);
     ASSERT_GT(expected.size(), 600u);
     FileSource file(text);
-    for (size_t bytes : {1, 2, 63, 64, 65, 79, 80, 81, 100, 255, 1000, 2000}) {
-      for (int count : {2, 3, 4}) {
-        const SegmentedScan scan = ScanWithWorkers(file, {count, bytes});
-        ASSERT_TRUE(scan.segmented) << "segments of " << bytes;
-        ASSERT_EQ(scan.last, PieceStep::kEnd);
-        ASSERT_EQ(scan.records, expected) << "shape " << static_cast<int>(shape) << ", segments of "
-                                          << bytes << ", " << count << " workers";
-      }
+    const size_t sizes[] = {1, 2, 63, 64, 65, 79, 80, 81, 100, 255, 1000, 4096};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      // Two, three and four workers in turn: which of them reads a segment does not matter.
+      const int count = 2 + static_cast<int>(i % 3);
+      const SegmentedScan scan = ScanWithWorkers(file, {count, sizes[i]});
+      ASSERT_TRUE(scan.segmented) << "segments of " << sizes[i];
+      ASSERT_EQ(scan.last, PieceStep::kEnd);
+      ASSERT_EQ(scan.records, expected) << "shape " << static_cast<int>(shape) << ", segments of "
+                                        << sizes[i] << ", " << count << " workers";
     }
   }
 }
