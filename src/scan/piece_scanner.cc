@@ -182,7 +182,6 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
   scanner.segmentRead = ReadTextAt;
   StopPieceScanner(scanner);
   scanner.started = false;
-  scanner.segmented = false;
   scanner.data = scanner.block;
   // Blocks smaller than a page cannot be mapped; a caller asks for them to have block ends
   // fall everywhere, so such texts are read.
@@ -255,31 +254,25 @@ void EndPlainScan(PieceScanner& s, bool failed) {
 PieceStep TakeSegmentedStep(PieceScanner& s, MarkerPiece* piece, bool* handed_back) {
   int64_t at = 0;
   int64_t lineStart = 0;
-  *handed_back = false;
-  switch (
-      NextSegmentMarker(s.segments, s.piece, &piece->length, &piece->position, &at, &lineStart)) {
-    case SegmentStep::kMarker:
-      piece->text = s.piece;
-      piece->line = 0;
-      return PieceStep::kMarker;
-    case SegmentStep::kEnd:
-      s.segmented = false;
-      EndPlainScan(s, false);
-      return PieceStep::kEnd;
-    case SegmentStep::kReadError:
-      s.segmented = false;
-      EndPlainScan(s, true);
-      return PieceStep::kReadError;
-    case SegmentStep::kHandBack:
-      break;
+  const SegmentStep step =
+      NextSegmentMarker(s.segments, s.piece, &piece->length, &piece->position, &at, &lineStart);
+  *handed_back = step == SegmentStep::kHandBack;
+  if (step == SegmentStep::kMarker) {
+    piece->text = s.piece;
+    piece->line = 0;
+    return PieceStep::kMarker;
   }
-  // Too many reads to hand over in one segment: such a text is near a limit of the run, and
-  // the plain scan reads the rest.
   s.segmented = false;
-  SwitchToReading(s, at);
-  s.lineStart = lineStart;
-  *handed_back = true;
-  return PieceStep::kEnd;
+  if (*handed_back) {
+    // Too many reads to hand over in one segment: such a text is near a limit of the run, and
+    // the plain scan reads the rest.
+    SwitchToReading(s, at);
+    s.lineStart = lineStart;
+    return PieceStep::kEnd;
+  }
+  const bool failed = step == SegmentStep::kReadError;
+  EndPlainScan(s, failed);
+  return failed ? PieceStep::kReadError : PieceStep::kEnd;
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ SegmentFindings& SlotOf(SegmentScan& scan, int64_t segment) {
   return w.slots[(segment / scan.workers) % kSegmentSlots];
 }
 
-// Keeps the read beginning at data[at] in f. False: there is no room for it, or no byte of it
-// could be read, and the segment's findings end here.
+// Keeps the read beginning at data[at] in f. False: there is no room for it, or its bytes are
+// not all there, and the segment's findings end here.
 bool Keep(SegmentFindings& f, const char* data, size_t at, size_t avail, bool text_ends,
           int64_t base, bool settled) {
   if (f.count == kSegmentMarkersMax) {
@@ -116,7 +116,6 @@ void FindInSegment(SegmentScan& scan, SegmentWorker& w, int64_t segment, Segment
   // The bytes a read beginning in the segment may need after it.
   const auto want = static_cast<size_t>(
       std::min<int64_t>(static_cast<int64_t>(n + kPieceBytesMax), scan.size - base));
-  f.base = base;
   f.lineStart = -1;
   f.textEnds = false;
   f.overflowed = false;

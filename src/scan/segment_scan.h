@@ -41,7 +41,6 @@ struct SegmentMarker {
 // What a worker found in one segment.
 struct SegmentFindings {
   std::atomic<int> state;  // empty, or full: found and not yet taken
-  int64_t base;            // raw offset of the segment
   int64_t lineStart;       // raw offset after the segment's last LF; -1: it has none
   bool textEnds;           // the text ends in the segment: a 0x1A, or the file is shorter
   bool failed;             // the segment could not be read
