@@ -74,7 +74,7 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
 
 // Advances to the next read that begins with '|' and a kind letter; every other read is
 // passed over. kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source
-// failed, and the text is incomplete. Both release the mapped window.
+// failed, and the text is incomplete. Both release the mapped window and stop the workers.
 PieceStep NextMarkerPiece(PieceScanner& scanner, MarkerPiece* piece);
 
 // Ends a scan before its end: stops its workers and releases its window. Safe to call at any
