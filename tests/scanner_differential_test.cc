@@ -2,19 +2,15 @@
 // position, line) on the generated shapes of large texts and on many small random texts,
 // with the source's reads ending at every position.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "scan/marker_name.h"
 #include "scan/piece_scanner.h"
 #include "scan/text_mapping.h"
 #include "support/scan_records.h"
