@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "support/dump_runs.h"
 
 namespace orvcat::testing {
@@ -73,9 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         OwnText{"a last line without a line end", "|T|a|\n|M|last|"},
         OwnText{"the bundled example",
                 ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT")}),
-    [](const ::testing::TestParamInfo<OwnText>& param) {
-      return "Text" + std::to_string(param.index);
-    });
+    NameFrom<&OwnText::what>());
 
 TEST(DumpCheck, LineInsertedAboveAMarkerReportsEveryMovedRecordAtItsNewLine) {
   // Line 5 becomes "A new line." (13 bytes with its CR LF): every marker line from the old

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
+#include "support/case_name.h"
 #include "support/dump_runs.h"
 
 namespace orvcat::testing {
@@ -50,13 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a leading zero", "#MK|T|01     #JJ|#CZ|#AA|", "byte 7: bad number"},
         Malformed{"a position field not padded with blanks", "#MK|T|0   x  #JJ|#CZ|#AA|",
                   "byte 10: missing padding"}),
-    [](const ::testing::TestParamInfo<Malformed>& param) {
-      std::string name;
-      for (const char* p = param.param.what; *p != '\0'; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) name.push_back(*p);
-      }
-      return name;
-    });
+    NameFrom<&Malformed::what>());
 
 TEST(DumpMalformed, TruncatedRealCatalog) {
   TempDir dir;

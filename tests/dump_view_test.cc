@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalog/catalog_reader.h"
+#include "support/case_name.h"
 #include "support/dump_runs.h"
 
 namespace orvcat::testing {
@@ -128,9 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "|T|one|\n|T|two|\n|M\n|A\n",
                   {"menu 1 T ONE 8", "menu 1 T TWO 16", "menu 2 M  19", "csa 1 A  -", "t 1 T ONE 8",
                    "t 1 T TWO 16"}}),
-    [](const ::testing::TestParamInfo<SmallText>& param) {
-      return "Text" + std::to_string(param.index);
-    });
+    NameFrom<&SmallText::what>());
 
 // The bundled example, whatever it holds: every record the reader finds is shown, in order.
 TEST(DumpView, ExampleShowsEveryRecordInBothForms) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -126,9 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"csa_list_full", Numbered('S', "s", 401),
                 "\n Max. number of C, S and A items exceeded (400)." + kTerminated, 1,
                 kEmptyCatalog}),
-    [](const ::testing::TestParamInfo<RunCase>& param_info) {
-      return std::string(param_info.param.label);
-    });
+    NameFrom<&RunCase::label>());
 
 TEST(HeadlessRunLimits, CountsJustWithinEveryLimitComplete) {
   // One below each limit: 89 M items in a group, 99 N, six T, 19 C with an A, 400 S.
@@ -171,9 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Rec('M', "\x81\xc4Z", 56) + "#JJ|#CZ|#AA|"},
         RunCase{"name_ends_with_line_feed", "|T|Safety\r\n", "", 0,
                 "#MK|" + Rec('T', "SAFETY\n", 11) + "#JJ|#CZ|#AA|" + Rec('T', "SAFETY\n", 11)}),
-    [](const ::testing::TestParamInfo<RunCase>& param_info) {
-      return std::string(param_info.param.label);
-    });
+    NameFrom<&RunCase::label>());
 
 const std::string kQuestion =
     "\nFile T.cat already exists\nNamed file will be DESTROYED if you answer Y"
@@ -218,9 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, OverwriteAnswer,
                                            AnswerCase{"enter_alone", "\r", false},
                                            AnswerCase{"extended_key_alone", "\x1bOP", false},
                                            AnswerCase{"end_of_input", "", false}),
-                         [](const ::testing::TestParamInfo<AnswerCase>& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&AnswerCase::label>());
 
 TEST(HeadlessFiles, TextThatCannotBeOpenedLeavesAnEmptyCatalog) {
   TempDir dir;
