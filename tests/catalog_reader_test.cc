@@ -76,27 +76,52 @@ TEST(ReadCatalog, ReadsBackWhatTheWriterWrote) {
   ExpectSameRecords(read->TList, lists->TList);
 }
 
-TEST(ReadCatalog, AcceptsEveryListFullToItsCapacity) {
-  std::string plain = "#MK|";
-  for (int i = 0; i < kMenuCapacity; ++i) plain += "MA|0" + Blanks(6);
-  plain += "#JJ|";
-  for (int i = 0; i < kNCapacity; ++i) plain += "NA|0" + Blanks(6);
-  plain += "#CZ|#AA|";
-  const Read r = ReadPlain(plain);
+std::string Repeated(const std::string& record, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += record;
+  return out;
+}
+
+// Every section holding as many records as a run writes there (10 bytes each, S records 3),
+// and, for a section given by its tag, one record more.
+std::string FullSections(const std::string& one_more_in = "") {
+  const auto extra = [&](const char* tag) { return one_more_in == tag ? 1 : 0; };
+  return "#MK|" + Repeated("MA|0" + Blanks(6), kMenuSectionMax + extra("#MK|")) + "#JJ|" +
+         Repeated("NA|0" + Blanks(6), kNSectionMax + extra("#JJ|")) + "#CZ|" +
+         Repeated("SA|", kCsaSectionMax + extra("#CZ|")) + "#AA|" +
+         Repeated("TA|0" + Blanks(6), kTSectionMax + extra("#AA|"));
+}
+
+TEST(ReadCatalog, AcceptsTheMostRecordsARunWritesInEverySection) {
+  EXPECT_EQ(kMenuSectionMax, 399);
+  EXPECT_EQ(kNSectionMax, 99);
+  EXPECT_EQ(kCsaSectionMax, 400);
+  EXPECT_EQ(kTSectionMax, 6);
+  const Read r = ReadPlain(FullSections());
   ASSERT_TRUE(r.result.ok) << r.result.fault << " at " << r.result.faultPosition;
-  EXPECT_EQ(r.contents->MenuList.count, kMenuCapacity);
-  EXPECT_EQ(r.contents->NList.count, kNCapacity);
+  EXPECT_EQ(r.contents->MenuList.count, kMenuSectionMax);
+  EXPECT_EQ(r.contents->NList.count, kNSectionMax);
+  EXPECT_EQ(r.contents->CsaList.count, kCsaSectionMax);
+  EXPECT_EQ(r.contents->TList.count, kTSectionMax);
+}
+
+// No run writes a catalog without the T record that heads its menu, but the grammar allows
+// one, and a reader may take it.
+TEST(ReadCatalog, AcceptsFourEmptySections) {
+  const Read r = ReadPlain("#MK|#JJ|#CZ|#AA|");
+  ASSERT_TRUE(r.result.ok) << r.result.fault << " at " << r.result.faultPosition;
+  EXPECT_EQ(r.contents->MenuList.count, 0);
 }
 
 // Each plain file is scrambled as the writer would store it; the fault must be the first one,
 // at the first byte no catalog could hold there (or the file's length when it ends too soon).
 TEST(ReadCatalog, ReportsTheFirstFaultAndItsPosition) {
   const std::string empty4 = "#MK|#JJ|#CZ|#AA|";
-  const std::string over101NRecords = [] {
-    std::string p = "#MK|#JJ|";
-    for (int i = 0; i <= kNCapacity; ++i) p += "NA|0" + Blanks(6);
-    return p + "#CZ|#AA|";
-  }();
+  // Where the record beyond the most a run writes begins, section by section.
+  const size_t menuEnd = 4 + 10 * kMenuSectionMax;
+  const size_t nEnd = menuEnd + 4 + 10 * kNSectionMax;
+  const size_t csaEnd = nEnd + 4 + 3 * kCsaSectionMax;
+  const size_t tEnd = csaEnd + 4 + 10 * kTSectionMax;
   struct Case {
     std::string plain;
     size_t position;
@@ -131,7 +156,10 @@ TEST(ReadCatalog, ReportsTheFirstFaultAndItsPosition) {
       {"#MK|TA|99999999999#JJ|#CZ|#AA|", 16, "offset out of range"},
       {"#MK|TA|-2147483649#JJ|#CZ|#AA|", 17, "offset out of range"},
       {"#MK|#JJ|#CZ|CA|2147483648#AA|", 24, "offset out of range"},
-      {over101NRecords, 8 + 10 * kNCapacity, "more records than the list capacity"},
+      {FullSections("#MK|"), menuEnd, "more records than a run writes"},
+      {FullSections("#JJ|"), nEnd, "more records than a run writes"},
+      {FullSections("#CZ|"), csaEnd, "more records than a run writes"},
+      {FullSections("#AA|"), tEnd, "more records than a run writes"},
       {"#MK|TA", 6, "file ends inside a record"},
       {"#MK|T", 5, "file ends inside a record"},
       {"#MK|TA|", 7, "file ends inside a record"},

@@ -9,6 +9,7 @@
 
 #include "catalog/catalog_reader.h"
 #include "support/memory_files.h"
+#include "support/worked_example.h"
 
 namespace orvcat {
 namespace {
@@ -44,9 +45,7 @@ std::string Items(char kind, int n, const std::string& stem = "x") {
   return out;
 }
 
-const std::string kWorkedExample =
-    "|T|welcome|\r\nPlain text line.\r\n|M|setup|\r\n|M|basics|\r\n|N|index|\r\n|C|help|\r\n"
-    "|T|appendix|\r\n|M|print|\r\n|S|note|\r\n|N|glossary|\r\n|A|about|\r\n";
+const std::string& kWorkedExample = testing::kWorkedExampleText;
 
 class CatalogRunTest : public ::testing::Test {
  protected:

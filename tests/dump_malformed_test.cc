@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "byte 4: unexpected kind letter"},
         Malformed{"a leading zero", "#MK|T|01     #JJ|#CZ|#AA|", "byte 7: bad number"},
         Malformed{"a position field not padded with blanks", "#MK|T|0   x  #JJ|#CZ|#AA|",
-                  "byte 10: missing padding"}),
+                  "byte 10: missing padding"},
+        Malformed{"a seventh T record",
+                  "#MK|T|0      #JJ|#CZ|#AA|TA|1      TB|2      TC|3      TD|4      TE|5      "
+                  "TF|6      TG|7      ",
+                  "byte 85: more records than a run writes"}),
     NameFrom<&Malformed::what>());
 
 TEST(DumpMalformed, TruncatedRealCatalog) {

@@ -8,23 +8,12 @@
 #include "catalog/catalog_reader.h"
 #include "support/case_name.h"
 #include "support/dump_runs.h"
+#include "support/worked_example.h"
 
 namespace orvcat::testing {
 namespace {
 
-// The worked example of the catalog format: its offsets are the ones the format gives.
-constexpr char kWorkedText[] =
-    "|T|welcome|\r\n"
-    "Plain text line.\r\n"
-    "|M|setup|\r\n"
-    "|M|basics|\r\n"
-    "|N|index|\r\n"
-    "|C|help|\r\n"
-    "|T|appendix|\r\n"
-    "|M|print|\r\n"
-    "|S|note|\r\n"
-    "|N|glossary|\r\n"
-    "|A|about|\r\n";
+const std::string& kWorkedText = kWorkedExampleText;
 
 TEST(DumpView, WorkedExampleAsText) {
   TempDir dir;

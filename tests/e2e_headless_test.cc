@@ -9,25 +9,15 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/records.h"
 #include "support/run_binary.h"
+#include "support/worked_example.h"
 
 namespace orvcat::testing {
 namespace {
 
 const std::string kTerminated = "\n Program terminated abnormally because of error";
 const std::string kEmptyCatalog = "";
-
-// The plain bytes of a numbered catalog record.
-std::string Rec(char kind, const std::string& name, long offset) {
-  std::string digits = std::to_string(offset);
-  while (digits.size() < 7) digits += ' ';
-  return std::string(1, kind) + name + "|" + digits;
-}
-
-// The plain bytes of an S or A record.
-std::string Bare(char kind, const std::string& name) {
-  return std::string(1, kind) + name + "|";
-}
 
 std::string Repeat(const std::string& line, int times) {
   std::string text;
@@ -46,14 +36,8 @@ std::string Numbered(char kind, const std::string& prefix, int n, int first = 1)
   return text;
 }
 
-const std::string kWorkedText =
-    "|T|welcome|\r\nPlain text line.\r\n|M|setup|\r\n|M|basics|\r\n|N|index|\r\n"
-    "|C|help|\r\n|T|appendix|\r\n|M|print|\r\n|S|note|\r\n|N|glossary|\r\n|A|about|\r\n";
-const std::string kWorkedCatalog =
-    "#MK|" + Rec('T', "WELCOME", 13) + Rec('M', "BASICS", 54) + Rec('M', "SETUP", 42) +
-    Rec('T', "APPENDIX", 89) + Rec('M', "PRINT", 100) + "#JJ|" + Rec('N', "GLOSSARY", 124) +
-    Rec('N', "INDEX", 65) + "#CZ|" + Rec('C', "HELP", 75) + Bare('S', "NOTE") + Bare('A', "ABOUT") +
-    "#AA|" + Rec('T', "APPENDIX", 89) + Rec('T', "WELCOME", 13);
+const std::string& kWorkedText = kWorkedExampleText;
+const std::string& kWorkedCatalog = kWorkedExampleCatalog;
 
 struct RunCase {
   const char* label;

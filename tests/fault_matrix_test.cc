@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/records.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -29,18 +30,6 @@ constexpr int64_t kLargestOffset = 2147483647;
 
 const std::string kTerminated = "\n Program terminated abnormally because of error";
 const std::string kTooLarge = "\n Text file too large for a catalog (over 2147483647 bytes).";
-
-// The plain bytes of a numbered catalog record.
-std::string Rec(char kind, const std::string& name, int64_t offset) {
-  std::string digits = std::to_string(offset);
-  while (digits.size() < 7) digits += ' ';
-  return std::string(1, kind) + name + "|" + digits;
-}
-
-// The plain bytes of an S or A record.
-std::string Bare(char kind, const std::string& name) {
-  return std::string(1, kind) + name + "|";
-}
 
 // A file of size bytes that holds only the given pieces; the rest is holes, read as NULs.
 void WriteSparse(const std::string& path, int64_t size,

@@ -1,8 +1,9 @@
 // The format document is what readers of catalogs are written from, so its constants must be
-// the ones the writer uses.
+// the ones the writer uses, and the stored bytes it shows must be the ones the program writes.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -10,9 +11,15 @@
 #include <vector>
 
 #include "catalog/scrambler_constants.h"
+#include "support/run_binary.h"
+#include "support/worked_example.h"
 
 namespace orvcat {
 namespace {
+
+std::ifstream OpenDocument() {
+  return std::ifstream(std::string(ORVCAT_SOURCE_DIR) + "/docs/catalog-format.md");
+}
 
 struct DocConstants {
   std::map<std::string, std::string> scalars;
@@ -66,7 +73,7 @@ DocConstants ParseConstantsBlocks(std::istream& doc) {
 }
 
 TEST(FormatDocument, ConstantsBlockMatchesTheCode) {
-  std::ifstream doc(std::string(ORVCAT_SOURCE_DIR) + "/docs/catalog-format.md");
+  std::ifstream doc = OpenDocument();
   ASSERT_TRUE(doc.is_open());
   const DocConstants found = ParseConstantsBlocks(doc);
   ASSERT_EQ(found.blocks, 1);
@@ -93,6 +100,66 @@ TEST(FormatDocument, ConstantsBlockMatchesTheCode) {
                 std::isxdigit(static_cast<unsigned char>(entry[1])))
         << "entry " << i << ": " << entry;
     EXPECT_EQ(std::stoi(entry, nullptr, 16), SubstitutionTable[i]) << "entry " << i;
+  }
+}
+
+// The bytes of each "```stored NAME" block of the document, by NAME, from hexadecimal pairs.
+std::map<std::string, std::string> ParseStoredBlocks(std::istream& doc) {
+  std::map<std::string, std::string> blocks;
+  std::string line;
+  std::string* block = nullptr;
+  while (std::getline(doc, line)) {
+    const std::string trimmed = Trim(line);
+    if (block == nullptr) {
+      if (trimmed.rfind("```stored ", 0) == 0) block = &blocks[Trim(trimmed.substr(10))];
+      continue;
+    }
+    if (trimmed == "```") {
+      block = nullptr;
+      continue;
+    }
+    std::istringstream pairs(trimmed);
+    for (std::string pair; pairs >> pair;) {
+      EXPECT_EQ(pair.size(), 2u) << pair;
+      block->push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+    }
+  }
+  EXPECT_EQ(block, nullptr) << "a stored block is not closed";
+  return blocks;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  char pair[4];
+  for (const char c : bytes) {
+    std::snprintf(pair, sizeof pair, "%02X ", static_cast<unsigned char>(c));
+    hex += pair;
+  }
+  return hex;
+}
+
+// Golden bytes: the files the program writes, byte for byte as the document shows them. Every
+// other catalog test undoes the transform with the program's own code, so only this one sees
+// a transform that no reader written from the document could undo.
+TEST(FormatDocument, StoredExamplesAreTheFilesTheProgramWrites) {
+  std::ifstream doc = OpenDocument();
+  ASSERT_TRUE(doc.is_open());
+  const std::map<std::string, std::string> stored = ParseStoredBlocks(doc);
+  const struct {
+    const char* block;
+    const std::string& text;
+    size_t size;
+  } examples[] = {{"empty-text", "", 25}, {"worked-example", testing::kWorkedExampleText, 182}};
+  for (const auto& example : examples) {
+    SCOPED_TRACE(example.block);
+    ASSERT_EQ(stored.count(example.block), 1u);
+    const std::string& golden = stored.at(example.block);
+    EXPECT_EQ(golden.size(), example.size);
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("T.TXT"), example.text);
+    const testing::BinaryRun run = testing::RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\r");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Hex(testing::ReadFileBytes(dir.File("T.cat"))), Hex(golden));
   }
 }
 

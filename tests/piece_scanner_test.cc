@@ -10,6 +10,7 @@
 
 #include "support/memory_files.h"
 #include "support/reference_reader.h"
+#include "support/worked_example.h"
 
 namespace orvcat {
 namespace {
@@ -114,9 +115,7 @@ std::string Repeat(char c, size_t n) {
 }
 
 // The worked example's text, whose positions every catalog reader knows.
-const std::string kWorkedExample =
-    "|T|welcome|\r\nPlain text line.\r\n|M|setup|\r\n|M|basics|\r\n|N|index|\r\n|C|help|\r\n"
-    "|T|appendix|\r\n|M|print|\r\n|S|note|\r\n|N|glossary|\r\n|A|about|\r\n";
+const std::string& kWorkedExample = testing::kWorkedExampleText;
 
 TEST(PieceScannerTest, GivesTheWorkedExamplesPositions) {
   const ReferenceResult r = Scan(kWorkedExample, 7, false);

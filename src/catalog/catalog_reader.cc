@@ -16,7 +16,7 @@ constexpr const char* kNameTooLong = "name too long";
 constexpr const char* kBadNumber = "bad number";
 constexpr const char* kMissingPadding = "missing padding";
 constexpr const char* kOffsetOutOfRange = "offset out of range";
-constexpr const char* kTooManyRecords = "more records than the list capacity";
+constexpr const char* kTooManyRecords = "more records than a run writes";
 constexpr const char* kEndsInRecord = "file ends inside a record";
 constexpr const char* kAfterLastSection = "bytes after the last section";
 
@@ -26,12 +26,18 @@ struct SectionGrammar {
   const char* missingTag;     // the fault when the tag is not where it is due
   const char* kinds;          // kind letters a record of the section may begin with
   const char* numberedKinds;  // kind letters whose records carry a position field
+  int maxRecords;             // the most records a run writes in the section
 };
 
-constexpr SectionGrammar kMenuGrammar = {"#MK|", "missing section tag #MK|", "TM", "TM"};
-constexpr SectionGrammar kNGrammar = {"#JJ|", "missing section tag #JJ|", "N", "N"};
-constexpr SectionGrammar kCsaGrammar = {"#CZ|", "missing section tag #CZ|", "CSA", "C"};
-constexpr SectionGrammar kTGrammar = {"#AA|", "missing section tag #AA|", "T", "T"};
+constexpr SectionGrammar kMenuGrammar = {"#MK|", "missing section tag #MK|", "TM", "TM",
+                                         kMenuSectionMax};
+constexpr SectionGrammar kNGrammar = {"#JJ|", "missing section tag #JJ|", "N", "N", kNSectionMax};
+constexpr SectionGrammar kCsaGrammar = {"#CZ|", "missing section tag #CZ|", "CSA", "C",
+                                        kCsaSectionMax};
+constexpr SectionGrammar kTGrammar = {"#AA|", "missing section tag #AA|", "T", "T", kTSectionMax};
+
+static_assert(kMenuSectionMax <= MenuRecords::kCapacity && kNSectionMax <= NRecords::kCapacity &&
+              kCsaSectionMax <= CsaRecords::kCapacity && kTSectionMax <= TRecords::kCapacity);
 
 // Walks the file one plain byte at a time; every byte is unscrambled exactly once, in file
 // order, because the key depends on nothing but the position.
@@ -137,7 +143,7 @@ CatalogReadResult ReadSection(PlainCursor& c, const SectionGrammar& grammar, boo
     if (!IsOneOf(c.plain, grammar.kinds)) {
       return Fault(c.pos, last ? kAfterLastSection : kUnexpectedKind);
     }
-    if (list.count >= List::kCapacity) return Fault(c.pos, kTooManyRecords);
+    if (list.count >= grammar.maxRecords) return Fault(c.pos, kTooManyRecords);
     ItemRecord& record = list.records[list.count];
     record = ItemRecord{};
     record.kind = static_cast<char>(c.plain);

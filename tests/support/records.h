@@ -23,4 +23,17 @@ void Append(List& list, const ItemRecord& r) {
   list.records[list.count++] = r;
 }
 
+// The plain bytes of a numbered catalog record: kind, name, "|" and the offset padded with
+// blanks to 7 characters.
+inline std::string Rec(char kind, const std::string& name, int64_t offset) {
+  std::string digits = std::to_string(offset);
+  while (digits.size() < 7) digits += ' ';
+  return std::string(1, kind) + name + "|" + digits;
+}
+
+// The plain bytes of an S or A record.
+inline std::string Bare(char kind, const std::string& name) {
+  return std::string(1, kind) + name + "|";
+}
+
 }  // namespace orvcat::testing
