@@ -2,6 +2,7 @@
 // status and the catalog out.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,15 +245,30 @@ TEST(HeadlessFiles, DanglingLinkIsAskedAbout) {
   EXPECT_EQ(ReadFileBytes(dir.File("missing-target")), "<absent>");
 }
 
+// Root reads every file, so as root the program runs as nobody, through setpriv (util-linux,
+// on every Debian system), in a directory and over files that nobody owns.
 TEST(HeadlessFiles, UnreadableCatalogIsAskedAboutNotDestroyed) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
   WriteFileBytes(dir.File("T.TXT"), kWorkedText);
   WriteFileBytes(dir.File("T.cat"), "keep");
-  chmod(dir.File("T.cat").c_str(), 0200);
-  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\rn\r");
+  ASSERT_EQ(chmod(dir.File("T.cat").c_str(), 0200), 0);
+  BinaryRun run;
+  if (geteuid() != 0) {
+    run = RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\rn\r");
+  } else {
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody to run as";
+    for (const std::string& path : {dir.path(), dir.File("T.TXT"), dir.File("T.cat")}) {
+      ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    }
+    const std::string uid = "--reuid=" + std::to_string(nobody->pw_uid);
+    const std::string gid = "--regid=" + std::to_string(nobody->pw_gid);
+    const char* const args[] = {uid.c_str(), gid.c_str(), "--clear-groups", ORVCAT_BINARY, nullptr};
+    run = RunBinary("/usr/bin/setpriv", dir.path(), "T.TXT\rn\r", args);
+  }
   EXPECT_EQ(run.out, kQuestion + "\nProgram cancelled");
-  chmod(dir.File("T.cat").c_str(), 0600);
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(chmod(dir.File("T.cat").c_str(), 0600), 0);
   EXPECT_EQ(ReadFileBytes(dir.File("T.cat")), "keep");
 }
 
