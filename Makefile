@@ -1,9 +1,9 @@
 # The two commands of a fresh machine: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db libvterm-dev
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian
 
-.PHONY: run test build deps
+.PHONY: run test build configure package deps
 
 deps:
 	@missing=""; for p in $(DEBIAN_PACKAGES); do \
@@ -14,15 +14,28 @@ deps:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVCAT_WERROR=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# On a terminal the program asks for the name itself; without one the name (and a Y for an
-# existing catalog) is piped in.
-run: build
-	@cd examples && if [ -t 0 ]; then ../$(BUILD)/orvcat; \
-	else printf 'HELP.TXT\ry\r' | ../$(BUILD)/orvcat; fi
+# Builds only the program. On a terminal the program asks for the name itself; without one
+# the name (and a Y for an existing catalog) is piped in. The program's own ends are no make
+# error: status 1 follows a message it has shown (a refusal at the overwrite question, a
+# stop); any other status (5, a terminal smaller than 80 x 25) is.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvcat
+	@cd examples && status=0; \
+	if [ -t 0 ]; then "$(abspath $(BUILD))/orvcat" || status=$$?; \
+	else printf 'HELP.TXT\ry\r' | "$(abspath $(BUILD))/orvcat" || status=$$?; fi; \
+	case $$status in 0|1) ;; *) echo "orvcat ended with status $$status"; exit $$status;; esac
+
+# The Debian package, from a Release tree of its own: build-release/orvcat_*.deb.
+package: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVCAT_TESTS=OFF -DORVCAT_BENCH=OFF
+	cmake --build build-release -j $(JOBS)
+	cd build-release && cpack -G DEB
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

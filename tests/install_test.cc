@@ -85,9 +85,9 @@ TEST(Install, PrefixHoldsWorkingProgramsPagesAndTheFormatDocument) {
   EXPECT_NE(ReadFileBytes(prefix.File("share/doc/orvcat/catalog-format.md")), "<absent>");
   ExpectWorkingPrograms(prefix.File("bin"));
   ExpectRenderedPage(
-      prefix.File("share/man/man1/orvcat.1"), "orvcat - build the catalog",
+      prefix.File("share/man/man1/orvcat.1.gz"), "orvcat - build the catalog",
       {"SCREENS", "KEYS", "LIMITS AND MESSAGES", "FAULTS GUARDED AGAINST", "EXIT STATUS", "FILES"});
-  ExpectRenderedPage(prefix.File("share/man/man1/orvcat-dump.1"), "orvcat-dump - show",
+  ExpectRenderedPage(prefix.File("share/man/man1/orvcat-dump.1.gz"), "orvcat-dump - show",
                      {"OPTIONS", "NAMES", "JSON", "EXIT STATUS"});
 }
 
@@ -120,8 +120,9 @@ TEST(Install, DebianPackageHoldsEverythingAndItsProgramsRun) {
 
   const BinaryRun contents = RunTool(out, {"/usr/bin/env", "dpkg-deb", "-c", deb});
   for (const char* path :
-       {"./usr/bin/orvcat\n", "./usr/bin/orvcat-dump\n", "./usr/share/man/man1/orvcat.1",
-        "./usr/share/man/man1/orvcat-dump.1", "./usr/share/doc/orvcat/catalog-format.md\n"}) {
+       {"./usr/bin/orvcat\n", "./usr/bin/orvcat-dump\n", "./usr/share/man/man1/orvcat.1.gz\n",
+        "./usr/share/man/man1/orvcat-dump.1.gz\n", "./usr/share/doc/orvcat/catalog-format.md\n",
+        "./usr/share/doc/orvcat/copyright\n", "./usr/share/doc/orvcat/changelog.gz\n"}) {
     EXPECT_NE(contents.out.find(path), std::string::npos) << path << " not in\n" << contents.out;
   }
   const std::string root = out.File("root");

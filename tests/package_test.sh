@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Debian package as a user makes it: a Release tree of its own, `cpack -G DEB` in it, and
+# lintian on the result, which must report no error and no warning. Also checks what lintian
+# does not insist on: versioned dependencies from dpkg-shlibdeps, every page of docs/man
+# compressed, and stripped programs.
+# Usage: package_test.sh SOURCE_DIR. Exits 77 (skipped) when a packaging tool is missing;
+# `make test` installs them.
+set -euo pipefail
+source_dir=$1
+for tool in cpack lintian dpkg-shlibdeps dpkg-deb readelf; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "$tool is missing: not checked"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DORVCAT_TESTS=OFF \
+  -DORVCAT_BENCH=OFF -DORVCAT_WERROR=ON > "$work/configure.log" || {
+  cat "$work/configure.log"
+  fail "configure"
+}
+cmake --build "$work/build" --parallel 4 > "$work/build.log" 2>&1 || {
+  cat "$work/build.log"
+  fail "build"
+}
+(cd "$work/build" && cpack -G DEB > "$work/cpack.log" 2>&1) || {
+  cat "$work/cpack.log"
+  fail "cpack"
+}
+debs=("$work"/build/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single package"
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+echo "lintian --display-info:"
+lintian --display-info "$deb" > "$work/lintian.log" 2>&1 || true
+grep -v '^running with root privileges' "$work/lintian.log" || true
+if grep -qE '^[EW]: ' "$work/lintian.log"; then fail "lintian reports errors or warnings"; fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+[[ $depends =~ libc6\ \(\>=\ [0-9] ]] || fail "Depends gives no version of libc6"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for page in "$source_dir"/docs/man/*.1; do
+  name=$(basename "$page")
+  grep -qx "./usr/share/man/man1/$name.gz" <<< "$contents" || fail "$name.gz is not in the package"
+done
+if grep -q '\.1$' <<< "$contents"; then fail "an uncompressed man page is in the package"; fi
+for doc in changelog.gz copyright catalog-format.md; do
+  grep -qx "./usr/share/doc/orvcat/$doc" <<< "$contents" || fail "$doc is not in /usr/share/doc/orvcat"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+for program in "$work"/root/usr/bin/*; do
+  if readelf -S "$program" | grep -qE '\.symtab|\.debug_'; then fail "$(basename "$program") is not stripped"; fi
+done
+echo "lintian: no error, no warning"
