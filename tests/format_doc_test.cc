@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_reader.h"
 #include "catalog/scrambler_constants.h"
 #include "support/run_binary.h"
 #include "support/worked_example.h"
@@ -101,6 +102,29 @@ TEST(FormatDocument, ConstantsBlockMatchesTheCode) {
         << "entry " << i << ": " << entry;
     EXPECT_EQ(std::stoi(entry, nullptr, 16), SubstitutionTable[i]) << "entry " << i;
   }
+}
+
+// A reader's lists are sized from the document's table of record counts, so it must give the
+// counts the reader refuses beyond.
+TEST(FormatDocument, RecordCountsAreTheReadersLimits) {
+  std::ifstream doc = OpenDocument();
+  ASSERT_TRUE(doc.is_open());
+  std::map<std::string, std::string> rows;  // section tag -> the counts column
+  for (std::string line; std::getline(doc, line);) {
+    for (const char* tag : {"#MK", "#JJ", "#CZ", "#AA"}) {
+      const std::string start = std::string("| `") + tag + "\\|` | ";
+      if (line.rfind(start, 0) != 0) continue;
+      EXPECT_EQ(rows.count(tag), 0u) << tag << " has two rows";
+      rows[tag] = Trim(line.substr(start.size(), line.find('|', start.size()) - start.size()));
+    }
+  }
+  const std::map<std::string, std::string> expected = {
+      {"#MK", "1 to " + std::to_string(kMenuSectionMax)},
+      {"#JJ", "0 to " + std::to_string(kNSectionMax)},
+      {"#CZ", "0 to " + std::to_string(kCsaSectionMax)},
+      {"#AA", "0 to " + std::to_string(kTSectionMax)},
+  };
+  EXPECT_EQ(rows, expected);
 }
 
 // The bytes of each "```stored NAME" block of the document, by NAME, from hexadecimal pairs.
