@@ -141,18 +141,35 @@ TEST_F(TerminalBackendTest, KeysFromTheTerminal) {
     int code;
   };
   const Case cases[] = {
-      {"a", 'a'},      {"\r", 13},       {"\n", 10},     {"\x7f", 8},  {"\x08", 8},   {"\t", 9},
-      {"\x07", 7},     {"\xe9", 0xe9},   {"\xff", 0xff}, {"\x1c", 28}, {"\x1bOP", 0}, {"\x1b[A", 0},
-      {"\x1b[15~", 0}, {"\x1b[1;5C", 0}, {"\x1b", 27},  // alone: nothing follows within the wait
+      {"a", 'a'},
+      {"\r", 13},
+      {"\n", 10},
+      {"\x7f", 8},
+      {"\x08", 8},
+      {"\t", 9},
+      {"\x07", 7},
+      {"\xe9", 0xe9},
+      {"\xff", 0xff},
+      {"\x1c", 28},
+      {"\x1bOP", 0},
+      {"\x1b[A", 0},
+      {"\x1b[15~", 0},
+      {"\x1b[1;5C", 0},
+      {"\x1b", 27},  // alone: nothing follows within the wait
+      // Alt combinations: Esc and the next byte at once are one extended key, never characters.
+      {"\x1bx", 0},
+      {"\x1b\r", 0},
+      {"\x1b\x7f", 0},
+      {"\x1b\xe9", 0},
   };
   for (const Case& c : cases) {
     screen_.Type(c.typed);
     const Key key = backend_->ReadKey();
     EXPECT_EQ(key.code, c.code) << ::testing::PrintToString(std::string(c.typed));
+    // Nothing of the bytes is left over: the next key is the next one typed.
+    screen_.Type("z");
+    EXPECT_EQ(backend_->ReadKey().code, 'z') << ::testing::PrintToString(std::string(c.typed));
   }
-  screen_.Type("\x1bx");
-  EXPECT_EQ(backend_->ReadKey().code, 27);
-  EXPECT_EQ(backend_->ReadKey().code, 'x');
   backend_->Restore();
 }
 
