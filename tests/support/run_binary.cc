@@ -80,6 +80,9 @@ StartedRun StartBinary(const std::string& program, const std::string& dir, const
 }
 
 BinaryRun FinishBinary(StartedRun& started) {
+  // A program that ended before it took its keys must fail its test, not end the test with
+  // SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   if (started.keysAfterMs > 0) usleep(static_cast<useconds_t>(started.keysAfterMs) * 1000);
   BinaryRun run{0, "", ""};
   const std::string& input = started.keys;
