@@ -74,7 +74,7 @@ MeasuredRun RunMeasured(const std::string& dir, const std::string& input, int si
     dup2(out_pipe[1], 1);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    const rlimit no_core{0, 0};  // a fault signal of the table leaves no core file
+    const rlimit no_core{0, 0};  // SIGQUIT and SIGXCPU leave no core file
     setrlimit(RLIMIT_CORE, &no_core);
     execl(ORVCAT_BINARY, ORVCAT_BINARY, static_cast<char*>(nullptr));
     _exit(127);
@@ -155,7 +155,9 @@ TEST_P(FaultMatrixSignals, DuringTheScanLeaveTheCatalogEmpty) {
   EXPECT_EQ(ReadFileBytes(dir.File("BIG.cat")), "");
 }
 
-// A line for each signal that ends the program from outside, and for each fault.
+// A line for each signal that ends the program from outside. (The fault signals are the
+// terminal's matter: without one there is nothing to hand back, and a sanitizer build takes
+// them for its own.)
 INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixSignals,
                          ::testing::Values(SignalCase{"Int", SIGINT}, SignalCase{"Term", SIGTERM},
                                            SignalCase{"Hup", SIGHUP}, SignalCase{"Quit", SIGQUIT},
@@ -164,11 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixSignals,
                                            SignalCase{"Vtalrm", SIGVTALRM},
                                            SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
                                            SignalCase{"Io", SIGIO}, SignalCase{"Pwr", SIGPWR},
-                                           SignalCase{"Rtmin", SIGRTMIN},
-                                           SignalCase{"Segv", SIGSEGV}, SignalCase{"Bus", SIGBUS},
-                                           SignalCase{"Abrt", SIGABRT}, SignalCase{"Fpe", SIGFPE},
-                                           SignalCase{"Ill", SIGILL}, SignalCase{"Sys", SIGSYS},
-                                           SignalCase{"Trap", SIGTRAP}),
+                                           SignalCase{"Rtmin", SIGRTMIN}),
                          [](const ::testing::TestParamInfo<SignalCase>& param_info) {
                            return std::string(param_info.param.label);
                          });

@@ -108,8 +108,9 @@ bool TerminalBackend::Open(int in_fd, int out_fd, void (*hang_up)()) {
   out_fd_ = out_fd;
   out_is_screen_ = SameTerminal(in_fd, out_fd);
   draw_fd_ = out_is_screen_ ? out_fd : OpenDrawingDescriptor(in_fd);
-  own_draw_fd_ = draw_fd_ >= 0;
-  if (!own_draw_fd_) draw_fd_ = out_is_screen_ ? out_fd : in_fd;
+  // Standard output, when it draws, is not the backend's to close.
+  own_draw_fd_ = !out_is_screen_ && draw_fd_ >= 0;
+  if (draw_fd_ < 0) draw_fd_ = in_fd;
   // Every handler may restore or redraw. Only the job-control stops stay open, so that a
   // program in the background is stopped before it takes the terminal for its own.
   sigfillset(&held_);
