@@ -207,6 +207,52 @@ TEST_F(TerminalBackendTest, RestoreFromTheLastRowScrollsOneLine) {
   EXPECT_EQ(screen_.Cursor(), (ScreenPos{24, 0}));
 }
 
+TEST_F(TerminalBackendTest, AScreenTooSmallShowsOneLineAndKeepsTheChangesForTheRedraw) {
+  PutText(window_, 2, 10, "ENTER", kAttrCyan);
+  window_.cursorRow = 2;
+  window_.cursorCol = 38;
+  backend_->Show(window_);
+  screen_.Resize(20, 60);
+  backend_->Redraw();
+  Sync();
+  // One line, wrapped by the terminal where it is narrower.
+  EXPECT_EQ(screen_.Text(0, 0, 60), "orvcat needs at least 80 columns and 25 rows; now 60 columns");
+  EXPECT_EQ(screen_.Text(1, 0, 10), ", 20 rows.");
+  EXPECT_EQ(screen_.ColoursAt(0, 0), (CellColours{-1, -1}));
+  // A change while too small draws nothing.
+  const size_t before = OutputAfterSync();
+  PutText(window_, 2, 38, "x", kAttrReverse);
+  window_.cursorCol = 39;
+  backend_->Show(window_);
+  EXPECT_EQ(OutputAfterSync() - before, std::string("\x1b]2;sync-2\x07").size());
+  screen_.Resize(25, 80);
+  backend_->Redraw();
+  Sync();
+  ExpectScreenShowsWindow();
+  backend_->Restore();
+}
+
+TEST_F(TerminalBackendTest, RestoreOnAScreenTooSmallPutsTheCursorBelowItsLine) {
+  backend_->Show(window_);
+  screen_.Resize(24, 80);
+  backend_->Redraw();
+  backend_->Restore();
+  Sync();
+  EXPECT_EQ(screen_.Text(0, 0, 6), "orvcat");
+  EXPECT_EQ(screen_.Cursor(), (ScreenPos{1, 0}));
+  EXPECT_TRUE(screen_.CursorVisible());
+  EXPECT_TRUE(testing::SameMode(screen_.ModeNow(), screen_.ModeBefore()));
+}
+
+TEST_F(TerminalBackendTest, AHungUpTerminalEndsTheKeys) {
+  backend_->Show(window_);
+  screen_.Type("a");
+  EXPECT_EQ(backend_->ReadKey().code, 'a');
+  screen_.HangUp();
+  EXPECT_EQ(backend_->ReadKey().scan, kScanEndOfInput);
+  EXPECT_EQ(backend_->ReadKey().scan, kScanEndOfInput);
+}
+
 TEST_F(TerminalBackendTest, SuspendHandsBackAndResumeRedrawsTheLastScreen) {
   PutText(window_, 2, 10, "ENTER", kAttrCyan);
   window_.cursorRow = 2;
