@@ -335,7 +335,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalBackendSize,
                          ::testing::Values(SizeCase{25, 80, true}, SizeCase{50, 132, true},
                                            SizeCase{24, 80, false}, SizeCase{25, 79, false},
                                            SizeCase{25, 40, false},
-                                           SizeCase{0, 0, true}));  // no size reported
+                                           SizeCase{0, 0, true}),  // no size reported
+                         [](const ::testing::TestParamInfo<SizeCase>& param_info) {
+                           return std::to_string(param_info.param.cols) + "x" +
+                                  std::to_string(param_info.param.rows);
+                         });
 
 }  // namespace
 }  // namespace orvcat

@@ -214,7 +214,11 @@ TEST_P(TerminalTooSmall, EndsWithFiveAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalTooSmall,
-                         ::testing::Values(SmallScreen{25, 40}, SmallScreen{24, 80}));
+                         ::testing::Values(SmallScreen{25, 40}, SmallScreen{24, 80}),
+                         [](const ::testing::TestParamInfo<SmallScreen>& param_info) {
+                           return std::to_string(param_info.param.cols) + "x" +
+                                  std::to_string(param_info.param.rows);
+                         });
 
 TEST_F(TerminalProgram, ATerminalThatReportsNoSizeGetsTheScreen) {
   PtyScreen unsized(0, 0);
