@@ -241,14 +241,16 @@ void TerminalBackend::ComposeScreen() {
   // is not shown, until a resize makes room again.
   static constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
   static constexpr char kNeeds[] = "orvcat needs at least 80 columns and 25 rows; now ";
+  static constexpr char kColumns[] = " columns, ";
+  static constexpr char kRows[] = " rows.";
   out_len_ = 0;
   Emit(kClear, sizeof kClear - 1);
   Emit(kNeeds, sizeof kNeeds - 1);
   char number[12];
   Emit(number, FormatNumber(cols, number));
-  Emit(" columns, ", 10);
+  Emit(kColumns, sizeof kColumns - 1);
   Emit(number, FormatNumber(rows, number));
-  Emit(" rows.", 6);
+  Emit(kRows, sizeof kRows - 1);
   pen_row_ = -1;
   pen_attr_ = -1;
 }
