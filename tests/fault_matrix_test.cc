@@ -63,6 +63,8 @@ MeasuredRun RunMeasured(const std::string& dir, const std::string& input, int si
     dup2(out_pipe[1], 1);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    const rlimit no_core{0, 0};  // SIGQUIT and SIGXCPU leave no core file
+    setrlimit(RLIMIT_CORE, &no_core);
     execl(ORVCAT_BINARY, ORVCAT_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -122,17 +124,93 @@ TEST(FaultMatrixLargeText, MarkersBelowTwoGibibytesWithPlainTextBeyondComplete) 
                 Rec('T', "NEAR", 10));
 }
 
-TEST(FaultMatrixSignals, TermDuringTheScanLeavesTheCatalogEmpty) {
+struct SignalCase {
+  const char* label;
+  int sig;
+};
+
+class FaultMatrixSignals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(FaultMatrixSignals, DuringTheScanLeaveTheCatalogEmpty) {
   TempDir dir;
   WriteSparse(dir.File("BIG.TXT"), 3 * kGiB, {{0, "|T|near|\r\n"}, {3 * kGiB - 9, "|T|far|\r\n"}});
   WriteFileBytes(dir.File("BIG.cat"), "old catalog");
   // After the Y the catalog is cut to empty before the scan begins; the signal comes while
   // the 3 GiB are read.
-  const MeasuredRun run = RunMeasured(dir.path(), "BIG.TXT\ry\r", SIGTERM, dir.File("BIG.cat"));
-  EXPECT_EQ(run.status, 128 + SIGTERM);
+  const MeasuredRun run =
+      RunMeasured(dir.path(), "BIG.TXT\ry\r", GetParam().sig, dir.File("BIG.cat"));
+  EXPECT_EQ(run.status, 128 + GetParam().sig);
   EXPECT_EQ(run.out.find("Processing Completed"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(dir.File("BIG.cat")), "");
 }
+
+// A line for each signal that ends the program from outside. (The fault signals are the
+// terminal's matter: without one there is nothing to hand back, and a sanitizer build takes
+// them for its own.)
+INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixSignals,
+                         ::testing::Values(SignalCase{"Int", SIGINT}, SignalCase{"Term", SIGTERM},
+                                           SignalCase{"Hup", SIGHUP}, SignalCase{"Quit", SIGQUIT},
+                                           SignalCase{"Pipe", SIGPIPE}, SignalCase{"Usr1", SIGUSR1},
+                                           SignalCase{"Usr2", SIGUSR2}, SignalCase{"Alrm", SIGALRM},
+                                           SignalCase{"Vtalrm", SIGVTALRM},
+                                           SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
+                                           SignalCase{"Io", SIGIO}, SignalCase{"Pwr", SIGPWR},
+                                           SignalCase{"Rtmin", SIGRTMIN}),
+                         [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+                           return std::string(param_info.param.label);
+                         });
+
+// Six groups of 60 M items: a catalog of 6,606 bytes, more than a limit of 2 KiB takes.
+std::string ManyMenuItems() {
+  std::string text;
+  for (int group = 0; group < 6; ++group) {
+    text += "|T|group" + std::to_string(group) + "|\r\n";
+    for (int item = 0; item < 60; ++item) text += "|M|item" + std::to_string(item) + "|\r\n";
+  }
+  return text;
+}
+
+struct LimitCase {
+  const char* label;
+  int resource;
+  rlim_t limit;
+  int status;
+  std::string out;
+};
+
+class FaultMatrixLimits : public ::testing::TestWithParam<LimitCase> {};
+
+// A limit the kernel enforces with a signal: the file-size limit (SIGXFSZ, ignored, so the
+// write fails and the catalog is cut back) and the CPU limit (SIGXCPU, on a text that never
+// ends: /dev/zero).
+TEST_P(FaultMatrixLimits, EndWithTheCatalogEmpty) {
+  const LimitCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("BIG.TXT"), ManyMenuItems());
+  ASSERT_EQ(symlink("/dev/zero", dir.File("ZERO.TXT").c_str()), 0);
+  const char* keys = c.resource == RLIMIT_FSIZE ? "BIG.TXT\r" : "ZERO.TXT\r";
+  const char* catalog = c.resource == RLIMIT_FSIZE ? "BIG.cat" : "ZERO.cat";
+  const int resource = c.resource;
+  const rlim_t limit = c.limit;
+  StartedRun started = StartBinary(ORVCAT_BINARY, dir.path(), keys, RunSetup{[resource, limit] {
+                                     const rlimit no_core{0, 0};
+                                     setrlimit(RLIMIT_CORE, &no_core);
+                                     const rlimit set{limit, RLIM_INFINITY};
+                                     setrlimit(resource, &set);
+                                   }});
+  const BinaryRun run = FinishBinary(started);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(ReadFileBytes(dir.File(catalog)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixLimits,
+                         ::testing::Values(LimitCase{"FileSize", RLIMIT_FSIZE, 2048, 1,
+                                                     "\nCan't write output file."},
+                                           LimitCase{"CpuTime", RLIMIT_CPU, 1, 128 + SIGXCPU, ""}),
+                         [](const ::testing::TestParamInfo<LimitCase>& param_info) {
+                           return std::string(param_info.param.label);
+                         });
 
 // A binary file: pseudo-random bytes heavy in NULs, lone CRs and LFs (never a '|' or a 0x1A),
 // with marker lines at line starts around the boundaries of the program's 64 KiB reads.

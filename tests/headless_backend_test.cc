@@ -1,9 +1,11 @@
 #include "console/headless_backend.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvcat {
@@ -39,6 +41,28 @@ TEST(HeadlessBackend, ASequenceMaySpanTwoReads) {
   EXPECT_EQ(backend.ReadKey().code, 'b');
   EXPECT_EQ(backend.ReadKey().scan, kScanEndOfInput);
   close(in);
+}
+
+TEST(HeadlessBackend, ANonBlockingInputWithNoByteYetIsWaitedOn) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+  std::thread late([&] {
+    usleep(100000);
+    EXPECT_EQ(write(fds[1], "y", 1), 1);
+    close(fds[1]);
+  });
+  HeadlessBackend backend(fds[0], -1);
+  EXPECT_EQ(backend.ReadKey().code, 'y');
+  EXPECT_EQ(backend.ReadKey().scan, kScanEndOfInput);
+  late.join();
+  close(fds[0]);
+}
+
+TEST(HeadlessBackend, AClosedInputHasNoKeys) {
+  HeadlessBackend backend(-1, -1);
+  EXPECT_EQ(backend.ReadKey().scan, kScanEndOfInput);
+  EXPECT_EQ(backend.ReadKey().scan, kScanEndOfInput);
 }
 
 TEST(HeadlessBackend, PrintOutWritesTheBytesUnchanged) {

@@ -23,9 +23,9 @@ std::vector<int> Codes(const std::vector<Key>& keys) {
 // Decodes bytes and flushes at the end. take_each: as an interactive reader does, any waiting
 // key is taken before the next byte is fed; otherwise waiting keys must come out of later
 // feeds and the flush in the same order.
-std::vector<Key> Decode(const std::string& bytes, bool take_each) {
+std::vector<Key> Decode(const std::string& bytes, bool take_each, bool alt = false) {
   KeyDecoder decoder;
-  ResetKeyDecoder(decoder);
+  ResetKeyDecoder(decoder, alt);
   std::vector<Key> keys;
   Key key;
   for (unsigned char byte : bytes) {
@@ -86,6 +86,39 @@ TEST(KeyDecoder, DecodesTable) {
   }
 }
 
+// A terminal's rules: Esc with a byte that begins no sequence is an Alt combination, one
+// extended key; everything else decodes as above.
+const DecodeCase kAltCases[] = {
+    {"alt x", "\x1bx", {kExt}},
+    {"alt enter", "\x1b\r", {kExt}},
+    {"alt backspace", "\x1b\x7f", {kExt}},
+    {"alt high byte", "\x1b\xe9", {kExt}},
+    {"alt then char",
+     "\x1b"
+     "ab",
+     {kExt, 'b'}},
+    {"two alt keys",
+     "\x1b"
+     "a\x1b"
+     "b",
+     {kExt, kExt}},
+    {"lone esc at end", "\x1b", {27}},
+    {"esc esc", "\x1b\x1b", {27, 27}},
+    {"esc then sequence", "\x1b\x1b[A", {27, kExt}},
+    {"cursor up", "\x1b[A", {kExt}},
+    {"f1 ss3", "\x1bOP", {kExt}},
+    {"sequence then char", "\x1b[Dx", {kExt, 'x'}},
+    {"cut sequence", "\x1b[1\ry", {kExt, 13, 'y'}},
+};
+
+TEST(KeyDecoder, DecodesAltCombinationsOnATerminal) {
+  for (const DecodeCase& c : kAltCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Codes(Decode(c.bytes, true, true)), c.codes);
+    EXPECT_EQ(Codes(Decode(c.bytes, false, true)), c.codes);
+  }
+}
+
 TEST(KeyDecoder, WaitsOnlyInsideEscape) {
   KeyDecoder decoder;
   ResetKeyDecoder(decoder);
@@ -101,17 +134,20 @@ TEST(KeyDecoder, WaitsOnlyInsideEscape) {
 }
 
 // Every string of four bytes drawn from the bytes that matter decodes the same way whether
-// waiting keys are taken at once or left to later feeds, and leaves the decoder idle.
+// waiting keys are taken at once or left to later feeds, and leaves the decoder idle, under
+// both rules.
 TEST(KeyDecoder, FeedingOrderNeverChangesTheKeys) {
   const std::string alphabet = std::string("\0\x07\b\n\r\x1b[O1;~ AP\x7f\x80\xff", 17);
   const size_t n = alphabet.size();
-  for (size_t i = 0; i < n * n * n * n; ++i) {
-    std::string bytes;
-    for (size_t k = i; bytes.size() < 4; k /= n) bytes.push_back(alphabet[k % n]);
-    const std::vector<Key> taken = Decode(bytes, true);
-    const std::vector<Key> fed = Decode(bytes, false);
-    ASSERT_EQ(Codes(taken), Codes(fed)) << "bytes index " << i;
-    ASSERT_LE(taken.size(), bytes.size()) << "bytes index " << i;
+  for (bool alt : {false, true}) {
+    for (size_t i = 0; i < n * n * n * n; ++i) {
+      std::string bytes;
+      for (size_t k = i; bytes.size() < 4; k /= n) bytes.push_back(alphabet[k % n]);
+      const std::vector<Key> taken = Decode(bytes, true, alt);
+      const std::vector<Key> fed = Decode(bytes, false, alt);
+      ASSERT_EQ(Codes(taken), Codes(fed)) << "bytes index " << i << " alt " << alt;
+      ASSERT_LE(taken.size(), bytes.size()) << "bytes index " << i << " alt " << alt;
+    }
   }
 }
 

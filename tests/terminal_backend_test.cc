@@ -141,18 +141,35 @@ TEST_F(TerminalBackendTest, KeysFromTheTerminal) {
     int code;
   };
   const Case cases[] = {
-      {"a", 'a'},      {"\r", 13},       {"\n", 10},     {"\x7f", 8},  {"\x08", 8},   {"\t", 9},
-      {"\x07", 7},     {"\xe9", 0xe9},   {"\xff", 0xff}, {"\x1c", 28}, {"\x1bOP", 0}, {"\x1b[A", 0},
-      {"\x1b[15~", 0}, {"\x1b[1;5C", 0}, {"\x1b", 27},  // alone: nothing follows within the wait
+      {"a", 'a'},
+      {"\r", 13},
+      {"\n", 10},
+      {"\x7f", 8},
+      {"\x08", 8},
+      {"\t", 9},
+      {"\x07", 7},
+      {"\xe9", 0xe9},
+      {"\xff", 0xff},
+      {"\x1c", 28},
+      {"\x1bOP", 0},
+      {"\x1b[A", 0},
+      {"\x1b[15~", 0},
+      {"\x1b[1;5C", 0},
+      {"\x1b", 27},  // alone: nothing follows within the wait
+      // Alt combinations: Esc and the next byte at once are one extended key, never characters.
+      {"\x1bx", 0},
+      {"\x1b\r", 0},
+      {"\x1b\x7f", 0},
+      {"\x1b\xe9", 0},
   };
   for (const Case& c : cases) {
     screen_.Type(c.typed);
     const Key key = backend_->ReadKey();
     EXPECT_EQ(key.code, c.code) << ::testing::PrintToString(std::string(c.typed));
+    // Nothing of the bytes is left over: the next key is the next one typed.
+    screen_.Type("z");
+    EXPECT_EQ(backend_->ReadKey().code, 'z') << ::testing::PrintToString(std::string(c.typed));
   }
-  screen_.Type("\x1bx");
-  EXPECT_EQ(backend_->ReadKey().code, 27);
-  EXPECT_EQ(backend_->ReadKey().code, 'x');
   backend_->Restore();
 }
 
@@ -188,6 +205,52 @@ TEST_F(TerminalBackendTest, RestoreFromTheLastRowScrollsOneLine) {
   Sync();
   EXPECT_EQ(screen_.Text(23, 0, 6), "bottom");
   EXPECT_EQ(screen_.Cursor(), (ScreenPos{24, 0}));
+}
+
+TEST_F(TerminalBackendTest, AScreenTooSmallShowsOneLineAndKeepsTheChangesForTheRedraw) {
+  PutText(window_, 2, 10, "ENTER", kAttrCyan);
+  window_.cursorRow = 2;
+  window_.cursorCol = 38;
+  backend_->Show(window_);
+  screen_.Resize(20, 60);
+  backend_->Redraw();
+  Sync();
+  // One line, wrapped by the terminal where it is narrower.
+  EXPECT_EQ(screen_.Text(0, 0, 60), "orvcat needs at least 80 columns and 25 rows; now 60 columns");
+  EXPECT_EQ(screen_.Text(1, 0, 10), ", 20 rows.");
+  EXPECT_EQ(screen_.ColoursAt(0, 0), (CellColours{-1, -1}));
+  // A change while too small draws nothing.
+  const size_t before = OutputAfterSync();
+  PutText(window_, 2, 38, "x", kAttrReverse);
+  window_.cursorCol = 39;
+  backend_->Show(window_);
+  EXPECT_EQ(OutputAfterSync() - before, std::string("\x1b]2;sync-2\x07").size());
+  screen_.Resize(25, 80);
+  backend_->Redraw();
+  Sync();
+  ExpectScreenShowsWindow();
+  backend_->Restore();
+}
+
+TEST_F(TerminalBackendTest, RestoreOnAScreenTooSmallPutsTheCursorBelowItsLine) {
+  backend_->Show(window_);
+  screen_.Resize(24, 80);
+  backend_->Redraw();
+  backend_->Restore();
+  Sync();
+  EXPECT_EQ(screen_.Text(0, 0, 6), "orvcat");
+  EXPECT_EQ(screen_.Cursor(), (ScreenPos{1, 0}));
+  EXPECT_TRUE(screen_.CursorVisible());
+  EXPECT_TRUE(testing::SameMode(screen_.ModeNow(), screen_.ModeBefore()));
+}
+
+TEST_F(TerminalBackendTest, AHungUpTerminalEndsTheKeys) {
+  backend_->Show(window_);
+  screen_.Type("a");
+  EXPECT_EQ(backend_->ReadKey().code, 'a');
+  screen_.HangUp();
+  EXPECT_EQ(backend_->ReadKey().scan, kScanEndOfInput);
+  EXPECT_EQ(backend_->ReadKey().scan, kScanEndOfInput);
 }
 
 TEST_F(TerminalBackendTest, SuspendHandsBackAndResumeRedrawsTheLastScreen) {
@@ -273,9 +336,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalBackendSize,
                                            SizeCase{24, 80, false}, SizeCase{25, 79, false},
                                            SizeCase{25, 40, false},
                                            SizeCase{0, 0, true}),  // no size reported
-                         [](const auto& param_info) {
-                           return std::to_string(param_info.param.rows) + "x" +
-                                  std::to_string(param_info.param.cols);
+                         [](const ::testing::TestParamInfo<SizeCase>& param_info) {
+                           return std::to_string(param_info.param.cols) + "x" +
+                                  std::to_string(param_info.param.rows);
                          });
 
 }  // namespace

@@ -37,11 +37,11 @@ class TerminalProgram : public ::testing::Test {
  protected:
   explicit TerminalProgram(int rows = 25, int cols = 80) : screen_(rows, cols) {}
 
-  void StartProgram(bool job_control = false) {
-    ASSERT_TRUE(screen_.Start(ORVCAT_BINARY, dir_.path(), job_control));
+  void StartProgram(const StartOptions& options = {}) {
+    ASSERT_TRUE(screen_.Start(ORVCAT_BINARY, dir_.path(), options));
   }
-  void StartAtPrompt(bool job_control = false) {
-    StartProgram(job_control);
+  void StartAtPrompt(const StartOptions& options = {}) {
+    StartProgram(options);
     ASSERT_TRUE(screen_.WaitForTextAt(2, 10, "ENTER TEXT FILE DOS NAME")) << screen_.Dump();
     ASSERT_TRUE(screen_.WaitUntil([&] {
       return screen_.Cursor() == ScreenPos{2, 38};
@@ -215,9 +215,9 @@ TEST_P(TerminalTooSmall, EndsWithFiveAndDrawsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalTooSmall,
                          ::testing::Values(SmallScreen{25, 40}, SmallScreen{24, 80}),
-                         [](const auto& param_info) {
-                           return std::to_string(param_info.param.rows) + "x" +
-                                  std::to_string(param_info.param.cols);
+                         [](const ::testing::TestParamInfo<SmallScreen>& param_info) {
+                           return std::to_string(param_info.param.cols) + "x" +
+                                  std::to_string(param_info.param.rows);
                          });
 
 TEST_F(TerminalProgram, ATerminalThatReportsNoSizeGetsTheScreen) {
@@ -253,17 +253,47 @@ TEST_P(StoppedAtThePrompt, EndsWith128PlusTheSignalAndHandsTheTerminalBack) {
   EXPECT_EQ(screen_.Cursor(), (ScreenPos{3, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedAtThePrompt,
-                         ::testing::Values(StopCase{"CtrlC", kCtrlC, SIGINT},
-                                           StopCase{"Term", "", SIGTERM},
-                                           StopCase{"Hangup", "", SIGHUP}),
+// Every signal whose default action would end the program with the terminal raw.
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StoppedAtThePrompt,
+    ::testing::Values(StopCase{"CtrlC", kCtrlC, SIGINT}, StopCase{"Term", "", SIGTERM},
+                      StopCase{"Hangup", "", SIGHUP}, StopCase{"Quit", "", SIGQUIT},
+                      StopCase{"Pipe", "", SIGPIPE}, StopCase{"User1", "", SIGUSR1},
+                      StopCase{"User2", "", SIGUSR2}, StopCase{"Alarm", "", SIGALRM},
+                      StopCase{"VirtualAlarm", "", SIGVTALRM}, StopCase{"Profile", "", SIGPROF},
+                      StopCase{"CpuLimit", "", SIGXCPU}, StopCase{"Io", "", SIGIO},
+                      StopCase{"Power", "", SIGPWR}, StopCase{"RealTime", "", SIGRTMIN}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+struct FaultCase {
+  const char* label;
+  int sig;
+};
+
+class FaultAtThePrompt : public TerminalProgram, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultAtThePrompt, HandsTheTerminalBackThenDiesOfTheSignal) {
+  StartAtPrompt();
+  TypeEchoed("ab");
+  screen_.Signal(GetParam().sig);
+  EXPECT_EQ(Finish(), 128 + GetParam().sig);
+  EXPECT_EQ(screen_.EndSignal(), GetParam().sig);
+  EXPECT_FALSE(HasCatalogs());
+  EXPECT_EQ(screen_.Text(2, 38, 2), "ab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultAtThePrompt,
+                         ::testing::Values(FaultCase{"Segv", SIGSEGV}, FaultCase{"Bus", SIGBUS},
+                                           FaultCase{"Abort", SIGABRT}, FaultCase{"Fpe", SIGFPE},
+                                           FaultCase{"Ill", SIGILL}, FaultCase{"Sys", SIGSYS},
+                                           FaultCase{"Trap", SIGTRAP}),
                          [](const auto& param_info) {
                            return std::string(param_info.param.label);
                          });
 
 TEST_F(TerminalProgram, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResumption) {
   WriteFileBytes(dir_.File("notes.txt"), kSmallText);
-  StartAtPrompt(/*job_control=*/true);
+  StartAtPrompt({.jobControl = true});
   TypeEchoed("not");
   screen_.Type("\x1a");
   ASSERT_TRUE(screen_.WaitForText(kStoppedMark)) << screen_.Dump();
@@ -275,6 +305,129 @@ TEST_F(TerminalProgram, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResumpti
   ASSERT_TRUE(screen_.WaitForTextAt(2, 38, "not")) << screen_.Dump();
   ASSERT_TRUE(screen_.WaitUntil([&] { return screen_.Cursor() == ScreenPos{2, 41}; }));
   EXPECT_FALSE(SameMode(screen_.ModeNow(), screen_.ModeBefore()));
+  ExpectColours(2, 38, 13, kReverse);
+  screen_.Type("es.txt\r");
+  ASSERT_TRUE(screen_.WaitForTextAt(15, 10, "Processing Completed.")) << screen_.Dump();
+  EXPECT_EQ(Finish(), 0);
+}
+
+// Ctrl+Z under a shell without job control (`bash -c 'orvcat; true'`, `make run`): the shell
+// above the wrapper may take the terminal back before the program's stop handler has restored
+// it. Either way the mode is handed back while stopped, and `fg` redraws the screen once.
+struct WrapperStopCase {
+  const char* label;
+  bool shellFirst;  // the shell takes the terminal before the handler runs, else Ctrl+Z races
+};
+
+class CtrlZUnderAWrapperShell : public TerminalProgram,
+                                public ::testing::WithParamInterface<WrapperStopCase> {};
+
+TEST_P(CtrlZUnderAWrapperShell, HandsTheTerminalBackAndRedrawsAfterFg) {
+  WriteFileBytes(dir_.File("notes.txt"), kSmallText);
+  StartAtPrompt({.jobControl = true, .wrapperShell = true});
+  TypeEchoed("not");
+  if (GetParam().shellFirst) {
+    screen_.ShellStopsTheJob();
+  } else {
+    screen_.Type("\x1a");
+  }
+  ASSERT_TRUE(screen_.WaitForText(kStoppedMark)) << screen_.Dump();
+  EXPECT_TRUE(screen_.WaitUntil([&] { return SameMode(screen_.ModeNow(), screen_.ModeBefore()); }))
+      << "the terminal was left raw while the program is stopped";
+  screen_.Type("fg\n");
+  ASSERT_TRUE(screen_.WaitUntil([&] {
+    return screen_.Text(2, 38, 3) == "not" && screen_.Cursor() == ScreenPos{2, 41} &&
+           screen_.Text(3, 0, 9) != kStoppedMark;
+  })) << screen_.Dump();
+  EXPECT_FALSE(SameMode(screen_.ModeNow(), screen_.ModeBefore()));
+  screen_.Type("es.txt\r");
+  ASSERT_TRUE(screen_.WaitForTextAt(15, 10, "Processing Completed.")) << screen_.Dump();
+  EXPECT_EQ(Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CtrlZUnderAWrapperShell,
+                         ::testing::Values(WrapperStopCase{"ShellTakesTheTerminalFirst", true},
+                                           WrapperStopCase{"TypedCtrlZ", false}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.label);
+                         });
+
+// A terminal window closed while a name is half typed, with SIGHUP ignored or not: the keyboard
+// is gone, and that ends the program as a hang-up, never as the end of the name.
+struct HangUpCase {
+  const char* label;
+  bool ignoreHangUp;
+};
+
+class TerminalGoneAway : public TerminalProgram,
+                         public ::testing::WithParamInterface<HangUpCase> {};
+
+TEST_P(TerminalGoneAway, EndsAsAHangUpAndCreatesNothing) {
+  WriteFileBytes(dir_.File("HELP.TXT"), kSmallText);
+  StartAtPrompt({.ignoreHangUp = GetParam().ignoreHangUp});
+  TypeEchoed("HELP.TXT");
+  screen_.HangUp();
+  EXPECT_EQ(screen_.WaitForExit(), 128 + SIGHUP);
+  EXPECT_FALSE(HasCatalogs());
+}
+
+INSTANTIATE_TEST_SUITE_P(HangUps, TerminalGoneAway,
+                         ::testing::Values(HangUpCase{"SighupIgnored", true},
+                                           HangUpCase{"SighupHandled", false}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.label);
+                         });
+
+TEST_F(TerminalProgram, AClosedStandardOutputNeverLetsAMessageCommandTheTerminal) {
+  // With descriptor 1 closed, the terminal opened again for drawing would take its place and
+  // receive the messages raw; this name would then retitle the terminal.
+  StartAtPrompt({.closeStdout = true});
+  TypeEchoed("\x1b]0;PWNED\x1b\\");
+  screen_.Type("\r");
+  ASSERT_TRUE(screen_.WaitForTextAt(4, 0, "Cant open file '←]0;PWNED←\\'")) << screen_.Dump();
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(screen_.Title(), "");
+  EXPECT_EQ(screen_.Output().find("\x1b]0;"), std::string::npos);
+}
+
+TEST_F(TerminalProgram, ANonBlockingTerminalWaitsForTheKeys) {
+  WriteFileBytes(dir_.File("notes.txt"), kSmallText);
+  StartAtPrompt({.nonBlocking = true});
+  screen_.Drain(200);  // the program has long reached its first read
+  screen_.Type("notes.txt\r");
+  ASSERT_TRUE(screen_.WaitForTextAt(15, 10, "Processing Completed.")) << screen_.Dump();
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File(".cat")));
+}
+
+TEST_F(TerminalProgram, AnAltCombinationEndsTheFieldAndStoresNeitherByte) {
+  StartAtPrompt();
+  TypeEchoed("ab");
+  screen_.Type("\x1bx");  // Alt+x: both bytes at once
+  ASSERT_TRUE(screen_.WaitForTextAt(4, 0, "Cant open file 'ab'")) << screen_.Dump();
+  EXPECT_EQ(Finish(), 1);
+}
+
+TEST_F(TerminalProgram, ShrinkingBelowTheWindowShowsTheSizeNeededThenRedrawsWhenItFits) {
+  WriteFileBytes(dir_.File("notes.txt"), kSmallText);
+  StartAtPrompt();
+  TypeEchoed("no");
+  const std::string needs =
+      "orvcat needs at least 80 columns and 25 rows; now 70 columns, 24 rows.";
+  screen_.Resize(24, 70);
+  ASSERT_TRUE(screen_.WaitForTextAt(0, 0, needs.substr(0, 70))) << screen_.Dump();
+  EXPECT_EQ(screen_.ColoursAt(0, 0), (CellColours{-1, -1}));
+  EXPECT_EQ(screen_.Text(2, 0, 70), std::string(70, ' '));
+  // Keys still go to the field while nothing of it shows.
+  screen_.Type("t");
+  screen_.Drain(200);
+  EXPECT_EQ(screen_.Text(2, 0, 70), std::string(70, ' '));
+  screen_.Resize(25, 80);
+  ASSERT_TRUE(screen_.WaitUntil([&] {
+    return screen_.Text(2, 10, 24) == "ENTER TEXT FILE DOS NAME" &&
+           screen_.Text(2, 38, 3) == "not" && screen_.Cursor() == ScreenPos{2, 41};
+  })) << screen_.Dump();
+  ExpectColours(0, 0, 80, kCyan);
   ExpectColours(2, 38, 13, kReverse);
   screen_.Type("es.txt\r");
   ASSERT_TRUE(screen_.WaitForTextAt(15, 10, "Processing Completed.")) << screen_.Dump();

@@ -1,5 +1,6 @@
 #include "console/fd_io.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,13 @@ bool WriteAll(int fd, const void* bytes, size_t n) {
   while (n > 0) {
     const ssize_t written = ::write(fd, at, n);
     if (written < 0 && errno == EINTR) continue;
+    // A descriptor that another program left non-blocking (a terminal shares its flags with
+    // the shell) is full for now, not broken: wait until it takes bytes again.
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+      continue;
+    }
     if (written <= 0) return false;
     at += written;
     n -= static_cast<size_t>(written);

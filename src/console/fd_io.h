@@ -10,8 +10,9 @@ namespace orvcat {
 // what read(2) returns: the count, 0 at the end, -1 on an error.
 ssize_t ReadRetrying(int fd, void* buffer, size_t capacity);
 
-// Writes all n bytes to fd, retrying interrupted and short writes. False: fd refused them,
-// and an unknown part may have been written. Safe to call from a signal handler.
+// Writes all n bytes to fd, retrying interrupted and short writes and waiting while a
+// non-blocking fd is full. False: fd refused them, and an unknown part may have been written.
+// Safe to call from a signal handler.
 bool WriteAll(int fd, const void* bytes, size_t n);
 
 }  // namespace orvcat

@@ -4,8 +4,9 @@
 
 namespace orvcat {
 
-HeadlessBackend::HeadlessBackend(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
-  ResetKeyDecoder(decoder_);
+HeadlessBackend::HeadlessBackend(int in_fd, int out_fd) : out_fd_(out_fd) {
+  // A pipe's bytes come when they come: an Esc waits for the next one however long it takes.
+  OpenKeyReader(keys_, in_fd, kNoEscapeWait, false);
 }
 
 DisplayInfo HeadlessBackend::Query() {
@@ -18,27 +19,8 @@ bool HeadlessBackend::Fits(int, int) {
 
 void HeadlessBackend::Show(const Window&) {}
 
-bool HeadlessBackend::FillInput() {
-  const ssize_t n = ReadRetrying(in_fd_, input_, sizeof input_);
-  // A read error ends the keys just as the end of the input does.
-  if (n <= 0) return false;
-  input_begin_ = 0;
-  input_end_ = static_cast<int>(n);
-  return true;
-}
-
 Key HeadlessBackend::ReadKey() {
-  Key key;
-  if (TakePendingKey(decoder_, &key)) return key;
-  for (;;) {
-    while (input_begin_ < input_end_) {
-      if (FeedKeyByte(decoder_, input_[input_begin_++], &key)) return key;
-    }
-    if (input_ended_ || !FillInput()) break;
-  }
-  input_ended_ = true;
-  if (FlushKeyDecoder(decoder_, &key)) return key;
-  return Key{0, kScanEndOfInput};
+  return ReadNextKey(keys_);
 }
 
 void HeadlessBackend::Bell() {}

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/key_reader.h"
 
 namespace orvcat {
 
-// The console without a terminal: nothing is drawn, keys are bytes read from in_fd, prints go
-// to out_fd unchanged, and the bell is silent.
+// The console without a terminal: nothing is drawn, keys are bytes read from in_fd (its end
+// ends a field, as the end of the keys), prints go to out_fd unchanged, and the bell is silent.
 class HeadlessBackend : public ConsoleBackend {
  public:
   HeadlessBackend(int in_fd, int out_fd);
@@ -19,14 +19,8 @@ class HeadlessBackend : public ConsoleBackend {
   void Restore() override;
 
  private:
-  bool FillInput();
-  int in_fd_;
   int out_fd_;
-  KeyDecoder decoder_;
-  unsigned char input_[256];
-  int input_begin_ = 0;
-  int input_end_ = 0;
-  bool input_ended_ = false;
+  KeyReader keys_;
 };
 
 }  // namespace orvcat

@@ -54,9 +54,10 @@ bool EndStateBefore(KeyDecoder& decoder, unsigned char byte, Key finished, Key* 
 
 }  // namespace
 
-void ResetKeyDecoder(KeyDecoder& decoder) {
+void ResetKeyDecoder(KeyDecoder& decoder, bool alt_combinations) {
   decoder.state = kStateIdle;
   decoder.pending = kNoPending;
+  decoder.altCombinations = alt_combinations;
 }
 
 bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key) {
@@ -76,6 +77,11 @@ bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key) {
       if (byte == 'O') {
         decoder.state = kStateSs3;
         return false;
+      }
+      if (decoder.altCombinations && byte != kEscape) {
+        decoder.state = kStateIdle;
+        *key = ExtendedKey();
+        return true;
       }
       return EndStateBefore(decoder, byte, CharacterKey(kEscape), key);
     case kStateCsi:

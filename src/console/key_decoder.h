@@ -6,18 +6,23 @@ namespace orvcat {
 
 // Turns the bytes a terminal or a pipe sends into keys: 13 and 10 end a field, 8 and 127 are
 // Backspace (8), Esc '[' or Esc 'O' and the rest of a cursor or function key sequence is one
-// extended key, a lone Esc is the character 27, any other byte is itself.
+// extended key, a lone Esc is the character 27, any other byte is itself. With Alt
+// combinations (a terminal's rules) Esc followed by a byte that begins no key sequence (not
+// '[', 'O' or another Esc) is one extended key, the Alt combination that a terminal sends so:
+// neither byte is a character.
 //
 // The decoder holds no buffer, so any byte stream of any length is decoded without overrun.
 // A byte that ends a lone Esc or cuts a sequence yields two keys (27 or the extended key, then
 // the byte's own key); the second one waits in the decoder until TakePendingKey, the next
 // FeedKeyByte or FlushKeyDecoder hands it out, so no key is ever lost or reordered.
 struct KeyDecoder {
-  int state;    // idle, after Esc, inside a CSI or an SS3 sequence
-  int pending;  // a byte whose key is due next, or -1
+  int state;             // idle, after Esc, inside a CSI or an SS3 sequence
+  int pending;           // a byte whose key is due next, or -1
+  bool altCombinations;  // Esc and a byte that begins no sequence are one extended key
 };
 
-void ResetKeyDecoder(KeyDecoder& decoder);
+// Makes decoder idle with nothing waiting, decoding Alt combinations when asked.
+void ResetKeyDecoder(KeyDecoder& decoder, bool alt_combinations = false);
 
 // Feeds one byte. Returns true and sets key when a key is complete.
 bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key);

@@ -10,6 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/fd_io.h"
+#include "console/key_reader.h"
 
 namespace orvcat {
 namespace {
@@ -20,12 +21,6 @@ constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kEsc = '\x1b';
 
-// Every signal whose handler may restore or redraw the terminal.
-constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                   SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH};
-
-// Writes all n bytes unless the descriptor refuses them; nothing can be done about a terminal
-// that went away, so the rest is dropped then.
 // Drawing goes to the terminal that gives the keys, even when standard output is elsewhere;
 // that descriptor may be open for reading only, so the terminal is opened again by name.
 int OpenDrawingDescriptor(int in_fd) {
@@ -107,17 +102,22 @@ TerminalBackend::~TerminalBackend() {
   if (own_draw_fd_) close(draw_fd_);
 }
 
-bool TerminalBackend::Open(int in_fd, int out_fd) {
+bool TerminalBackend::Open(int in_fd, int out_fd, void (*hang_up)()) {
   if (!isatty(in_fd)) return false;
   in_fd_ = in_fd;
   out_fd_ = out_fd;
   out_is_screen_ = SameTerminal(in_fd, out_fd);
   draw_fd_ = out_is_screen_ ? out_fd : OpenDrawingDescriptor(in_fd);
-  own_draw_fd_ = draw_fd_ >= 0;
-  if (!own_draw_fd_) draw_fd_ = out_is_screen_ ? out_fd : in_fd;
-  sigemptyset(&held_);
-  for (int sig : kHandledSignals) sigaddset(&held_, sig);
-  ResetKeyDecoder(decoder_);
+  // Standard output, when it draws, is not the backend's to close.
+  own_draw_fd_ = !out_is_screen_ && draw_fd_ >= 0;
+  if (draw_fd_ < 0) draw_fd_ = in_fd;
+  // Every handler may restore or redraw. Only the job-control stops stay open, so that a
+  // program in the background is stopped before it takes the terminal for its own.
+  sigfillset(&held_);
+  sigdelset(&held_, SIGTTOU);
+  sigdelset(&held_, SIGTTIN);
+  OpenKeyReader(keys_, in_fd, kEscapeWaitMs, true);
+  hang_up_ = hang_up;
   mode_ = kIdle;
   drawn_ = false;
   return true;
@@ -128,11 +128,19 @@ DisplayInfo TerminalBackend::Query() {
 }
 
 bool TerminalBackend::Fits(int rows, int cols) {
+  int screen_rows = 0;
+  int screen_cols = 0;
+  return !ScreenSize(&screen_rows, &screen_cols) || (screen_rows >= rows && screen_cols >= cols);
+}
+
+bool TerminalBackend::ScreenSize(int* rows, int* cols) const {
   winsize size{};
   if (ioctl(in_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return true;
+    return false;
   }
-  return size.ws_row >= rows && size.ws_col >= cols;
+  *rows = size.ws_row;
+  *cols = size.ws_col;
+  return true;
 }
 
 void TerminalBackend::EnterRaw() {
@@ -155,6 +163,13 @@ void TerminalBackend::EnterRaw() {
 }
 
 void TerminalBackend::LeaveRaw() {
+  // A wrapper shell may have taken the terminal back before a stop handler runs here; with
+  // SIGTTOU held the mode is handed back from the background too, instead of the program
+  // stopping with the terminal raw.
+  sigset_t ttou;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  SignalHold held(ttou);
   if (drawn_) WriteAll(draw_fd_, restore_, restore_len_);
   tcsetattr(in_fd_, TCSANOW, &found_);
 }
@@ -214,6 +229,38 @@ void TerminalBackend::ComposeFull() {
   ComposeCursor();
 }
 
+void TerminalBackend::ComposeScreen() {
+  int rows = 0;
+  int cols = 0;
+  too_small_ = ScreenSize(&rows, &cols) && (rows < shadow_rows_ || cols < shadow_cols_);
+  if (!too_small_) {
+    ComposeFull();
+    return;
+  }
+  // The window would be cut and scrolled; one line in the terminal's own colours says why it
+  // is not shown, until a resize makes room again.
+  static constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
+  static constexpr char kNeeds[] = "orvcat needs at least 80 columns and 25 rows; now ";
+  static constexpr char kColumns[] = " columns, ";
+  static constexpr char kRows[] = " rows.";
+  out_len_ = 0;
+  Emit(kClear, sizeof kClear - 1);
+  Emit(kNeeds, sizeof kNeeds - 1);
+  char number[12];
+  Emit(number, FormatNumber(cols, number));
+  Emit(kColumns, sizeof kColumns - 1);
+  Emit(number, FormatNumber(rows, number));
+  Emit(kRows, sizeof kRows - 1);
+  pen_row_ = -1;
+  pen_attr_ = -1;
+}
+
+void TerminalBackend::CopyToShadow(const Window& window) {
+  for (int row = 0; row < shadow_rows_; ++row) {
+    for (int col = 0; col < shadow_cols_; ++col) shadow_[row][col] = window.cells[row][col];
+  }
+}
+
 bool TerminalBackend::ComposeChanges(const Window& window) {
   // The terminal's pen is taken as unknown: a handler may have drawn since the last write.
   pen_row_ = -1;
@@ -237,7 +284,8 @@ void TerminalBackend::ComposeRestore() {
   static constexpr char kReset[] = "\x18\x1b[0m\x1b[?25h";
   size_t n = 0;
   for (size_t i = 0; i + 1 < sizeof kReset; ++i) restore_[n++] = kReset[i];
-  n += FormatCursorMove(cursor_row_, 0, restore_ + n);
+  // On a screen too small the cursor stands after the one line shown.
+  if (!too_small_) n += FormatCursorMove(cursor_row_, 0, restore_ + n);
   restore_[n++] = '\r';
   restore_[n++] = '\n';
   restore_len_ = n;
@@ -259,11 +307,12 @@ void TerminalBackend::Show(const Window& window) {
     if (!drawn_ || rows != shadow_rows_ || cols != shadow_cols_) {
       shadow_rows_ = rows;
       shadow_cols_ = cols;
-      for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < cols; ++col) shadow_[row][col] = window.cells[row][col];
-      }
-      ComposeFull();
+      CopyToShadow(window);
+      ComposeScreen();
       drawn_ = true;
+    } else if (too_small_) {
+      // Nothing is drawn on a screen too small; the redraw when it fits shows the changes.
+      CopyToShadow(window);
     } else if (ComposeChanges(window) || cursor_moved) {
       ComposeCursor();
     }
@@ -280,7 +329,8 @@ void TerminalBackend::WriteComposed() {
     writing_ = 0;
     if (!redraw_asked_ || mode_ != kRaw) return;
     redraw_asked_ = 0;
-    ComposeFull();
+    ComposeScreen();
+    ComposeRestore();
   }
 }
 
@@ -291,7 +341,8 @@ void TerminalBackend::Redraw() {
     return;
   }
   SignalHold held(held_);
-  ComposeFull();
+  ComposeScreen();
+  ComposeRestore();
   Flush();
 }
 
@@ -318,45 +369,14 @@ void TerminalBackend::Resume() {
   Redraw();
 }
 
-bool TerminalBackend::FillInput(bool waiting) {
-  if (waiting) {
-    pollfd ready{in_fd_, POLLIN, 0};
-    int n;
-    do {
-      n = poll(&ready, 1, kEscapeWaitMs);
-    } while (n < 0 && errno == EINTR);
-    if (n == 0) return false;
-  }
-  const ssize_t n = ReadRetrying(in_fd_, input_, sizeof input_);
-  if (n <= 0) {
-    // End of file or a hung-up terminal: no key will come any more.
-    input_ended_ = true;
-    return false;
-  }
-  input_begin_ = 0;
-  input_end_ = static_cast<int>(n);
-  return true;
-}
-
 Key TerminalBackend::ReadKey() {
   if (mode_ == kIdle) {
     SignalHold held(held_);
     EnterRaw();
   }
-  Key key;
-  if (TakePendingKey(decoder_, &key)) return key;
-  for (;;) {
-    while (input_begin_ < input_end_) {
-      if (FeedKeyByte(decoder_, input_[input_begin_++], &key)) return key;
-    }
-    if (input_ended_) break;
-    const bool waiting = KeyDecoderWaiting(decoder_);
-    if (!FillInput(waiting) && waiting && !input_ended_) {
-      if (FlushKeyDecoder(decoder_, &key)) return key;
-    }
-  }
-  if (FlushKeyDecoder(decoder_, &key)) return key;
-  return Key{0, kScanEndOfInput};
+  const Key key = ReadNextKey(keys_);
+  if (key.scan == kScanEndOfInput && hang_up_ != nullptr) hang_up_();
+  return key;
 }
 
 void TerminalBackend::Bell() {

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "console/key_reader.h"
 
 namespace orvcat {
 
@@ -31,8 +31,10 @@ class TerminalBackend : public ConsoleBackend {
 
   // Takes in_fd, a terminal, for keys and the screen, out_fd for standard output. False,
   // with nothing changed, when in_fd is not a terminal. The terminal's mode is taken at the
-  // first Show, so a screen that never shows is never touched.
-  bool Open(int in_fd, int out_fd);
+  // first Show, so a screen that never shows is never touched. hang_up, when given, is called
+  // instead of reporting the end of the keys: a terminal whose keyboard ends or fails has gone
+  // away, and that is never an answer. It must not return.
+  bool Open(int in_fd, int out_fd, void (*hang_up)() = nullptr);
   // True when standard output is the terminal that shows the window.
   bool PrintsOnScreen() const { return out_is_screen_; }
   // The signals whose handlers use this backend; it holds them off while it changes state.
@@ -53,7 +55,9 @@ class TerminalBackend : public ConsoleBackend {
   void Suspend();
   // After a stop: raw mode again and the last screen drawn whole.
   void Resume();
-  // Draws the last screen again whole, if anything was drawn.
+  // Draws the last screen again whole, if anything was drawn. On a screen now smaller than the
+  // window it shows instead one line, in the terminal's colours, that says the size needed and
+  // the size it has, and draws nothing else until a redraw finds room again.
   void Redraw();
 
  private:
@@ -61,7 +65,12 @@ class TerminalBackend : public ConsoleBackend {
 
   void EnterRaw();
   void LeaveRaw();
+  // False when the terminal reports no size.
+  bool ScreenSize(int* rows, int* cols) const;
   void ComposeFull();
+  // The whole screen, or the too-small line when the screen cannot hold the window.
+  void ComposeScreen();
+  void CopyToShadow(const Window& window);
   // Draws the cells of window that differ from the shadow; true when there were any.
   bool ComposeChanges(const Window& window);
   void ComposeCursor();
@@ -72,7 +81,6 @@ class TerminalBackend : public ConsoleBackend {
   void Flush();
   // Writes what was composed with the held signals let in, then any redraw they asked for.
   void WriteComposed();
-  bool FillInput(bool waiting);
 
   int in_fd_ = -1;
   int draw_fd_ = -1;
@@ -94,6 +102,7 @@ class TerminalBackend : public ConsoleBackend {
   int cursor_row_ = 0;
   int cursor_col_ = 0;
   bool drawn_ = false;
+  bool too_small_ = false;
 
   // Where the terminal's own cursor and colours stand while a write is composed (-1: unknown).
   int pen_row_ = -1;
@@ -104,11 +113,8 @@ class TerminalBackend : public ConsoleBackend {
   char restore_[kTerminalRestoreCapacity];
   size_t restore_len_ = 0;
 
-  KeyDecoder decoder_{};
-  unsigned char input_[256];
-  int input_begin_ = 0;
-  int input_end_ = 0;
-  bool input_ended_ = false;
+  KeyReader keys_{};
+  void (*hang_up_)() = nullptr;
 };
 
 }  // namespace orvcat

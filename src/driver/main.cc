@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "driver/posix_files.h"
+#include "driver/process_setup.h"
 #include "driver/program.h"
 #include "driver/terminal_session.h"
 #include "scan/catalog_run.h"
@@ -24,6 +25,7 @@ orvcat::Console console;
 }  // namespace
 
 int main() {
+  orvcat::SetUpProcess();
   // Keys come from a terminal when standard input is one; otherwise they are its bytes.
   orvcat::HeadlessBackend headless(0, 1);
   orvcat::ConsoleBackend* backend = orvcat::OpenTerminalConsole();

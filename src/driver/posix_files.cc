@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 #include "console/fd_io.h"
+#include "driver/ending_signals.h"
 
 namespace orvcat {
 namespace {
@@ -18,6 +19,45 @@ void CloseQuietly(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
+
+// Opens the catalog for writing, takes it for this run alone and cuts it to empty; -1 when it
+// cannot be opened or another run holds it. It is opened without waiting, so a FIFO without a
+// reader is refused instead of blocking for ever, and cut only once locked, so a second run
+// cannot empty the catalog that the first one is writing.
+int OpenLockedCatalog(const char* path, int create) {
+  int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | create, 0666);
+  if (fd < 0) return -1;
+  // Only a lock held by another run refuses the catalog; a file system without locks does not.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    CloseQuietly(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  struct stat info;
+  // A device or a FIFO has no length to cut, as opening it with O_TRUNC would leave it.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    CloseQuietly(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Holds the ending signals off while the catalog is written or cut back, so that one of them
+// finds it empty or whole, never in between.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    const sigset_t ending = EndingSignals();
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace
 
@@ -39,7 +79,7 @@ bool PosixFiles::CreateCatalog(const char* path) {
   size_t length = std::strlen(path);
   if (length >= sizeof catalog_path_) return false;
   std::memcpy(catalog_path_, path, length + 1);
-  catalog_fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  catalog_fd_ = OpenLockedCatalog(path, O_CREAT);
   return catalog_fd_ >= 0;
 }
 
@@ -53,17 +93,11 @@ void PosixFiles::CloseText() {
 }
 
 bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
-  // A signal that ends the program must find the catalog empty or whole, never in between,
-  // so the signals that end it wait until the write is done or undone.
-  sigset_t ending, previous;
-  sigemptyset(&ending);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
-  sigprocmask(SIG_BLOCK, &ending, &previous);
+  EndingSignalsHeld held;
   bool ok = WriteAll(catalog_fd_, bytes, n);
   if (!ok && ::ftruncate(catalog_fd_, 0) != 0) {
     // A device such as /dev/full cannot be cut; nothing of ours is left on it.
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
   return ok;
 }
 
@@ -75,6 +109,7 @@ bool PosixFiles::FinishCatalog() {
 }
 
 void PosixFiles::DiscardCatalog() {
+  EndingSignalsHeld held;
   if (catalog_fd_ >= 0) {
     if (::ftruncate(catalog_fd_, 0) != 0) {
       // A device such as /dev/full cannot be cut; there is nothing of ours left on it.
@@ -82,7 +117,8 @@ void PosixFiles::DiscardCatalog() {
     CloseQuietly(catalog_fd_);
     return;
   }
-  int fd = ::open(catalog_path_, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // The close gave up the lock; the catalog is cut again only if no other run has taken it.
+  int fd = OpenLockedCatalog(catalog_path_, 0);
   CloseQuietly(fd);
 }
 

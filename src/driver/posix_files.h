@@ -4,7 +4,9 @@
 
 namespace orvcat {
 
-// The run's files on the real file system, through POSIX descriptors.
+// The run's files on the real file system, through POSIX descriptors. The catalog is locked
+// for the run (an exclusive flock) from before it is cut until it is closed: CreateCatalog
+// fails, leaving the file alone, while another run holds it.
 class PosixFiles : public CatalogFiles {
  public:
   ~PosixFiles() override;

@@ -5,21 +5,21 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "console/terminal_backend.h"
+#include "driver/ending_signals.h"
 
 namespace orvcat {
 namespace {
 
 TerminalBackend terminal;
 
-void Install(int sig, void (*handler)(int)) {
+void Install(int sig, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   // No handler of ours may interrupt another: each of them draws or restores.
   action.sa_mask = terminal.HeldSignals();
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   sigaction(sig, &action, nullptr);
 }
 
@@ -33,6 +33,19 @@ bool IgnoredAtStart(int sig) {
 void EndOnSignal(int sig) {
   terminal.Restore();
   _exit(128 + sig);
+}
+
+// Installed with SA_RESETHAND: the signal raised here waits until the handler returns and then
+// ends the program with its default action, a fault returned to faulting again.
+void DieOnFault(int sig) {
+  terminal.Restore();
+  raise(sig);
+}
+
+// The keyboard has gone away, whether SIGHUP is ignored or not: the program ends as a hang-up
+// ends it, before anything is created from a half-typed name.
+void EndOnHangUp() {
+  EndOnSignal(SIGHUP);
 }
 
 void SuspendOnSignal(int sig) {
@@ -75,10 +88,12 @@ void RestoreAtExit() {
 }  // namespace
 
 ConsoleBackend* OpenTerminalConsole() {
-  if (!terminal.Open(STDIN_FILENO, STDOUT_FILENO)) return nullptr;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    if (!IgnoredAtStart(sig)) Install(sig, EndOnSignal);
+  if (!terminal.Open(STDIN_FILENO, STDOUT_FILENO, EndOnHangUp)) return nullptr;
+  const sigset_t ending = EndingSignals();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&ending, sig) == 1 && !IgnoredAtStart(sig)) Install(sig, EndOnSignal);
   }
+  for (int sig : kFaultSignals) Install(sig, DieOnFault, SA_RESETHAND);
   if (!IgnoredAtStart(SIGTSTP)) Install(SIGTSTP, SuspendOnSignal);
   Install(SIGCONT, ResumeOnSignal);
   Install(SIGWINCH, RedrawOnSignal);

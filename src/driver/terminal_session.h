@@ -5,10 +5,11 @@
 namespace orvcat {
 
 // Opens the console on the terminal of standard input (drawing there, standard output on
-// fd 1) and makes every way out hand the terminal back: a normal exit, SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT and SIGPIPE (these end the program at once with 128 + the signal number,
-// files left as they are), SIGTSTP (restored while stopped, redrawn on SIGCONT) and SIGWINCH
-// (redrawn). Returns nullptr, with nothing changed, when standard input is not a terminal.
+// fd 1) and makes every way out hand the terminal back: a normal exit, the ending signals
+// (these end the program at once with 128 + the signal number, files left as they are), a
+// keyboard that goes away (as SIGHUP), the fault signals (the program then dies of the
+// signal), SIGTSTP (restored while stopped, redrawn on SIGCONT) and SIGWINCH (redrawn).
+// Returns nullptr, with nothing changed, when standard input is not a terminal.
 // Call it once; the backend lives until the program ends.
 ConsoleBackend* OpenTerminalConsole();
 

@@ -4,11 +4,12 @@
 // window holds), bytes 1 and 2 the row and column where the field starts, the rest are the
 // key bytes as a pipe delivers them.
 //
-// Properties: the decoder gives exactly the keys of a plain reading of the key grammar, in
-// the same order however it is fed; ReadField never stores more than size - 1 characters
-// (the buffer is a heap block of exactly size bytes), the cursor never leaves the window, the
-// stored characters stand in the cells from the field's start in reverse video, and no cell
-// outside the field's reach changes.
+// Properties: the decoder gives exactly the keys of a plain reading of the key grammar, under
+// a pipe's rules and a terminal's (with Alt combinations), in the same order however it is
+// fed; ReadField never stores more than size - 1 characters (the buffer is a heap block of
+// exactly size bytes), the cursor never leaves the window, the stored characters stand in
+// the cells from the field's start in reverse video, and no cell outside the field's reach
+// changes.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,9 @@ bool SameKey(const Key& a, const Key& b) {
 // The key grammar read one byte at a time with no state machine: Esc '[' or Esc 'O', any
 // bytes 0x20-0x3F, then one byte 0x40-0x7E is one extended key; a sequence cut by any other
 // byte, or by the end, is an extended key and the byte is read afresh; Esc not followed by
-// '[' or 'O' is the character 27; 127 is Backspace; every other byte is itself.
-std::vector<Key> GrammarKeys(const std::string& bytes) {
+// '[' or 'O' is the character 27; 127 is Backspace; every other byte is itself. With alt (a
+// terminal's rules), Esc and a following byte other than '[', 'O' and Esc are one extended key.
+std::vector<Key> GrammarKeys(const std::string& bytes, bool alt) {
   std::vector<Key> keys;
   size_t i = 0;
   while (i < bytes.size()) {
@@ -46,7 +48,13 @@ std::vector<Key> GrammarKeys(const std::string& bytes) {
       keys.push_back(Key{b == 127 ? 8 : b, kScanNone});
       continue;
     }
-    if (i == bytes.size() || (bytes[i] != '[' && bytes[i] != 'O')) {
+    const bool more = i < bytes.size();
+    if (alt && more && bytes[i] != '[' && bytes[i] != 'O' && bytes[i] != static_cast<char>(kEsc)) {
+      ++i;
+      keys.push_back(Key{0, kScanExtended});
+      continue;
+    }
+    if (!more || (bytes[i] != '[' && bytes[i] != 'O')) {
       keys.push_back(Key{kEsc, kScanNone});
       continue;
     }
@@ -60,9 +68,9 @@ std::vector<Key> GrammarKeys(const std::string& bytes) {
 
 // Feeds every byte, taking a waiting key out before the next byte when take_pending is set
 // (as a backend does) or leaving it for FeedKeyByte to hand out.
-std::vector<Key> DecodedKeys(const std::string& bytes, bool take_pending) {
+std::vector<Key> DecodedKeys(const std::string& bytes, bool take_pending, bool alt) {
   KeyDecoder decoder;
-  ResetKeyDecoder(decoder);
+  ResetKeyDecoder(decoder, alt);
   std::vector<Key> keys;
   Key key{};
   for (char c : bytes) {
@@ -77,10 +85,10 @@ std::vector<Key> DecodedKeys(const std::string& bytes, bool take_pending) {
   return keys;
 }
 
-void CheckDecoder(const std::string& bytes) {
-  const std::vector<Key> expected = GrammarKeys(bytes);
+void CheckDecoder(const std::string& bytes, bool alt) {
+  const std::vector<Key> expected = GrammarKeys(bytes, alt);
   for (bool take_pending : {true, false}) {
-    const std::vector<Key> got = DecodedKeys(bytes, take_pending);
+    const std::vector<Key> got = DecodedKeys(bytes, take_pending, alt);
     Require(got.size() == expected.size(), "the decoder gives as many keys as the grammar");
     for (size_t i = 0; i < got.size(); ++i) {
       Require(SameKey(got[i], expected[i]), "the decoder gives the grammar's keys in order");
@@ -164,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int col = data[2] % orvcat::kWindowCols;
   const std::string keys(reinterpret_cast<const char*>(data) + orvcat::fuzz::kHeaderBytes,
                          size - orvcat::fuzz::kHeaderBytes);
-  orvcat::fuzz::CheckDecoder(keys);
+  orvcat::fuzz::CheckDecoder(keys, false);
+  orvcat::fuzz::CheckDecoder(keys, true);
   orvcat::fuzz::CheckFields(keys, fieldSize, row, col);
   return 0;
 }

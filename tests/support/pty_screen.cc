@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -93,15 +95,20 @@ PtyScreen::~PtyScreen() {
     waitpid(child_, nullptr, 0);
   }
   if (terminal_fd_ >= 0) close(terminal_fd_);
+  StopReader();
+  close(wake_fds_[0]);
+  close(wake_fds_[1]);
+  if (master_fd_ >= 0) close(master_fd_);
+  vterm_free(vterm_);
+}
+
+void PtyScreen::StopReader() {
+  if (!reader_.joinable()) return;
   // The reader ends at the terminal side's close, or when woken: something the test made may
   // still hold the terminal side.
   const char wake = 0;
   (void)!write(wake_fds_[1], &wake, 1);
   reader_.join();
-  close(wake_fds_[0]);
-  close(wake_fds_[1]);
-  close(master_fd_);
-  vterm_free(vterm_);
 }
 
 int PtyScreen::OnSetTermProp(VTermProp prop, VTermValue* value, void* self) {
@@ -118,8 +125,14 @@ int PtyScreen::OnBell(void* self) {
 
 namespace {
 
+volatile sig_atomic_t stop_asked = 0;
+
+void AskToStop(int) {
+  stop_asked = 1;
+}
+
 // The job-control shell of Start, in the child: only async-signal-safe calls.
-[[noreturn]] void RunAsJob(const char* binary, char* const* env) {
+[[noreturn]] void RunAsJob(const char* binary, bool wrapper, char* const* env) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGTTOU, &ignore, nullptr);
@@ -131,13 +144,28 @@ namespace {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(SIGTTOU, &fallback, nullptr);
-    execle(binary, binary, static_cast<char*>(nullptr), env);
+    if (wrapper) {
+      execle("/bin/sh", "sh", "-c", "\"$0\"; true", binary, static_cast<char*>(nullptr), env);
+    } else {
+      execle(binary, binary, static_cast<char*>(nullptr), env);
+    }
     _exit(127);
   }
   setpgid(job, job);
+  // SIGUSR1 (ShellStopsTheJob) interrupts the wait below.
+  struct sigaction ask {};
+  ask.sa_handler = AskToStop;
+  sigaction(SIGUSR1, &ask, nullptr);
   for (;;) {
     int raw = 0;
-    if (waitpid(job, &raw, WUNTRACED) != job) _exit(126);
+    const pid_t got = waitpid(job, &raw, WUNTRACED);
+    if (got < 0 && errno == EINTR && stop_asked) {
+      stop_asked = 0;
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      kill(-job, SIGTSTP);
+      continue;
+    }
+    if (got != job) _exit(126);
     if (WIFEXITED(raw)) _exit(WEXITSTATUS(raw));
     if (WIFSIGNALED(raw)) _exit(128 + WTERMSIG(raw));
     tcsetpgrp(STDIN_FILENO, getpgrp());
@@ -151,7 +179,8 @@ namespace {
 
 }  // namespace
 
-bool PtyScreen::Start(const std::string& binary, const std::string& dir, bool job_control) {
+bool PtyScreen::Start(const std::string& binary, const std::string& dir,
+                      const StartOptions& options) {
   // The child of a threaded process may only make async-signal-safe calls before exec, so
   // everything it needs is made here.
   std::vector<std::string> env_strings{"TERM=xterm"};
@@ -167,7 +196,13 @@ bool PtyScreen::Start(const std::string& binary, const std::string& dir, bool jo
     close(master_fd_);
     if (login_tty(terminal_fd_) != 0) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (job_control) RunAsJob(binary.c_str(), env.data());
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (options.nonBlocking)
+      fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    if (options.closeStdout) close(STDOUT_FILENO);
+    if (options.ignoreHangUp) signal(SIGHUP, SIG_IGN);
+    if (options.jobControl) RunAsJob(binary.c_str(), options.wrapperShell, env.data());
     execle(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr), env.data());
     _exit(127);
   }
@@ -190,6 +225,35 @@ void PtyScreen::Type(const std::string& bytes) {
 
 void PtyScreen::Signal(int sig) {
   if (child_ > 0) kill(child_, sig);
+}
+
+void PtyScreen::ShellStopsTheJob() {
+  if (child_ > 0) kill(child_, SIGUSR1);
+}
+
+void PtyScreen::HangUp() {
+  StopReader();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    output_ += unread_;
+    vterm_input_write(vterm_, unread_.data(), unread_.size());
+    unread_.clear();
+    ended_ = true;
+  }
+  closed_ = true;
+  close(master_fd_);
+  master_fd_ = -1;
+}
+
+void PtyScreen::Resize(int rows, int cols) {
+  Pump(0);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_fd_, TIOCSWINSZ, &size);
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vterm_, rows, cols);
 }
 
 void PtyScreen::ReadOutput() {
@@ -284,6 +348,7 @@ int PtyScreen::WaitForExit(int timeout_ms) {
   }
   child_ = -1;
   status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  end_signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
   return status_;
 }
 

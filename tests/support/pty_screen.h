@@ -30,6 +30,20 @@ struct ScreenPos {
   bool operator==(const ScreenPos&) const = default;
 };
 
+// How Start runs the program, beside the terminal as its standard input, output and error.
+struct StartOptions {
+  // A small shell runs it as its foreground job: when the job stops, the shell takes the
+  // terminal, shows kStoppedMark and waits for a line ("fg") before it continues the job in
+  // the foreground again.
+  bool jobControl = false;
+  // With jobControl: the job is `sh -c 'PROGRAM; true'`, a shell without job control of its
+  // own, as `bash -c` or `make run` are.
+  bool wrapperShell = false;
+  bool closeStdout = false;   // standard output closed, as `>&-` leaves it
+  bool nonBlocking = false;   // the terminal left with O_NONBLOCK by another program
+  bool ignoreHangUp = false;  // SIGHUP ignored, as under nohup
+};
+
 // A pseudo-terminal of a given size whose output a terminal emulator (libvterm) reads, so the
 // screen a user would see can be asked cell by cell. Either a program runs on it (Start) or the
 // test writes to its terminal side itself (TerminalFd).
@@ -41,11 +55,9 @@ class PtyScreen {
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
 
-  // Runs binary in dir with the terminal as its standard input, output and error. Returns
-  // false when it could not be started. With job_control a small shell runs it as its
-  // foreground job: when the job stops, the shell takes the terminal, shows kStoppedMark
-  // and waits for a line ("fg") before it continues the job in the foreground again.
-  bool Start(const std::string& binary, const std::string& dir, bool job_control = false);
+  // Runs binary in dir on the terminal as options say (no core file is written). Returns
+  // false when it could not be started.
+  bool Start(const std::string& binary, const std::string& dir, const StartOptions& options = {});
   // The terminal side, for a test that drives it in-process; -1 once a program was started.
   int TerminalFd() const { return terminal_fd_; }
 
@@ -53,6 +65,14 @@ class PtyScreen {
   void Type(const std::string& bytes);
   // Sends sig to the running program.
   void Signal(int sig);
+  // With jobControl: the shell takes the terminal back first and only then stops the job, as a
+  // wrapper shell's parent does when the wrapper stops before the program's stop handler ran.
+  void ShellStopsTheJob();
+  // Closes the terminal's far side, as when a terminal window is closed: the program's
+  // terminal is hung up. Output and the mode can no longer be read afterwards.
+  void HangUp();
+  // Gives the terminal a new size (the program gets SIGWINCH) and the emulator with it.
+  void Resize(int rows, int cols);
 
   // Reads output until done() holds or timeout_ms pass; returns done().
   bool WaitUntil(const std::function<bool()>& done, int timeout_ms = kPtyTimeoutMs);
@@ -65,6 +85,8 @@ class PtyScreen {
   // Reads all output until the program ends; its exit status, 128 + the signal that ended it,
   // or -1 when it had not ended within timeout_ms (it is killed then).
   int WaitForExit(int timeout_ms = kPtyTimeoutMs);
+  // After WaitForExit: the signal that ended the program, or 0 when it exited.
+  int EndSignal() const { return end_signal_; }
 
   // The screen as a user sees it.
   uint32_t CharAt(int row, int col) const;
@@ -93,6 +115,8 @@ class PtyScreen {
   // Feeds the emulator what arrived within timeout_ms; false once the terminal side is
   // closed for good and everything was fed.
   bool Pump(int timeout_ms);
+  // Ends the reader thread; once only.
+  void StopReader();
   // Reads the terminal's output as it comes, so that a writer on the terminal side never
   // waits for the test, even when the test itself is that writer.
   void ReadOutput();
@@ -105,6 +129,7 @@ class PtyScreen {
   int terminal_fd_ = -1;
   pid_t child_ = -1;
   int status_ = -1;
+  int end_signal_ = 0;
   int wake_fds_[2] = {-1, -1};
   std::thread reader_;
   std::mutex mutex_;

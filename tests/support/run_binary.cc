@@ -1,6 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,8 +32,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-BinaryRun RunBinary(const std::string& program, const std::string& dir, const std::string& input,
-                    const char* const* args) {
+namespace {
+
+StartedRun StartWithArgs(const std::string& program, const std::string& dir,
+                         const std::string& input, const RunSetup& setup, const char* const* args) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -46,6 +49,7 @@ BinaryRun RunBinary(const std::string& program, const std::string& dir, const st
       close(fd);
     }
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (setup.inChild) setup.inChild();
     std::vector<const char*> argv{program.c_str()};
     for (const char* const* a = args; a != nullptr && *a != nullptr; ++a) argv.push_back(*a);
     argv.push_back(nullptr);
@@ -55,19 +59,45 @@ BinaryRun RunBinary(const std::string& program, const std::string& dir, const st
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  StartedRun run{pid, in_pipe[1], out_pipe[0], err_pipe[0], input, setup.keysAfterMs};
+  // A pipe takes this much at once, whether the program reads or not.
+  if (setup.keysAfterMs < 0 && input.size() <= PIPE_BUF) {
+    if (!input.empty() &&
+        write(run.inFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+      throw std::runtime_error("feeding the keys failed");
+    }
+    close(run.inFd);
+    run.inFd = -1;
+  }
+  return run;
+}
 
+}  // namespace
+
+StartedRun StartBinary(const std::string& program, const std::string& dir, const std::string& input,
+                       const RunSetup& setup) {
+  return StartWithArgs(program, dir, input, setup, nullptr);
+}
+
+BinaryRun FinishBinary(StartedRun& started) {
+  // A program that ended before it took its keys must fail its test, not end the test with
+  // SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  if (started.keysAfterMs > 0) usleep(static_cast<useconds_t>(started.keysAfterMs) * 1000);
   BinaryRun run{0, "", ""};
+  const std::string& input = started.keys;
   size_t fed = 0;
-  int in_fd = in_pipe[1];
-  if (input.empty()) {
+  int in_fd = started.inFd;
+  if (in_fd >= 0 && input.empty()) {
     close(in_fd);
     in_fd = -1;
   }
+  int out_fds[2] = {started.outFd, started.errFd};
   int open_outputs = 2;
   while (open_outputs > 0 || in_fd >= 0) {
-    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    pollfd fds[3] = {{out_fds[0], POLLIN, 0}, {out_fds[1], POLLIN, 0}, {in_fd, POLLOUT, 0}};
     if (poll(fds, 3, 20000) <= 0) {
-      kill(pid, SIGKILL);  // a hung program must fail its test, not hang the suite
+      kill(started.pid, SIGKILL);  // a hung program must fail its test, not hang the suite
       break;
     }
     for (int i = 0; i < 2; ++i) {
@@ -78,7 +108,7 @@ BinaryRun RunBinary(const std::string& program, const std::string& dir, const st
         (i == 0 ? run.out : run.err).append(chunk, static_cast<size_t>(n));
       } else {
         close(fds[i].fd);
-        (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+        out_fds[i] = -1;
         --open_outputs;
       }
     }
@@ -92,10 +122,20 @@ BinaryRun RunBinary(const std::string& program, const std::string& dir, const st
       }
     }
   }
+  for (int fd : out_fds) {
+    if (fd >= 0) close(fd);
+  }
+  if (in_fd >= 0) close(in_fd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+BinaryRun RunBinary(const std::string& program, const std::string& dir, const std::string& input,
+                    const char* const* args) {
+  StartedRun started = StartWithArgs(program, dir, input, RunSetup{}, args);
+  return FinishBinary(started);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 
 namespace orvcat::testing {
@@ -29,6 +32,30 @@ struct BinaryRun {
 // terminal), and waits for it.
 BinaryRun RunBinary(const std::string& program, const std::string& dir, const std::string& input,
                     const char* const* args = nullptr);
+
+// What a run changes in the program's surroundings, beside what RunBinary does.
+struct RunSetup {
+  // Runs in the child just before exec: closes a descriptor, sets a limit, a flag.
+  std::function<void()> inChild;
+  // The keys are fed only this long after the start; -1 feeds them at once.
+  int keysAfterMs = -1;
+};
+
+// A run that goes on while the test does something else; FinishBinary ends it.
+struct StartedRun {
+  pid_t pid;
+  int inFd;  // -1 once the keys are all fed
+  int outFd;
+  int errFd;
+  std::string keys;
+  int keysAfterMs;
+};
+
+// Starts program as RunBinary does with setup; keys that fit the pipe at once are fed now.
+StartedRun StartBinary(const std::string& program, const std::string& dir, const std::string& input,
+                       const RunSetup& setup);
+// Feeds what is left of the keys, reads the program's output until it ends, and waits for it.
+BinaryRun FinishBinary(StartedRun& run);
 
 // Reads a whole file; an absent file reads as "<absent>".
 std::string ReadFileBytes(const std::string& path);
