@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "scan/file_text.h"
 #include "scan/piece_scanner.h"
 #include "support/text_shapes.h"
 
@@ -36,16 +37,15 @@ const std::string& Text(TextShape shape, int64_t size) {
 class MemorySource : public orvcat::TextSource {
  public:
   explicit MemorySource(const std::string& text) : text_(text) {}
-  long Read(char* buffer, size_t capacity) override {
-    const size_t n = std::min(capacity, text_.size() - at_);
-    std::memcpy(buffer, text_.data() + at_, n);
-    at_ += n;
+  int64_t Size() override { return static_cast<int64_t>(text_.size()); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    const size_t n = std::min(capacity, text_.size() - static_cast<size_t>(offset));
+    std::memcpy(buffer, text_.data() + offset, n);
     return static_cast<long>(n);
   }
 
  private:
   const std::string& text_;
-  size_t at_ = 0;
 };
 
 orvcat::PieceScanner scanner;
@@ -57,7 +57,7 @@ void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_
   int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source(text);
-    orvcat::StartPieceScanner(scanner, source, orvcat::kBlockCapacity, count_lines);
+    orvcat::StartPieceScanner(scanner, source, count_lines);
     if (narrow) scanner.wide = false;
     orvcat::MarkerPiece piece{};
     while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
@@ -75,8 +75,10 @@ void BM_CopyAndMemchr(benchmark::State& state, TextShape shape) {
   for (auto _ : state) {
     MemorySource source(text);
     size_t found = 0;
-    while (long n = source.Read(block, sizeof block)) {
+    int64_t at = 0;
+    while (long n = source.ReadAt(block, sizeof block, at)) {
       found += std::memchr(block, 0x1A, static_cast<size_t>(n)) != nullptr;
+      at += n;
     }
     benchmark::DoNotOptimize(found);
   }
@@ -92,21 +94,21 @@ class CachedFile : public orvcat::TextSource {
     const std::string text = orvcat::testing::MakeText(TextShape::kProse, size);
     ok_ = out >= 0 && ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (out >= 0) ::close(out);
-    fd_ = ::open(path_.c_str(), O_RDONLY);
-    ok_ = ok_ && fd_ >= 0;
+    ok_ = ok_ && file_.Open(path_.c_str());
   }
   ~CachedFile() override {
-    if (fd_ >= 0) ::close(fd_);
+    file_.Close();
     std::remove(path_.c_str());
   }
   bool ok() const { return ok_; }
-  long Read(char* buffer, size_t capacity) override { return ::read(fd_, buffer, capacity); }
-  int MapDescriptor() override { return fd_; }
-  void Rewind() { ::lseek(fd_, 0, SEEK_SET); }
+  int64_t Size() override { return file_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    return file_.ReadAt(buffer, capacity, offset);
+  }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  orvcat::FileText file_;
   bool ok_ = false;
 };
 
@@ -121,10 +123,7 @@ void BM_ScanFile(benchmark::State& state) {
   }
   int64_t pieces = 0;
   for (auto _ : state) {
-    file.Rewind();
-    orvcat::StartPieceScanner(scanner, file, orvcat::kBlockCapacity, false);
-    scanner.workers = static_cast<int>(state.range(1));
-    scanner.workersFrom = 0;
+    orvcat::StartPieceScanner(scanner, file, false);
     orvcat::MarkerPiece piece{};
     while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);

@@ -29,7 +29,7 @@ Fill ReadMore(PieceScanner& s, bool clip) {
   if (s.failed) return Fill::kError;
   if (s.sawEnd) return Fill::kEnd;
   const size_t from = s.end;
-  const long got = s.source->Read(s.block + from, s.readSize);
+  const long got = s.source->ReadAt(s.block + from, s.readSize, s.readOffset);
   if (got < 0) {
     s.failed = true;
     return Fill::kError;
@@ -39,6 +39,7 @@ Fill ReadMore(PieceScanner& s, bool clip) {
     return Fill::kEnd;
   }
   s.end += static_cast<size_t>(got);
+  s.readOffset += got;
   if (clip) ClipAtEndOfText(s, from, static_cast<size_t>(got));
   return s.end > from ? Fill::kMore : Fill::kEnd;
 }
@@ -161,10 +162,10 @@ Bar TryBar(PieceScanner& s, size_t at, MarkerPiece* piece) {
 
 }  // namespace
 
-void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_size,
-                       bool count_lines) {
+void StartPieceScanner(PieceScanner& scanner, TextSource& source, bool count_lines) {
   scanner.source = &source;
-  scanner.readSize = std::clamp<size_t>(read_size, 1, kBlockCapacity);
+  scanner.readSize = kBlockCapacity;
+  scanner.readOffset = 0;
   scanner.countLines = count_lines;
   scanner.begin = 0;
   scanner.end = 0;
@@ -185,8 +186,8 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_si
   scanner.data = scanner.block;
   // Blocks smaller than a page cannot be mapped; a caller asks for them to have block ends
   // fall everywhere, so such texts are read.
-  scanner.mapSize = read_size >= MapAlignment() ? MappableSize(source.MapDescriptor()) : -1;
-  scanner.mapFd = scanner.mapSize > 0 ? source.MapDescriptor() : -1;
+  scanner.mapSize = -1;
+  scanner.mapFd = -1;
 }
 
 namespace {

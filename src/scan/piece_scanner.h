@@ -34,6 +34,7 @@ struct MarkerPiece {
 struct PieceScanner {
   TextSource* source;
   size_t readSize;
+  int64_t readOffset;  // raw offset of the next byte to read from source
   bool countLines;
   // Set by StartPieceScanner; a test may change them before the first step.
   bool wide;                  // the processor has AVX2
@@ -69,8 +70,7 @@ enum class PieceStep { kMarker, kEnd, kReadError };
 // kBlockCapacity), or to map it or have workers read it when source offers a descriptor of a
 // regular file and read_size is a page or more; count_lines fills MarkerPiece::line at some
 // cost per byte, and keeps the scan to one thread.
-void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_size,
-                       bool count_lines);
+void StartPieceScanner(PieceScanner& scanner, TextSource& source, bool count_lines);
 
 // Advances to the next read that begins with '|' and a kind letter; every other read is
 // passed over. kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source
