@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "scan/chunk_classifier.h"
 #include "scan/file_text.h"
 #include "scan/piece_scanner.h"
 #include "support/text_shapes.h"
@@ -57,8 +58,7 @@ void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_
   int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source(text);
-    orvcat::StartPieceScanner(scanner, source, count_lines);
-    if (narrow) scanner.wide = false;
+    orvcat::StartPlannedScan(scanner, source, count_lines, {1, !narrow && orvcat::HasWideChunks()});
     orvcat::MarkerPiece piece{};
     while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);
@@ -112,8 +112,8 @@ class CachedFile : public orvcat::TextSource {
   bool ok_ = false;
 };
 
-// range(0): MiB of text; range(1): workers, 0 for the scan alone; the workers read texts of
-// every size here, so that the size from which they pay shows.
+// range(0): MiB of text; range(1): ranges read side by side, 1 for the scan alone; ranges are
+// read at every size here, so that the size from which they pay shows.
 void BM_ScanFile(benchmark::State& state) {
   const int64_t size = state.range(0) << 20;
   CachedFile file(size);
@@ -123,7 +123,8 @@ void BM_ScanFile(benchmark::State& state) {
   }
   int64_t pieces = 0;
   for (auto _ : state) {
-    orvcat::StartPieceScanner(scanner, file, false);
+    orvcat::StartPlannedScan(scanner, file, false,
+                             {static_cast<int>(state.range(1)), orvcat::HasWideChunks()});
     orvcat::MarkerPiece piece{};
     while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);
@@ -132,7 +133,7 @@ void BM_ScanFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanFile)
-    ->ArgsProduct({{1, 4, 16, 64, 256}, {0, orvcat::kSegmentWorkersMax}})
+    ->ArgsProduct({{1, 4, 16, 64, 256}, {1, 2, 4, 6, orvcat::kRangesMax}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, kLargeText, false)

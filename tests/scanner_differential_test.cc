@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
 #include "support/scan_records.h"
 #include "support/short_reads.h"
@@ -32,15 +33,16 @@ using testing::StringSource;
 
 PieceScanner scanner;
 
-// How the scan runs: which chunk classifier.
+// How the scan runs: which chunk classifier, and in how many ranges.
 struct Variant {
   bool narrow = false;  // SSE2 (or plain) chunks even where AVX2 is there
+  int ranges = 1;
 };
 
 std::vector<Record> ScannerRecords(TextSource& source, bool count_lines, Variant variant = {}) {
   std::vector<Record> records;
-  StartPieceScanner(scanner, source, count_lines);
-  if (variant.narrow) scanner.wide = false;
+  StartPlannedScan(scanner, source, count_lines,
+                   {variant.ranges, !variant.narrow && HasWideChunks()});
   MarkerPiece piece{};
   PieceStep step;
   while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
@@ -58,7 +60,7 @@ std::vector<Record> ScanInReadsOf(const std::string& text, size_t read_size, boo
   return ScannerRecords(source, count_lines, variant);
 }
 
-const Variant kKernels[] = {{false}, {true}};
+const Variant kKernels[] = {{false, 1}, {true, 1}};
 
 const TextShape kShapes[] = {TextShape::kProse, TextShape::kTables, TextShape::kLong};
 
