@@ -285,10 +285,12 @@ TEST_F(CatalogRunTest, ALimitBrokenEarlyInAHugeTextStopsTheScanAtOnce) {
   std::atomic<int64_t> read{0};
   files.bytesRead = &read;
   files.paddedTo[kTextName] = int64_t{1} << 30;
-  const int threadsBefore = ThreadCount();
   EXPECT_EQ(Run(Items('N', 100)).stop, RunStop::kNLimit);
-  EXPECT_EQ(ThreadCount(), threadsBefore) << "no worker is left behind";
   EXPECT_LT(read.load(), int64_t{1} << 28) << "the rest of the text was not read";
+  // Counted after a first run, which starts whatever threads a sanitizer adds of its own.
+  const int threadsBefore = ThreadCount();
+  EXPECT_EQ(RunAgain().stop, RunStop::kNLimit);
+  EXPECT_EQ(ThreadCount(), threadsBefore) << "no worker is left behind";
 }
 
 TEST_F(CatalogRunTest, AFailedWriteLeavesAnEmptyCatalog) {

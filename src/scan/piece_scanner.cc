@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "scan/chunk_classifier.h"
 
