@@ -1,7 +1,9 @@
 #include "scan/catalog_run.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -49,13 +51,15 @@ const std::string& kWorkedExample = testing::kWorkedExampleText;
 
 class CatalogRunTest : public ::testing::Test {
  protected:
-  RunOutcome Run(const std::string& text, size_t read_size = kBlockCapacity) {
+  // longest_read: the most bytes one read of the text gives (0: as many as asked for).
+  RunOutcome Run(const std::string& text, size_t longest_read = 0) {
     files.files[kTextName] = text;
-    return RunAgain(read_size);
+    files.longestRead = longest_read;
+    return RunAgain();
   }
-  RunOutcome RunAgain(size_t read_size = kBlockCapacity) {
+  RunOutcome RunAgain() {
     AnswerGuard guard(files, answer);
-    return RunCatalog(kTextName, kBaseName, files, guard, *storage, read_size);
+    return RunCatalog(kTextName, kBaseName, files, guard, *storage);
   }
   // A list's records as kind letter, name and offset.
   template <typename List>
@@ -106,7 +110,8 @@ TEST_F(CatalogRunTest, TheCatalogDoesNotDependOnTheReadSize) {
   const std::string whole = files.files[kCatalogName];
   for (size_t n : {size_t{1}, size_t{2}, size_t{13}, size_t{80}, size_t{81}}) {
     // The same storage again: the run resets every count itself.
-    ASSERT_EQ(RunAgain(n).stop, RunStop::kCompleted);
+    files.longestRead = n;
+    ASSERT_EQ(RunAgain().stop, RunStop::kCompleted);
     EXPECT_EQ(files.files[kCatalogName], whole) << "read size " << n;
   }
 }
@@ -254,6 +259,37 @@ TEST_F(CatalogRunTest, AReadErrorStopsTheRunWithAnEmptyCatalog) {
   files.failReadAt[kTextName] = static_cast<int64_t>(text.size());
   const RunOutcome outcome = Run(text + "more");
   EXPECT_EQ(outcome.stop, RunStop::kTopLimitAtT);
+}
+
+TEST_F(CatalogRunTest, ATextChangedWhileReadIsAReadError) {
+  files.changedWhileRead.insert(kTextName);
+  EXPECT_EQ(Run(kWorkedExample).stop, RunStop::kCantReadText);
+  EXPECT_FALSE(Appended());
+  EXPECT_EQ(files.files[kCatalogName], "");
+  EXPECT_EQ(files.calls.back(), "close-text");
+}
+
+// The threads of this process.
+int ThreadCount() {
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
+}
+
+TEST_F(CatalogRunTest, ALimitBrokenEarlyInAHugeTextStopsTheScanAtOnce) {
+  // 1 GiB of line feeds after the N items: read in ranges side by side where the machine has
+  // the processors, and all of them stop at the limit.
+  std::atomic<int64_t> read{0};
+  files.bytesRead = &read;
+  files.paddedTo[kTextName] = int64_t{1} << 30;
+  EXPECT_EQ(Run(Items('N', 100)).stop, RunStop::kNLimit);
+  EXPECT_LT(read.load(), int64_t{1} << 28) << "the rest of the text was not read";
+  // Counted after a first run, which starts whatever threads a sanitizer adds of its own.
+  const int threadsBefore = ThreadCount();
+  EXPECT_EQ(RunAgain().stop, RunStop::kNLimit);
+  EXPECT_EQ(ThreadCount(), threadsBefore) << "no worker is left behind";
 }
 
 TEST_F(CatalogRunTest, AFailedWriteLeavesAnEmptyCatalog) {

@@ -1,6 +1,7 @@
 // The fast scanner against the plain reference reader: the same marker records (kind, name,
 // position, line) on the generated shapes of large texts and on many small random texts,
-// with the source's reads ending at every position.
+// with the source's reads ending at every position, and with the text cut into ranges at
+// every kind of place.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,15 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
-#include "scan/text_mapping.h"
+#include "support/memory_files.h"
 #include "support/scan_records.h"
+#include "support/short_reads.h"
 #include "support/text_shapes.h"
 
 namespace orvcat {
 namespace {
 
-using testing::FileSource;
 using testing::ReferenceRecords;
 using testing::TextShape;
 using Record = testing::ScanRecord;
@@ -28,62 +30,50 @@ Record MakeRecord(const char* text, int length, int64_t position, int64_t line) 
   return testing::MakeScanRecord(text, length, position, line);
 }
 
-// Hands out a text in reads whose lengths are drawn at random up to what is asked for, so
-// that a block may end anywhere, a chunk of the scan included.
-class RaggedSource : public TextSource {
- public:
-  RaggedSource(const std::string& text, uint32_t seed, size_t longest)
-      : text_(text), rng_(seed), longest_(longest) {}
-  bool fillEveryRead = false;
-
-  long Read(char* buffer, size_t capacity) override {
-    const size_t most = std::min({capacity, longest_, text_.size() - at_});
-    size_t n = most;
-    if (!fillEveryRead && most > 0) n = std::uniform_int_distribution<size_t>(1, most)(rng_);
-    std::memcpy(buffer, text_.data() + at_, n);
-    at_ += n;
-    return static_cast<long>(n);
-  }
-
- private:
-  const std::string& text_;
-  std::mt19937 rng_;
-  size_t longest_;
-  size_t at_ = 0;
-};
+using testing::ShortReads;
+using testing::StringSource;
 
 PieceScanner scanner;
 
-// How the scan runs: which chunk classifier, and for a mapped text the window it maps.
+// How the scan runs: which chunk classifier, and in how many ranges.
 struct Variant {
-  bool narrow = false;   // SSE2 (or plain) chunks even where AVX2 is there
-  size_t mapWindow = 0;  // 0: the scanner's own
+  bool narrow = false;  // SSE2 (or plain) chunks even where AVX2 is there
+  int ranges = 1;
 };
 
-std::vector<Record> ScannerRecords(TextSource& source, size_t read_size, bool count_lines,
-                                   Variant variant = {}) {
+struct ScanOutcome {
   std::vector<Record> records;
-  StartPieceScanner(scanner, source, read_size, count_lines);
-  if (variant.narrow) scanner.wide = false;
-  if (variant.mapWindow != 0) scanner.mapWindow = variant.mapWindow;
+  bool readError;
+};
+
+ScanOutcome Scan(TextSource& source, bool count_lines, Variant variant) {
+  ScanOutcome out{{}, false};
+  StartPlannedScan(scanner, source, count_lines,
+                   {variant.ranges, !variant.narrow && HasWideChunks()});
   MarkerPiece piece{};
   PieceStep step;
   while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
-    records.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
+    out.records.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
   }
-  EXPECT_EQ(step, PieceStep::kEnd);
-  return records;
+  out.readError = step == PieceStep::kReadError;
+  return out;
+}
+
+std::vector<Record> ScannerRecords(TextSource& source, bool count_lines, Variant variant = {}) {
+  ScanOutcome out = Scan(source, count_lines, variant);
+  EXPECT_FALSE(out.readError);
+  return out.records;
 }
 
 // Reads of read_size bytes, as from a file: the source fills every read it is asked for.
 std::vector<Record> ScanInReadsOf(const std::string& text, size_t read_size, bool count_lines,
                                   Variant variant = {}) {
-  RaggedSource source(text, 0, read_size);
-  source.fillEveryRead = true;
-  return ScannerRecords(source, read_size, count_lines, variant);
+  StringSource whole(text);
+  ShortReads source(whole, read_size);
+  return ScannerRecords(source, count_lines, variant);
 }
 
-const Variant kKernels[] = {{false, 0}, {true, 0}};
+const Variant kKernels[] = {{false, 1}, {true, 1}};
 
 const TextShape kShapes[] = {TextShape::kProse, TextShape::kTables, TextShape::kLong};
 
@@ -140,8 +130,9 @@ TEST(ScannerDifferentialTest, GeneratedShapesInRaggedReads) {
       ASSERT_GT(expected.size(), 600u) << "the text should hold its marker lines";
       for (size_t longest : {size_t{100}, size_t{5000}, kBlockCapacity}) {
         for (const Variant& kernel : kKernels) {
-          RaggedSource source(text, static_cast<uint32_t>(seed * 7 + longest), longest);
-          ASSERT_EQ(ScannerRecords(source, kBlockCapacity, true, kernel), expected)
+          StringSource whole(text);
+          ShortReads source(whole, longest, static_cast<uint32_t>(seed * 7 + longest));
+          ASSERT_EQ(ScannerRecords(source, true, kernel), expected)
               << ShapeName(shape) << " seed " << seed << ", reads up to " << longest << ", narrow "
               << kernel.narrow;
         }
@@ -174,135 +165,173 @@ TEST(ScannerDifferentialTest, ManySmallRandomTextsInRaggedReads) {
     const std::string text = testing::RandomScanText(rng);
     const bool countLines = round % 2 == 0;
     const size_t longest = round % 3 == 0 ? 8 : 200;
-    RaggedSource source(text, static_cast<uint32_t>(round), longest);
-    ASSERT_EQ(ScannerRecords(source, kBlockCapacity, countLines, kKernels[round % 2]),
+    StringSource whole(text);
+    ShortReads source(whole, longest, static_cast<uint32_t>(round + 1));
+    ASSERT_EQ(ScannerRecords(source, countLines, kKernels[round % 2]),
               ReferenceRecords(text, countLines))
         << "round " << round << ", text of " << text.size() << " bytes";
   }
 }
 
-// Windows of two pages up: pieces straddle their ends, and a window ends inside a chunk.
-TEST(ScannerDifferentialTest, MappedTextsInWindowsOfEverySize) {
-  const size_t page = MapAlignment();
+// Ranges begin where the text divided evenly would begin them, moved to just after the next
+// LF: NominalCut(size, i, n) in the scanner. A snippet is laid over the text so that each of
+// its bytes in turn falls on the first cut.
+int64_t FirstCut(int64_t size, int ranges) {
+  return size / ranges;
+}
+
+TEST(ScannerDifferentialTest, RangesOfEveryCountOnTheGeneratedShapes) {
   for (TextShape shape : kShapes) {
-    std::string text = testing::MakeText(shape, static_cast<int64_t>(40 * page));
-    FileSource file(text);
-    ASSERT_GT(MappableSize(file.MapDescriptor()), 0) << "a regular file can be mapped";
-    const std::vector<Record> expected = ReferenceRecords(text, true);
-    for (size_t pages : {size_t{2}, size_t{3}, size_t{7}, size_t{0}}) {
-      for (const Variant& kernel : kKernels) {
-        ASSERT_EQ(ScannerRecords(file, kBlockCapacity, true, {kernel.narrow, pages * page}),
-                  expected)
-            << ShapeName(shape) << ", windows of " << pages << " pages, narrow " << kernel.narrow;
-        ASSERT_NE(scanner.mapFd, -1) << "the text was mapped, not read";
+    const std::string text = testing::MakeText(shape, 20000);
+    const std::vector<Record> expected = ReferenceRecords(text, false);
+    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+      for (size_t longest : {size_t{7}, size_t{100}, kBlockCapacity}) {
+        for (bool narrow : {false, true}) {
+          StringSource whole(text);
+          ShortReads source(whole, longest, static_cast<uint32_t>(ranges));
+          ASSERT_EQ(ScannerRecords(source, false, {narrow, ranges}), expected)
+              << ShapeName(shape) << ", " << ranges << " ranges, reads up to " << longest
+              << ", narrow " << narrow;
+        }
       }
     }
   }
 }
 
-TEST(ScannerDifferentialTest, MappedRandomTextsWithMarkersAcrossWindowEnds) {
-  const size_t page = MapAlignment();
-  std::mt19937 rng(11);
-  for (int round = 0; round < 60; ++round) {
-    // Random bytes around each window end, plain lines between them.
-    std::string text = testing::MakeText(TextShape::kTables, static_cast<int64_t>(6 * page),
-                                         static_cast<uint64_t>(round));
-    for (size_t end = 2 * page; end < text.size(); end += 2 * page) {
-      const std::string bytes = testing::RandomScanText(rng).substr(0, 200);
-      text.replace(end - std::min(end, bytes.size() / 2), bytes.size(), bytes);
-    }
-    FileSource file(text);
-    ASSERT_EQ(ScannerRecords(file, kBlockCapacity, round % 2 == 0, {round % 3 == 0, 2 * page}),
-              ReferenceRecords(text, round % 2 == 0))
-        << "round " << round;
-    ASSERT_NE(scanner.mapFd, -1) << "the text was mapped, not read";
-  }
-}
-
-TEST(ScannerDifferentialTest, MappedMarkerLinesAtEveryPlaceAroundAWindowEnd) {
-  const size_t page = MapAlignment();
+TEST(ScannerDifferentialTest, ACutAtEveryPlaceAroundTheLineFeedItMovesTo) {
   const std::string snippets[] = {
-      "\n|T|abc\x1A"
-      "def|\n|T|x|\n",
-      "\r\n|T|" + std::string(77, 'x') + "\r\n|M|y|\r\n",
-      "\n|C" + std::string(78, '-') + "|S|z",
-      "\n|\r\n|N|\r\n",
+      // a cut on the CR, on the LF, on the '|' of a marker line
+      "\r\n|T|abc|\r\n|M|d|\r\n",
+      // a cut 79 and 80 bytes before a LF, and on reads 80 bytes into a line
+      "\n|M|" + std::string(76, 'x') + "|C" + std::string(78, '-') + "|S|z\r\n|N|e|\n",
+      // a cut on bars without a kind letter and on a lone CR
+      "\n|\r\n||\r|N|\r\n",
+      // a cut before and after a 0x1A
+      "\n|T|a|\n|T|b\x1A|T|c|\n",
   };
   for (const std::string& snippet : snippets) {
-    for (size_t before = 0; before <= 90; ++before) {
-      std::string text(3 * page, 'a');
-      text.replace(2 * page - before, snippet.size(), snippet);
-      FileSource file(text);
-      ASSERT_EQ(ScannerRecords(file, kBlockCapacity, true, {false, 2 * page}),
-                ReferenceRecords(text, true))
-          << "snippet " << &snippet - snippets << ", " << before << " bytes before the end";
-      ASSERT_NE(scanner.mapFd, -1) << "the text was mapped, not read";
+    for (int ranges : {2, 3}) {
+      for (int64_t shift = 0; shift <= static_cast<int64_t>(snippet.size()) + 1; ++shift) {
+        std::string text = testing::MakeText(TextShape::kProse, 3000);
+        const int64_t at = FirstCut(static_cast<int64_t>(text.size()), ranges) - shift;
+        text.replace(static_cast<size_t>(at), snippet.size(), snippet);
+        StringSource source(text);
+        ASSERT_EQ(ScannerRecords(source, false, {false, ranges}), ReferenceRecords(text, false))
+            << "snippet " << &snippet - snippets << ", " << ranges << " ranges, the cut " << shift
+            << " bytes into it";
+      }
     }
   }
 }
 
-TEST(ScannerDifferentialTest, BlocksSmallerThanAPageAreReadNotMapped) {
-  const std::string text = testing::MakeText(TextShape::kTables, 20000);
-  FileSource file(text);
-  for (size_t n : {size_t{1}, size_t{7}, size_t{100}}) {
-    EXPECT_EQ(ScannerRecords(file, n, true), ReferenceRecords(text, true)) << "reads of " << n;
-    EXPECT_EQ(scanner.mapFd, -1);
-    ASSERT_EQ(::lseek(file.MapDescriptor(), 0, SEEK_SET), 0);
+TEST(ScannerDifferentialTest, ARangeWithoutALineFeedJoinsTheRangeBefore) {
+  // One long line covers ranges 1 and 2 of 4, and reads of it begin with '|' every 80 bytes;
+  // a text of one line alone has a single range that is not empty.
+  std::string longLine;
+  while (longLine.size() < 6000) longLine += "|M|long" + std::string(73, '.');
+  const std::string texts[] = {
+      testing::MakeText(TextShape::kProse, 1500) + longLine + "\r\n" +
+          testing::MakeText(TextShape::kTables, 1500),
+      longLine,
+      longLine + "\n|T|end|",
+  };
+  for (const std::string& text : texts) {
+    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+      StringSource source(text);
+      ASSERT_EQ(ScannerRecords(source, false, {false, ranges}), ReferenceRecords(text, false))
+          << "text " << &text - texts << ", " << ranges << " ranges";
+    }
   }
 }
 
-TEST(ScannerDifferentialTest, AMappingThatFailsIsReadInstead) {
-  // A window of one byte maps; the next one would begin off a page and cannot, so the scan
-  // reads the text on from there.
-  const std::string text = testing::MakeText(TextShape::kProse, 20000);
-  FileSource file(text);
-  EXPECT_EQ(ScannerRecords(file, kBlockCapacity, true, {false, 1}), ReferenceRecords(text, true));
-  EXPECT_EQ(scanner.mapFd, -1) << "the text was read";
-}
+TEST(ScannerDifferentialTest, A0x1AOrAReadErrorOrAShortFileInAnyRange) {
+  const std::string whole = testing::MakeText(TextShape::kTables, 24000);
+  for (int ranges : {2, 4, 7}) {
+    for (int64_t at = 0; at <= static_cast<int64_t>(whole.size()); at += 331) {
+      // A 0x1A ends the text there, in whichever range it lies.
+      std::string ended = whole;
+      if (at < static_cast<int64_t>(ended.size())) ended[static_cast<size_t>(at)] = 0x1A;
+      StringSource endedSource(ended);
+      ASSERT_EQ(ScannerRecords(endedSource, false, {false, ranges}), ReferenceRecords(ended, false))
+          << ranges << " ranges, 0x1A at " << at;
 
-// Starts the scanner on file with mapped windows of window bytes and takes its first marker.
-void TakeFirstMarkerMapped(FileSource& file, size_t window, MarkerPiece* piece) {
-  StartPieceScanner(scanner, file, kBlockCapacity, false);
-  scanner.mapWindow = window;
-  ASSERT_EQ(NextMarkerPiece(scanner, piece), PieceStep::kMarker);
-}
+      // A failed read: what comes before it, then the failure.
+      testing::MemoryFiles files;
+      files.files["t"] = whole;
+      files.failReadAt["t"] = at;
+      files.OpenText("t");
+      ShortReads failing(files, 300, 5);
+      bool readError = false;
+      const std::vector<Record> beforeFailure = ReferenceRecords(whole, false, at, &readError);
+      const ScanOutcome failed = Scan(failing, false, {false, ranges});
+      ASSERT_EQ(failed.records, beforeFailure) << ranges << " ranges, failing at " << at;
+      ASSERT_EQ(failed.readError, readError) << ranges << " ranges, failing at " << at;
 
-TEST(ScannerDifferentialTest, AMappedTextCutShortWhileScannedEndsWhereItWasCut) {
-  const size_t page = MapAlignment();
-  const std::string text = testing::MakeText(TextShape::kLong, static_cast<int64_t>(12 * page));
-  FileSource file(text);
-  MarkerPiece piece{};
-  ASSERT_NO_FATAL_FAILURE(TakeFirstMarkerMapped(file, 4 * page, &piece));
-  ASSERT_LT(piece.position, static_cast<int64_t>(4 * page)) << "the first window is mapped";
-  // The window in memory stays whole; the windows after it are gone.
-  ASSERT_EQ(::truncate(file.path().c_str(), static_cast<off_t>(4 * page)), 0);
-  std::vector<Record> records;
-  PieceStep step;
-  while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
-    records.push_back(MakeRecord(piece.text, piece.length, piece.position, 0));
+      // A file cut short under the scan ends where it was cut.
+      StringSource full(whole);
+      testing::CutShort cut(full, at);
+      ASSERT_EQ(ScannerRecords(cut, false, {false, ranges}),
+                ReferenceRecords(whole.substr(0, static_cast<size_t>(at)), false))
+          << ranges << " ranges, cut at " << at;
+    }
   }
-  EXPECT_EQ(step, PieceStep::kEnd);
-  EXPECT_EQ(scanner.mapFd, -1) << "the missing window was read, and found at the end";
-  std::vector<Record> expected = ReferenceRecords(text.substr(0, 4 * page), false);
-  expected.erase(expected.begin());
-  EXPECT_EQ(records, expected);
 }
 
-TEST(ScannerDifferentialTest, AMappedTextCutInsideItsWindowIsAReadErrorNotACrash) {
-  const size_t page = MapAlignment();
-  const std::string text = testing::MakeText(TextShape::kLong, static_cast<int64_t>(12 * page));
-  FileSource file(text);
-  MarkerPiece piece{};
-  ASSERT_NO_FATAL_FAILURE(TakeFirstMarkerMapped(file, 4 * page, &piece));
-  ASSERT_LT(piece.position, static_cast<int64_t>(page)) << "the first window is mapped";
-  // The pages of the window in memory behind the first are gone now.
-  ASSERT_EQ(::truncate(file.path().c_str(), static_cast<off_t>(page)), 0);
-  PieceStep step;
-  while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
-    ASSERT_LE(piece.position, static_cast<int64_t>(page));
+// Fails the reads that begin at one offset, and only those.
+class FailsReadsAt : public TextSource {
+ public:
+  FailsReadsAt(TextSource& inner, int64_t offset) : inner_(inner), offset_(offset) {}
+  int64_t Size() override { return inner_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    return offset == offset_ ? -1 : inner_.ReadAt(buffer, capacity, offset);
   }
-  EXPECT_EQ(step, PieceStep::kReadError);
-  EXPECT_EQ(NextMarkerPiece(scanner, &piece), PieceStep::kReadError) << "and stays one";
+
+ private:
+  TextSource& inner_;
+  int64_t offset_;
+};
+
+TEST(ScannerDifferentialTest, ACutThatCannotBeReadIsAReadErrorNotAGap) {
+  // Only the worker that looks for the start of range 1 fails; the range before it reads on
+  // to its end, and the text between that end and the cut must not go missing.
+  const std::string text = testing::MakeText(TextShape::kTables, 24000);
+  StringSource whole(text);
+  FailsReadsAt source(whole, FirstCut(static_cast<int64_t>(text.size()), 2) - 1);
+  const ScanOutcome out = Scan(source, false, {false, 2});
+  EXPECT_TRUE(out.readError);
+  const std::vector<Record> all = ReferenceRecords(text, false);
+  ASSERT_LT(out.records.size(), all.size());
+  EXPECT_TRUE(std::equal(out.records.begin(), out.records.end(), all.begin()))
+      << "the marker lines before the cut, in order";
+}
+
+TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = testing::RandomScanText(rng);
+    const int ranges = std::uniform_int_distribution<int>(2, kRangesMax)(rng);
+    const size_t longest = round % 3 == 0 ? 9 : 300;
+    StringSource whole(text);
+    ShortReads source(whole, longest, static_cast<uint32_t>(round + 1));
+    ASSERT_EQ(ScannerRecords(source, false, {round % 2 == 0, ranges}),
+              ReferenceRecords(text, false))
+        << "round " << round << ", " << ranges << " ranges, text of " << text.size() << " bytes";
+  }
+}
+
+TEST(ScannerDifferentialTest, MoreFindingsThanARangeHoldsAreReadOnByTheRun) {
+  // Ranges 1 and 2 of 3 hold far more marker reads than their findings; the run reads on
+  // from where each paused.
+  std::string text;
+  for (int i = 0; text.size() < 3 * 3 * kRangeFindingsMax * 8; ++i) {
+    text += i % 5 == 0 ? "plain line\r\n" : "|S|" + std::to_string(i) + "|\n";
+  }
+  for (size_t longest : {size_t{13}, kBlockCapacity}) {
+    StringSource whole(text);
+    ShortReads source(whole, longest);
+    ASSERT_EQ(ScannerRecords(source, false, {false, 3}), ReferenceRecords(text, false))
+        << "reads up to " << longest;
+  }
 }
 
 }  // namespace

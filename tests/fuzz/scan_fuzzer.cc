@@ -6,8 +6,8 @@
 //   byte 1: bit 0 counts lines; bit 1 fails the text's reading at byte `at`; bit 2 fails the
 //           catalog's append after `at` bytes; bit 3 fails the catalog's flush; bit 4, with
 //           reads of the full block, puts a filler of nearly a block in front of the text, so
-//           that the block's end falls inside it; bit 5 also has two workers read the text
-//           from a memory file, in segments of the read size
+//           that the block's end falls inside it; bit 5 also has the text cut into 2 to 8
+//           ranges that threads read side by side (the count and the chunk pass from `at`)
 //   bytes 2, 3: `at`, little-endian, taken modulo the whole text's size + 1
 //   byte 4: the filler: its low 7 bits less 64 move the block's end, its high bit picks line
 //           feeds over a single long line
@@ -16,9 +16,6 @@
 // begin with '|' and a kind letter (text, position, line); a completed run holds exactly the N, T
 // and C/S/A items of those reads and its catalog reads back to exactly the lists written; a run
 // that did not complete leaves the catalog empty, and no run completes over a failed read or write.
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +27,7 @@
 #include "catalog/catalog_reader.h"
 #include "fuzz_check.h"
 #include "scan/catalog_run.h"
+#include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
 #include "support/memory_files.h"
 #include "support/reference_reader.h"
@@ -47,7 +45,7 @@ constexpr unsigned kFailRead = 1u << 1;
 constexpr unsigned kFailAppend = 1u << 2;
 constexpr unsigned kFailFinish = 1u << 3;
 constexpr unsigned kPadToBlockEnd = 1u << 4;
-constexpr unsigned kWorkers = 1u << 5;
+constexpr unsigned kRanges = 1u << 5;
 constexpr char kTextName[] = "T.TXT";
 
 struct Setup {
@@ -126,36 +124,24 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
   MemoryFiles files;
   files.files[kTextName] = s.text;
   if (failAt >= 0) files.failReadAt[kTextName] = failAt;
+  files.longestRead = s.readSize;
   files.OpenText(kTextName);
-  StartPieceScanner(scanner, files, s.readSize, countLines);
+  StartPieceScanner(scanner, files, countLines);
   CompareWithReference(scanner, s.text.size(), countLines, reference);
 }
 
-// The text in a memory file, a regular file as far as the scan can tell.
-class MemoryFileSource : public TextSource {
- public:
-  explicit MemoryFileSource(const std::string& text) : fd_(memfd_create("text", 0)) {
-    Require(fd_ >= 0 && write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
-            "the memory file holds the text");
-  }
-  ~MemoryFileSource() override { close(fd_); }
-  long Read(char* buffer, size_t capacity) override { return read(fd_, buffer, capacity); }
-  int MapDescriptor() override { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Two workers reading the text in segments of the read size find the same marker reads.
-void CheckWorkersAgainstReference(const Setup& s) {
+// The text cut into ranges read side by side (2 to kRangesMax, from the byte `at`), with the
+// reads of the read size and a failed read where the flags say, finds the same marker reads.
+void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& reference) {
   static PieceScanner scanner;
-  if (s.text.empty()) return;
-  MemoryFileSource source(s.text);
-  StartPieceScanner(scanner, source, kBlockCapacity, false);
-  scanner.workers = 2;
-  scanner.segmentBytes = s.readSize;
-  scanner.workersFrom = 0;
-  CompareWithReference(scanner, s.text.size(), false, testing::ReadMarkerReads(s.text));
+  MemoryFiles files;
+  files.files[kTextName] = s.text;
+  if ((s.flags & kFailRead) != 0) files.failReadAt[kTextName] = s.at;
+  files.longestRead = s.readSize;
+  files.OpenText(kTextName);
+  const int ranges = 2 + static_cast<int>(s.at % (kRangesMax - 1));
+  StartPlannedScan(scanner, files, false, {ranges, (s.at & 1) == 0 && HasWideChunks()});
+  CompareWithReference(scanner, s.text.size(), false, reference);
 }
 
 // The name as the marker line rules read it, written out plainly.
@@ -237,7 +223,8 @@ void CheckRun(const Setup& s, const ReferenceResult& reads) {
   files.failFinish = (s.flags & kFailFinish) != 0;
   YesGuard guard;
 
-  const RunOutcome outcome = RunCatalog(kTextName, "T", files, guard, storage, s.readSize);
+  files.longestRead = s.readSize;
+  const RunOutcome outcome = RunCatalog(kTextName, "T", files, guard, storage);
   Require(std::strcmp(outcome.catalogName, "T.cat") == 0, "the catalog is named T.cat");
   Require(!files.textOpen, "the text is closed after every run that opened it");
   const std::string& catalog = files.Catalog();
@@ -268,8 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const orvcat::testing::ReferenceResult reference =
       orvcat::testing::ReadMarkerReads(setup.text, failAt);
   orvcat::fuzz::CheckScannerAgainstReference(setup, reference);
-  if ((setup.flags & orvcat::fuzz::kWorkers) != 0) {
-    orvcat::fuzz::CheckWorkersAgainstReference(setup);
+  if ((setup.flags & orvcat::fuzz::kRanges) != 0) {
+    orvcat::fuzz::CheckRangesAgainstReference(setup, reference);
   }
   orvcat::fuzz::CheckRun(setup, reference);
   return 0;
