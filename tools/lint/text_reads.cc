@@ -1,0 +1,210 @@
+#include "lint/text_reads.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvcat::lint {
+namespace {
+
+constexpr char kEndOfText = 0x1A;
+constexpr size_t kNoLf = static_cast<size_t>(-1);
+// Bytes a read may look at: 80 characters, and the CR LF that may follow them, which tells
+// whether the line goes on.
+constexpr size_t kReadNeeds = kPieceBytesMax + 1;
+
+bool IsKindLetter(char c) {
+  return c != '\0' && std::strchr("MNTCSA", c) != nullptr;
+}
+
+// Keeps the unread bytes and appends what the file holds next, until a read can be taken
+// or nothing follows.
+void Fill(TextReads& r) {
+  if (r.at > 0) {
+    const size_t kept = r.end - r.at;
+    std::memmove(r.buffer, r.buffer + r.at, kept);
+    r.base += static_cast<int64_t>(r.at);
+    // Indexes behind at are stale; nothing before at is looked at again.
+    r.lfAt = (r.lfAt != kNoLf && r.lfAt >= r.at) ? r.lfAt - r.at : kNoLf;
+    r.lfFrom = r.lfFrom > r.at ? r.lfFrom - r.at : 0;
+    r.end = kept;
+    r.at = 0;
+  }
+  while (!r.ended && r.end - r.at < kReadNeeds) {
+    const long n = r.file->ReadAt(r.buffer + r.end, sizeof r.buffer - r.end,
+                                  r.base + static_cast<int64_t>(r.end));
+    if (n <= 0) {
+      r.failed = n < 0;
+      r.error = n < 0 ? errno : 0;
+      r.ended = true;
+      break;
+    }
+    char* fresh = r.buffer + r.end;
+    r.end += static_cast<size_t>(n);
+    if (!r.endAtSub) continue;
+    if (const void* sub = std::memchr(fresh, kEndOfText, static_cast<size_t>(n))) {
+      r.end = static_cast<size_t>(static_cast<const char*>(sub) - r.buffer);
+      r.subAt = r.base + static_cast<int64_t>(r.end);
+      r.ended = true;
+    }
+  }
+}
+
+// The first LF at or after at, or kNoLf when none is known.
+size_t FindLf(TextReads& r) {
+  if (r.lfAt != kNoLf && r.lfAt >= r.at) return r.lfAt;
+  const size_t from = r.lfFrom > r.at ? r.lfFrom : r.at;
+  const void* lf = std::memchr(r.buffer + from, '\n', r.end - from);
+  if (lf == nullptr) {
+    r.lfAt = kNoLf;
+    r.lfFrom = r.end;
+    return kNoLf;
+  }
+  r.lfAt = static_cast<size_t>(static_cast<const char*>(lf) - r.buffer);
+  return r.lfAt;
+}
+
+void BeginLine(TextReads& r) {
+  ++r.line;
+  r.lineBegin = r.base + static_cast<int64_t>(r.at);
+}
+
+// Steps over a read that cannot matter when the read rule's outcome is plain without taking
+// it: true when it did. A read ends at its LF if that is one of its first 80 bytes, and is 80
+// characters when no LF is among its first 81 bytes.
+bool SkipPlainRead(TextReads& r, bool line_start) {
+  const char c = r.buffer[r.at];
+  if (c == '|' || (line_start && (c == ' ' || c == '\t'))) return false;
+  const size_t lf = FindLf(r);
+  const size_t known = r.end - r.at;
+  if (lf != kNoLf && lf - r.at < static_cast<size_t>(kPieceMax)) {
+    r.at = lf + 1;
+    BeginLine(r);
+    return true;
+  }
+  if ((lf == kNoLf && known >= kPieceBytesMax) || (lf != kNoLf && lf - r.at >= kPieceBytesMax)) {
+    r.at += kPieceMax;
+    return true;
+  }
+  return false;
+}
+
+// True when characters other than the line end follow the bytes before at on their line.
+bool LineGoesOn(const TextReads& r) {
+  const size_t rest = r.end - r.at;
+  if (rest == 0) return false;
+  const char c = r.buffer[r.at];
+  if (c == '\n') return false;
+  return !(c == '\r' && rest >= 2 && r.buffer[r.at + 1] == '\n');
+}
+
+}  // namespace
+
+TextFile::~TextFile() {
+  Close();
+}
+
+bool TextFile::Open(const char* path) {
+  Close();
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void TextFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+long TextFile::ReadAt(char* buffer, size_t capacity, int64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer, capacity, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
+}
+
+void StartReads(TextReads& reads, TextFile& file, int64_t offset, int64_t line, int64_t line_begin,
+                bool end_at_sub) {
+  reads.file = &file;
+  reads.endAtSub = end_at_sub;
+  reads.base = offset;
+  reads.at = 0;
+  reads.end = 0;
+  reads.lfAt = kNoLf;
+  reads.lfFrom = 0;
+  reads.ended = false;
+  reads.failed = false;
+  reads.error = 0;
+  reads.line = line;
+  reads.lineBegin = line_begin;
+  reads.subAt = -1;
+}
+
+ReadStep NextRead(TextReads& r, TextRead* read) {
+  for (;;) {
+    if (r.end - r.at < kReadNeeds && !r.ended) Fill(r);
+    if (r.at == r.end) return r.failed ? ReadStep::kReadError : ReadStep::kEnd;
+    const int64_t start = r.base + static_cast<int64_t>(r.at);
+    const bool lineStart = start == r.lineBegin;
+    if (SkipPlainRead(r, lineStart)) continue;
+    TextModeRead taken;
+    if (!TakeTextModeRead(r.buffer + r.at, r.end - r.at, r.ended && !r.failed, r.piece, &taken)) {
+      return ReadStep::kReadError;  // the read needs bytes the file failed to give
+    }
+    read->text = r.piece;
+    read->length = taken.length;
+    read->start = start;
+    read->position = start + static_cast<int64_t>(taken.taken);
+    read->line = r.line;
+    read->column = start - r.lineBegin + 1;
+    read->lineStart = lineStart;
+    r.at += taken.taken;
+    const bool endsLine = r.piece[taken.length - 1] == '\n';
+    read->lineGoesOn = !endsLine && LineGoesOn(r);
+    if (endsLine) BeginLine(r);
+    return ReadStep::kRead;
+  }
+}
+
+int64_t ReadsOffset(const TextReads& reads) {
+  return reads.base + static_cast<int64_t>(reads.at);
+}
+
+int64_t ReadsColumn(const TextReads& reads) {
+  return ReadsOffset(reads) - reads.lineBegin + 1;
+}
+
+TextTail ReadTail(TextReads& reads, TextFile& file, int64_t offset) {
+  TextTail tail{};
+  // The byte after the 0x1A still stands on the 0x1A's line.
+  bool atLineStart = false;
+  bool afterBar = false;
+  for (;;) {
+    const long n = file.ReadAt(reads.buffer, sizeof reads.buffer, offset);
+    if (n <= 0) {
+      tail.failed = n < 0;
+      return tail;
+    }
+    offset += n;
+    for (long i = 0; i < n; ++i) {
+      const char c = reads.buffer[i];
+      if (afterBar && IsKindLetter(c)) ++tail.markerLines;
+      afterBar = atLineStart && c == '|';
+      atLineStart = c == '\n';
+      if (c != '\n' && c != '\r' && c != kEndOfText) tail.hasText = true;
+    }
+  }
+}
+
+}  // namespace orvcat::lint
