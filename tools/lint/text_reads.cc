@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvcat::lint {
 namespace {
@@ -92,6 +97,98 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
   return false;
 }
 
+constexpr size_t kChunk = 64;
+
+// Bit k of *lf: p[k] is a LF; of *opens: p[k] is '|', a blank or a tab, the bytes a read
+// that matters begins with. Returns the number of LFs.
+int ChunkMasks(const char* p, uint64_t* lf, uint64_t* opens) {
+#if defined(__SSE2__)
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i bars = _mm_set1_epi8('|');
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i tabs = _mm_set1_epi8('\t');
+  uint64_t l = 0;
+  uint64_t o = 0;
+  // Each LF lane holds -1; subtracting them counts the LFs without a popcount, which the
+  // baseline instruction set lacks.
+  __m128i count = _mm_setzero_si128();
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i isLf = _mm_cmpeq_epi8(v, lfs);
+    count = _mm_sub_epi8(count, isLf);
+    const __m128i isOpen = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, bars), _mm_cmpeq_epi8(v, blanks)), _mm_cmpeq_epi8(v, tabs));
+    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isLf))) << (16 * k);
+    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isOpen))) << (16 * k);
+  }
+  const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+  *lf = l;
+  *opens = o;
+  return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+#else
+  uint64_t l = 0;
+  uint64_t o = 0;
+  for (size_t k = 0; k < kChunk; ++k) {
+    const char c = p[k];
+    l |= static_cast<uint64_t>(c == '\n') << k;
+    o |= static_cast<uint64_t>(c == '|' || c == ' ' || c == '\t') << k;
+  }
+  *lf = l;
+  *opens = o;
+  return std::popcount(l);
+#endif
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether a short line beginning at buffer[p] may hold a marker line or one that looks like
+// it: '|' and a letter, at its start or behind blanks and tabs. True when the bytes known
+// cannot tell.
+bool LineMayMatter(const TextReads& r, size_t p) {
+  while (p < r.end && (r.buffer[p] == ' ' || r.buffer[p] == '\t')) ++p;
+  if (p + 1 >= r.end) return true;
+  return r.buffer[p] == '|' && IsLetter(r.buffer[p + 1]);
+}
+
+// From a line start, steps over whole lines, 64 bytes at a time, while each is one read
+// (fewer than 80 bytes before its LF) that LineMayMatter passes: no such read can matter, and
+// most lines of a text are such. True when it stepped.
+bool SkipPlainLines(TextReads& r) {
+  size_t begin = r.at;  // the start of the line in progress
+  size_t i = r.at;
+  int64_t lines = 0;
+  uint64_t carry = 1;  // byte i begins a line
+  while (r.end - i >= kChunk) {
+    uint64_t lf;
+    uint64_t opens;
+    const int lfCount = ChunkMasks(r.buffer + i, &lf, &opens);
+    const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
+    if (i + firstLf - begin >= static_cast<size_t>(kPieceMax)) break;  // a long line
+    uint64_t stops = ((lf << 1) | carry) & opens;
+    while (stops != 0 && !LineMayMatter(r, i + static_cast<size_t>(std::countr_zero(stops)))) {
+      stops &= stops - 1;
+    }
+    if (stops != 0) {
+      const int b = std::countr_zero(stops);
+      const uint64_t before = b == 0 ? 0 : lf & ((uint64_t{1} << b) - 1);
+      lines += std::popcount(before);
+      begin = i + static_cast<size_t>(b);
+      break;
+    }
+    lines += lfCount;
+    if (lf != 0) begin = i + kChunk - static_cast<size_t>(std::countl_zero(lf));
+    carry = lf >> 63;
+    i += kChunk;
+  }
+  if (begin == r.at) return false;
+  r.at = begin;
+  r.line += lines;
+  r.lineBegin = r.base + static_cast<int64_t>(begin);
+  return true;
+}
+
 // True when characters other than the line end follow the bytes before at on their line.
 bool LineGoesOn(const TextReads& r) {
   const size_t rest = r.end - r.at;
@@ -157,6 +254,7 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     if (r.at == r.end) return r.failed ? ReadStep::kReadError : ReadStep::kEnd;
     const int64_t start = r.base + static_cast<int64_t>(r.at);
     const bool lineStart = start == r.lineBegin;
+    if (lineStart && SkipPlainLines(r)) continue;
     if (SkipPlainRead(r, lineStart)) continue;
     TextModeRead taken;
     if (!TakeTextModeRead(r.buffer + r.at, r.end - r.at, r.ended && !r.failed, r.piece, &taken)) {
