@@ -218,7 +218,11 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at) {
     int64_t tLine = 0;
     const int64_t more = CountMsAhead(lint, &tLine);
     c.strayLost = tLine > 0;
-    if (c.strayLost) {
+    if (c.strayLost && more == 0) {
+      Say(lint, Severity::kWarning, FindingKind::kLostItems, at,
+          "this M item comes before the first T item, on line %lld, and never reaches the catalog",
+          static_cast<long long>(tLine));
+    } else if (c.strayLost) {
       Say(lint, Severity::kWarning, FindingKind::kLostItems, at,
           "the %lld M items from here to the first T item, on line %lld, never reach the catalog",
           static_cast<long long>(more + 1), static_cast<long long>(tLine));
@@ -320,9 +324,9 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
   const int nameLength = static_cast<int>(std::strlen(name));
   if (!read.lineStart) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
-        "a read of 80 characters begins with '|%c' here, in the middle of a long line, so "
-        "orvcat files a %c item",
-        kind, kind);
+        "a read of 80 characters begins with '|%c' here, in the middle of a long line, and "
+        "orvcat files it as a marker line",
+        kind);
   } else if (read.length == kPieceMax && read.lineGoesOn) {
     Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
         "marker line longer than 80 characters: the %c item's offset %lld falls inside the line, "
@@ -354,7 +358,7 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
                     read.text[lostEnd] != '\0';
   Say(lint, Severity::kWarning, FindingKind::kCutName, at,
       "the name of this %c item is cut at 12 characters: %s is kept, %s%s is lost", kind,
-      Quoted(name).text, Quoted(lost).text, more ? " and more" : "");
+      Quoted(name).text, Quoted(lost).text, more ? "..." : "");
 }
 
 void FileMarker(Lint& lint, const TextRead& read) {
