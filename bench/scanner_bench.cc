@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "scan/chunk_classifier.h"
+#include "scan/file_text.h"
 #include "scan/piece_scanner.h"
 #include "support/text_shapes.h"
 
@@ -36,16 +38,15 @@ const std::string& Text(TextShape shape, int64_t size) {
 class MemorySource : public orvcat::TextSource {
  public:
   explicit MemorySource(const std::string& text) : text_(text) {}
-  long Read(char* buffer, size_t capacity) override {
-    const size_t n = std::min(capacity, text_.size() - at_);
-    std::memcpy(buffer, text_.data() + at_, n);
-    at_ += n;
+  int64_t Size() override { return static_cast<int64_t>(text_.size()); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    const size_t n = std::min(capacity, text_.size() - static_cast<size_t>(offset));
+    std::memcpy(buffer, text_.data() + offset, n);
     return static_cast<long>(n);
   }
 
  private:
   const std::string& text_;
-  size_t at_ = 0;
 };
 
 orvcat::PieceScanner scanner;
@@ -57,8 +58,7 @@ void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_
   int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source(text);
-    orvcat::StartPieceScanner(scanner, source, orvcat::kBlockCapacity, count_lines);
-    if (narrow) scanner.wide = false;
+    orvcat::StartPlannedScan(scanner, source, count_lines, {1, !narrow && orvcat::HasWideChunks()});
     orvcat::MarkerPiece piece{};
     while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);
@@ -75,8 +75,10 @@ void BM_CopyAndMemchr(benchmark::State& state, TextShape shape) {
   for (auto _ : state) {
     MemorySource source(text);
     size_t found = 0;
-    while (long n = source.Read(block, sizeof block)) {
+    int64_t at = 0;
+    while (long n = source.ReadAt(block, sizeof block, at)) {
       found += std::memchr(block, 0x1A, static_cast<size_t>(n)) != nullptr;
+      at += n;
     }
     benchmark::DoNotOptimize(found);
   }
@@ -92,26 +94,26 @@ class CachedFile : public orvcat::TextSource {
     const std::string text = orvcat::testing::MakeText(TextShape::kProse, size);
     ok_ = out >= 0 && ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (out >= 0) ::close(out);
-    fd_ = ::open(path_.c_str(), O_RDONLY);
-    ok_ = ok_ && fd_ >= 0;
+    ok_ = ok_ && file_.Open(path_.c_str());
   }
   ~CachedFile() override {
-    if (fd_ >= 0) ::close(fd_);
+    file_.Close();
     std::remove(path_.c_str());
   }
   bool ok() const { return ok_; }
-  long Read(char* buffer, size_t capacity) override { return ::read(fd_, buffer, capacity); }
-  int MapDescriptor() override { return fd_; }
-  void Rewind() { ::lseek(fd_, 0, SEEK_SET); }
+  int64_t Size() override { return file_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    return file_.ReadAt(buffer, capacity, offset);
+  }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  orvcat::FileText file_;
   bool ok_ = false;
 };
 
-// range(0): MiB of text; range(1): workers, 0 for the scan alone; the workers read texts of
-// every size here, so that the size from which they pay shows.
+// range(0): MiB of text; range(1): ranges read side by side, 1 for the scan alone; ranges are
+// read at every size here, so that the size from which they pay shows.
 void BM_ScanFile(benchmark::State& state) {
   const int64_t size = state.range(0) << 20;
   CachedFile file(size);
@@ -121,10 +123,8 @@ void BM_ScanFile(benchmark::State& state) {
   }
   int64_t pieces = 0;
   for (auto _ : state) {
-    file.Rewind();
-    orvcat::StartPieceScanner(scanner, file, orvcat::kBlockCapacity, false);
-    scanner.workers = static_cast<int>(state.range(1));
-    scanner.workersFrom = 0;
+    orvcat::StartPlannedScan(scanner, file, false,
+                             {static_cast<int>(state.range(1)), orvcat::HasWideChunks()});
     orvcat::MarkerPiece piece{};
     while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);
@@ -133,7 +133,7 @@ void BM_ScanFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanFile)
-    ->ArgsProduct({{1, 4, 16, 64, 256}, {0, orvcat::kSegmentWorkersMax}})
+    ->ArgsProduct({{1, 4, 16, 64, 256}, {1, 2, 4, 6, orvcat::kRangesMax}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, kLargeText, false)

@@ -50,13 +50,15 @@ const std::string kWorkedExample =
 
 class CatalogRunTest : public ::testing::Test {
  protected:
-  RunOutcome Run(const std::string& text, size_t read_size = kBlockCapacity) {
+  // longest_read: the most bytes one read of the text gives (0: as many as asked for).
+  RunOutcome Run(const std::string& text, size_t longest_read = 0) {
     files.files[kTextName] = text;
-    return RunAgain(read_size);
+    files.longestRead = longest_read;
+    return RunAgain();
   }
-  RunOutcome RunAgain(size_t read_size = kBlockCapacity) {
+  RunOutcome RunAgain() {
     AnswerGuard guard(files, answer);
-    return RunCatalog(kTextName, kBaseName, files, guard, *storage, read_size);
+    return RunCatalog(kTextName, kBaseName, files, guard, *storage);
   }
   // A list's records as kind letter, name and offset.
   template <typename List>
@@ -107,7 +109,8 @@ TEST_F(CatalogRunTest, TheCatalogDoesNotDependOnTheReadSize) {
   const std::string whole = files.files[kCatalogName];
   for (size_t n : {size_t{1}, size_t{2}, size_t{13}, size_t{80}, size_t{81}}) {
     // The same storage again: the run resets every count itself.
-    ASSERT_EQ(RunAgain(n).stop, RunStop::kCompleted);
+    files.longestRead = n;
+    ASSERT_EQ(RunAgain().stop, RunStop::kCompleted);
     EXPECT_EQ(files.files[kCatalogName], whole) << "read size " << n;
   }
 }

@@ -69,8 +69,9 @@ ReferenceResult Scan(const std::string& text, size_t read_size, bool count_lines
   MemoryFiles files;
   files.files["t"] = text;
   if (fail_at >= 0) files.failReadAt["t"] = fail_at;
+  files.longestRead = read_size;
   files.OpenText("t");
-  StartPieceScanner(scanner, files, read_size, count_lines);
+  StartPieceScanner(scanner, files, count_lines);
   ReferenceResult result;
   MarkerPiece piece{};
   for (size_t guard = 0; guard <= text.size() + 1; ++guard) {

@@ -7,15 +7,7 @@
 #include "driver/terminal_session.h"
 #include "scan/catalog_run.h"
 
-// A test build reads the text in tiny blocks, so that every rule of reading meets a block
-// boundary somewhere in its cases.
-#ifndef ORVCAT_READ_SIZE
-#define ORVCAT_READ_SIZE orvcat::kBlockCapacity
-#endif
-
 namespace {
-
-constexpr size_t kReadSize = ORVCAT_READ_SIZE;
 
 // Large and needed for the whole run; static storage starts zeroed as the run expects.
 orvcat::RunStorage storage;
@@ -30,7 +22,7 @@ int main() {
   if (backend == nullptr) backend = &headless;
   orvcat::OpenConsole(console, *backend);
   orvcat::PosixFiles files;
-  int status = orvcat::RunProgram(console, files, storage, kReadSize);
+  int status = orvcat::RunProgram(console, files, storage);
   backend->Restore();
   return status;
 }

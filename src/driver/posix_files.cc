@@ -22,12 +22,7 @@ void CloseQuietly(int& fd) {
 }  // namespace
 
 PosixFiles::~PosixFiles() {
-  CloseQuietly(text_fd_);
   CloseQuietly(catalog_fd_);
-}
-
-long PosixFiles::Read(char* buffer, size_t capacity) {
-  return static_cast<long>(ReadRetrying(text_fd_, buffer, capacity));
 }
 
 bool PosixFiles::Exists(const char* path) {
@@ -44,12 +39,11 @@ bool PosixFiles::CreateCatalog(const char* path) {
 }
 
 bool PosixFiles::OpenText(const char* path) {
-  text_fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-  return text_fd_ >= 0;
+  return text_.Open(path);
 }
 
 void PosixFiles::CloseText() {
-  CloseQuietly(text_fd_);
+  text_.Close();
 }
 
 bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {

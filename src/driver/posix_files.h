@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/catalog_files.h"
+#include "scan/file_text.h"
 
 namespace orvcat {
 
@@ -8,18 +9,21 @@ namespace orvcat {
 class PosixFiles : public CatalogFiles {
  public:
   ~PosixFiles() override;
-  long Read(char* buffer, size_t capacity) override;
-  int MapDescriptor() override { return text_fd_; }
+  int64_t Size() override { return text_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    return text_.ReadAt(buffer, capacity, offset);
+  }
   bool Exists(const char* path) override;
   bool CreateCatalog(const char* path) override;
   bool OpenText(const char* path) override;
   void CloseText() override;
+  bool TextChanged() override { return text_.ChangedSinceOpen(); }
   bool AppendCatalog(const unsigned char* bytes, size_t n) override;
   bool FinishCatalog() override;
   void DiscardCatalog() override;
 
  private:
-  int text_fd_ = -1;
+  FileText text_;
   int catalog_fd_ = -1;
   char catalog_path_[4096] = {};
 };

@@ -13,7 +13,7 @@ constexpr int kStatusStopped = 1;
 
 }  // namespace
 
-int RunProgram(Console& console, CatalogFiles& files, RunStorage& storage, size_t read_size) {
+int RunProgram(Console& console, CatalogFiles& files, RunStorage& storage) {
   int display_error = SetUpScreen(console);
   if (display_error != 0) return display_error;
 
@@ -24,7 +24,7 @@ int RunProgram(Console& console, CatalogFiles& files, RunStorage& storage, size_
   DeriveBaseName(typed_name, base_name);
 
   ConsoleOverwriteGuard guard(console, files);
-  RunOutcome outcome = RunCatalog(typed_name, base_name, files, guard, storage, read_size);
+  RunOutcome outcome = RunCatalog(typed_name, base_name, files, guard, storage);
   if (outcome.stop != RunStop::kCompleted) {
     PrintStopMessage(console, outcome, typed_name);
     return kStatusStopped;

@@ -9,7 +9,6 @@ namespace orvcat {
 // Runs the whole program on console and files: prompt, catalog run, completion screen.
 // Returns the exit status: 0 completed, 1 after a stop or a refusal, the library error
 // number when the window cannot be shown.
-int RunProgram(Console& console, CatalogFiles& files, RunStorage& storage,
-               size_t read_size = kBlockCapacity);
+int RunProgram(Console& console, CatalogFiles& files, RunStorage& storage);
 
 }  // namespace orvcat

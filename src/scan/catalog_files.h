@@ -6,16 +6,21 @@
 
 namespace orvcat {
 
-// The files of one catalog run: the text it reads and the catalog it writes.
+// The files of one catalog run: the text it reads (through TextSource, once OpenText has
+// opened it) and the catalog it writes.
 class CatalogFiles : public TextSource {
  public:
   // True when path names any directory entry, a dangling link included.
   virtual bool Exists(const char* path) = 0;
   // Creates the catalog, or cuts an existing one to length zero. False: it cannot be opened.
   virtual bool CreateCatalog(const char* path) = 0;
-  // Opens the text for reading from its start. False: it cannot be opened.
+  // Opens the text for reading from its start. False: it cannot be opened (a directory
+  // cannot).
   virtual bool OpenText(const char* path) = 0;
   virtual void CloseText() = 0;
+  // True when another program changed the text while it was read: the catalog would not
+  // match it.
+  virtual bool TextChanged() = 0;
   // Appends all n bytes to the catalog. False: they could not all be written.
   virtual bool AppendCatalog(const unsigned char* bytes, size_t n) = 0;
   // Flushes and closes the catalog. False: that failed, and the file may be incomplete.

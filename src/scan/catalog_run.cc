@@ -110,11 +110,13 @@ RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
 }
 
 // Reads the text to its end or to the first stop; kCompleted: it ended within every limit.
-RunStop ScanText(RunStorage& storage, CatalogFiles& files, size_t read_size, RunOutcome& outcome) {
-  StartPieceScanner(storage.scanner, files, read_size, false);
+RunStop ScanText(RunStorage& storage, CatalogFiles& files, RunOutcome& outcome) {
+  StartPieceScanner(storage.scanner, files, false);
   const RunStop stop = FileMarkers(storage, outcome);
   // A stop leaves the rest of the text unread; nothing may go on reading it.
   StopPieceScanner(storage.scanner);
+  // A text cut short or grown while it was read gives records that match neither form of it.
+  if (stop == RunStop::kCompleted && files.TextChanged()) return RunStop::kCantReadText;
   return stop;
 }
 
@@ -140,7 +142,7 @@ void FormCatalogName(const char* base_name, char catalog_name[kCatalogNameStorag
 }
 
 RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFiles& files,
-                      OverwriteGuard& guard, RunStorage& storage, size_t read_size) {
+                      OverwriteGuard& guard, RunStorage& storage) {
   RunOutcome outcome{};
   ItemLists& lists = storage.lists;
   lists.NList.count = 0;
@@ -163,7 +165,7 @@ RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFile
   lists.MenuList.count = 0;
   lists.CsaList.count = 0;
 
-  outcome.stop = ScanText(storage, files, read_size, outcome);
+  outcome.stop = ScanText(storage, files, outcome);
   if (outcome.stop == RunStop::kCompleted && !CloseGroup(lists)) {
     CopyMenuName(lists, outcome);
     outcome.stop = RunStop::kMenuLimit;

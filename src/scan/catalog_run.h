@@ -33,9 +33,9 @@ enum class RunStop {
 
 struct RunOutcome {
   RunStop stop;
-  int16_t aCount;                      // for the T + A limits: A items, the breaking one included
-  int32_t tCount;                      // for the T + A limits: T items, the breaking one included
-  char menuName[kNameStorage];         // for the menu limit: the M record that broke it
+  int16_t aCount;               // for the T + A limits: A items, the breaking one included
+  int32_t tCount;               // for the T + A limits: T items, the breaking one included
+  char menuName[kNameStorage];  // for the menu limit: the M record that broke it
   char catalogName[kCatalogNameStorage];
 };
 
@@ -59,11 +59,10 @@ struct RunStorage {
 void FormCatalogName(const char* base_name, char catalog_name[kCatalogNameStorage]);
 
 // Runs one catalog build of the text typed_name into base_name + ".cat": asks guard before an
-// existing catalog is replaced, scans the text in reads of read_size bytes, and writes the
-// catalog whole or leaves it empty. Prints nothing and never exits; the outcome says how it
-// ended. storage must start zeroed.
+// existing catalog is replaced, scans the text, and writes the catalog whole or leaves it
+// empty; a text that another program changed while it was read is a failed read. Prints nothing and
+// never exits; the outcome says how it ended. storage must start zeroed.
 RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFiles& files,
-                      OverwriteGuard& guard, RunStorage& storage,
-                      size_t read_size = kBlockCapacity);
+                      OverwriteGuard& guard, RunStorage& storage);
 
 }  // namespace orvcat

@@ -45,14 +45,14 @@ int HighestBit(uint64_t m) {
   return 63 - __builtin_clzll(m);
 }
 
-// Asks for the bytes a little ahead of the scan. A mapped text comes from memory, not the
-// cache, and the scan alone does not keep enough requests in flight to go at memory's pace:
-// measured best at 1 KiB ahead. A prefetch past the window's end does no harm.
-constexpr uintptr_t kPrefetchAhead = 1024;
-
-void Prefetch(const char* p) {
-  __builtin_prefetch(
-      reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead));
+// Moves lineStart, a read start of the line open at data[from], to one of the line open at
+// data[to]: the start after the last LF between them, if there is one. Each skipped stretch is
+// searched back once, so this costs far less than following every LF on the way.
+void CatchUpLineStart(const char* data, size_t from, size_t to, int64_t base, int64_t& lineStart) {
+  if (to == from) return;
+  if (const void* lf = memrchr(data + from, '\n', to - from)) {
+    lineStart = base + (static_cast<const char*>(lf) - data) + 1;
+  }
 }
 
 }  // namespace
@@ -118,24 +118,17 @@ ChunkMasks ClassifyChunkAt(const char* p) {
                            _mm_cmpeq_epi8(v[2], end), _mm_cmpeq_epi8(v[3], end))};
 }
 
-// Most chunks of most texts hold neither byte; for them the line feeds are all that counts.
-bool HasBarOrEnd(const char* p) {
+// Most chunks of most texts hold neither a bar that a capital follows nor a 0x1A; the scan
+// passes over them without looking at their line feeds.
+bool MayBeginMarker(const char* p) {
   __m128i any = _mm_setzero_si128();
   for (int i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kBar)),
-                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfText))));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
+    const __m128i bar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kBar)), InKindRange(next));
+    any = _mm_or_si128(any, _mm_or_si128(bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfText))));
   }
   return _mm_movemask_epi8(any) != 0;
-}
-
-uint64_t LineFeeds(const char* p) {
-  const __m128i lf = _mm_set1_epi8('\n');
-  __m128i v[4];
-  for (int i = 0; i < 4; ++i) {
-    v[i] = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), lf);
-  }
-  return Mask64(v[0], v[1], v[2], v[3]);
 }
 
 #else
@@ -146,49 +139,28 @@ ChunkMasks ClassifyChunkAt(const char* p) {
   return m;
 }
 
-bool HasBarOrEnd(const char* p) {
-  return std::memchr(p, kBar, kChunk) != nullptr || std::memchr(p, kEndOfText, kChunk) != nullptr;
-}
-
-uint64_t LineFeeds(const char* p) {
-  return ClassifyBytes(p, kChunk).lf;
+bool MayBeginMarker(const char* p) {
+  const ChunkMasks m = ClassifyChunkAt(p);
+  return (m.markers | m.end) != 0;
 }
 
 #endif
 
-// Passes over the chunks from data[at] on that begin no marker line and hold no 0x1A, while
-// a byte after the chunk is there, and keeps lineStart up with them. Returns the index of the
-// first chunk that needs a closer look, or of the last bytes of the data.
+// Passes over the chunks from data[at] on that hold no bar that a capital follows and no
+// 0x1A, while a byte after the chunk is there, and keeps lineStart up with them. Returns the
+// index of the first chunk that needs a closer look, or of the last bytes of the data.
 size_t SkipQuietChunksNarrow(const char* block, size_t end, int64_t blockBase, size_t at,
                              int64_t& lineStart) {
-  // A local, so the compiler need not fear that the store through lineStart changes block.
-  int64_t start = lineStart;
-  for (; end - at > kChunk; at += kChunk) {
-    const int64_t base = blockBase + static_cast<int64_t>(at);
-    Prefetch(block + at);
-    if (HasBarOrEnd(block + at)) {
-      const ChunkMasks m = ClassifyChunkAt(block + at);
-      int64_t after = start;
-      if ((ReadStartMarkers(m, base, kChunk, after) | m.end) != 0) break;
-      start = after;
-      continue;
-    }
-    const uint64_t lf = LineFeeds(block + at);
-    if (lf != 0) start = base + HighestBit(lf) + 1;
-  }
-  lineStart = start;
+  const size_t from = at;
+  while (end - at > kChunk && !MayBeginMarker(block + at)) at += kChunk;
+  CatchUpLineStart(block, from, at, blockBase, lineStart);
   return at;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
-// The same with AVX2, BMI and LZCNT where the processor has them, chosen at run time so that
-// the build still runs on any x86-64: half the vector instructions per chunk.
-
-__attribute__((target("avx2"))) uint64_t Mask64Wide(__m256i low, __m256i high) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
-         (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32);
-}
+// The same with AVX2 where the processor has it, chosen at run time so that the build still
+// runs on any x86-64: half the vector instructions per chunk.
 
 __attribute__((target("avx2"))) __m256i InKindRangeWide(const char* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -197,48 +169,29 @@ __attribute__((target("avx2"))) __m256i InKindRangeWide(const char* p) {
                            offset);
 }
 
-// One pass without a branch that the text decides: in texts where bars and line ends come
-// every few chunks at random, mispredicted branches cost more than the work they skip.
-__attribute__((target("avx2,bmi,lzcnt"))) size_t SkipQuietChunksWide(const char* block, size_t end,
-                                                                     int64_t blockBase, size_t at,
-                                                                     int64_t& lineStart) {
-  int64_t base = blockBase + static_cast<int64_t>(at);
-  // The next read start of the open line at or after base, lineStart's equal modulo 80.
-  const int64_t column = (base - lineStart) % kReadLength;
-  int64_t nextRead = base + (column == 0 ? 0 : kReadLength - column);
+__attribute__((target("avx2"))) size_t SkipQuietChunksWide(const char* block, size_t end,
+                                                           int64_t blockBase, size_t at,
+                                                           int64_t& lineStart) {
+  const size_t from = at;
   const __m256i bar = _mm256_set1_epi8(kBar);
-  const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i eot = _mm256_set1_epi8(kEndOfText);
-  for (; end - at > kChunk; at += kChunk, base += kChunk) {
+  for (; end - at > kChunk; at += kChunk) {
     const char* p = block + at;
-    Prefetch(p);
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const uint64_t markers =
-        Mask64Wide(_mm256_and_si256(_mm256_cmpeq_epi8(v0, bar), InKindRangeWide(p + 1)),
-                   _mm256_and_si256(_mm256_cmpeq_epi8(v1, bar), InKindRangeWide(p + 33)));
-    const uint64_t lfs = Mask64Wide(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf));
-    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot));
-    const auto toNextRead = static_cast<uint64_t>(nextRead - base);
-    const bool inChunk = toNextRead < _tzcnt_u64(lfs);
-    const uint64_t starts = (lfs << 1) | (uint64_t{inChunk} << (toNextRead & (kChunk - 1)));
-    if ((markers & starts) != 0 || !_mm256_testz_si256(ends, ends)) break;
-    const auto lineBegins = static_cast<int64_t>(kChunk - _lzcnt_u64(lfs));
-    const int64_t begun = base + lineBegins + (lineBegins == kChunk ? 0 : kReadLength);
-    const int64_t passed = nextRead + (inChunk ? kReadLength : 0);
-    // Selected by a mask: as a conditional, the compiler made it a branch.
-    const int64_t lineEnded = -static_cast<int64_t>(lfs != 0);
-    nextRead = (begun & lineEnded) | (passed & ~lineEnded);
+    const __m256i bars =
+        _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v0, bar), InKindRangeWide(p + 1)),
+                        _mm256_and_si256(_mm256_cmpeq_epi8(v1, bar), InKindRangeWide(p + 33)));
+    const __m256i any = _mm256_or_si256(
+        bars, _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot)));
+    if (!_mm256_testz_si256(any, any)) break;
   }
-  lineStart = nextRead == base ? nextRead : nextRead - kReadLength;
+  CatchUpLineStart(block, from, at, blockBase, lineStart);
   return at;
 }
 
 bool ProcessorHasWideChunks() {
-  // Not every compiler knows "lzcnt" as a feature name; the processor says it in CPUID.
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  const bool lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT);
-  return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+  return __builtin_cpu_supports("avx2");
 }
 
 #else

@@ -33,10 +33,10 @@ ChunkMasks ClassifyBytes(const char* p, size_t n);
 // moves lineStart (a read start of the line open at base) to one of the line open after it.
 uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart);
 
-// Passes over the chunks of data[at, end) that begin no marker read and hold no 0x1A, as
-// long as a byte after the chunk is there, keeping lineStart up with them; data[0] is at raw
-// offset base. Returns the index of the first chunk that needs a closer look, or of the last
-// bytes of the data. wide: the AVX2 form, which only a processor with HasWideChunks may run.
+// Passes over the chunks of data[at, end) that hold no '|' followed by a byte from 'A' to 'T'
+// and no 0x1A, as long as a byte after the chunk is there, keeping lineStart up with them; data[0]
+// is at raw offset base. Returns the index of the first chunk that needs a closer look, or of the
+// last bytes of the data. wide: the AVX2 form, which only a processor with HasWideChunks may run.
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& lineStart,
                        bool wide);
 

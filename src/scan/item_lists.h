@@ -14,11 +14,11 @@ inline constexpr int kCsaCapacity = 400;
 inline constexpr int kSortIndexCapacity = 300;
 
 // The limits a text may not break; each is the largest value a count may reach.
-inline constexpr int kGroupItemsMax = 89;     // M items in one group
-inline constexpr int kNItemsMax = 99;         // N items in the text
-inline constexpr int kTopItemsMax = 6;        // T items plus A items
-inline constexpr int kAcItemsMax = 19;        // A items plus C items, tested at C items
-inline constexpr int kMenuRecordsMax = 398;     // records in MenuList, tested at M records
+inline constexpr int kGroupItemsMax = 89;    // M items in one group
+inline constexpr int kNItemsMax = 99;        // N items in the text
+inline constexpr int kTopItemsMax = 6;       // T items plus A items
+inline constexpr int kAcItemsMax = 19;       // A items plus C items, tested at C items
+inline constexpr int kMenuRecordsMax = 398;  // records in MenuList, tested at M records
 
 // A fixed-capacity list of records; records 0 to count - 1 are in use, in append order.
 template <int Capacity, typename Count>
@@ -36,11 +36,11 @@ using CsaRecords = RecordList<kCsaCapacity, int16_t>;
 
 // The store of one catalog run. Zero-initialised storage is a valid empty store.
 struct ItemLists {
-  GroupRecords GroupList;   // M items of the open group, in text order
-  MenuRecords MenuList;     // each closed group: its T item, then its M items by name
-  NRecords NList;           // all N items, in text order
-  TRecords TList;           // all T items, in text order
-  CsaRecords CsaList;       // all C, S and A items, in text order
+  GroupRecords GroupList;  // M items of the open group, in text order
+  MenuRecords MenuList;    // each closed group: its T item, then its M items by name
+  NRecords NList;          // all N items, in text order
+  TRecords TList;          // all T items, in text order
+  CsaRecords CsaList;      // all C, S and A items, in text order
   const ItemRecord* SortIndex[kSortIndexCapacity];  // result of the last BuildSortIndex
 };
 

@@ -1,308 +1,144 @@
 #include "scan/piece_scanner.h"
 
+#include <sched.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "scan/chunk_classifier.h"
-#include "scan/text_mapping.h"
 
 namespace orvcat {
 
 namespace {
 
-constexpr char kEndOfText = 0x1A;
+// How many threads this process may run side by side.
+int ProcessorsAllowed() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  return CPU_COUNT(&cpus);
+}
 
-enum class Fill { kMore, kEnd, kError };
-
-// Ends the text at the first 0x1A in data[from, from + n), if there is one.
-void ClipAtEndOfText(PieceScanner& s, size_t from, size_t n) {
-  n = std::min(n, s.end - from);
-  if (const void* stop = std::memchr(s.data + from, kEndOfText, n)) {
-    s.end = static_cast<size_t>(static_cast<const char*>(stop) - s.data);
-    s.sawEnd = true;
+void* RunWorker(void* context) {
+  auto& w = *static_cast<RangeWorker*>(context);
+  PieceScanner& s = *w.scanner;
+  TextRange& r = s.range[w.range];
+  if (FindRangeStart(r, *s.source, w.cutAt, w.endFrom, w.wide)) {
+    ScanRange(r, *s.source, &s.stop, false);
   }
+  // One handover per range: the taker waits for this, once.
+  r.done.store(1, std::memory_order_release);
+  r.done.notify_one();
+  return nullptr;
 }
 
-// Appends one read of the source behind block[end]. The scan meets every 0x1A before it asks
-// for more, and a gathered piece clips its own reads, so the source is never read past one.
-Fill ReadMore(PieceScanner& s, bool clip) {
-  if (s.failed) return Fill::kError;
-  if (s.sawEnd) return Fill::kEnd;
-  const size_t from = s.end;
-  const long got = s.source->Read(s.block + from, s.readSize);
-  if (got < 0) {
-    s.failed = true;
-    return Fill::kError;
+// The raw offset near which range i of n begins: range i begins just after the first LF at or
+// after it, less one, so that a cut right after a LF stays where it is.
+int64_t NominalCut(int64_t size, int i, int n) {
+  return size / n * i + size % n * i / n;
+}
+
+// Cuts the text into ranges and starts a worker for each but the first, which finds its own
+// start. False: one could not be started, and none runs.
+bool StartWorkers(PieceScanner& s, int64_t size, bool wide) {
+  const int n = s.ranges;
+  StartRange(s.range[0], 0, NominalCut(size, 1, n) - 1, false, wide);
+  // Signals are the main thread's to take: their handlers draw and restore the screen, which a
+  // worker taking a resize or a stop would do beside the main thread's own drawing.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  bool started = true;
+  for (int i = 1; i < s.ranges && started; ++i) {
+    RangeWorker& w = s.worker[i];
+    w.scanner = &s;
+    w.range = i;
+    w.cutAt = NominalCut(size, i, n);
+    w.endFrom = i + 1 == n ? kTextEnd : NominalCut(size, i + 1, n) - 1;
+    w.wide = wide;
+    s.range[i].done.store(0, std::memory_order_relaxed);
+    w.running = pthread_create(&w.thread, nullptr, RunWorker, &w) == 0;
+    started = w.running;
   }
-  if (got == 0) {
-    s.sawEnd = true;
-    return Fill::kEnd;
-  }
-  s.end += static_cast<size_t>(got);
-  if (clip) ClipAtEndOfText(s, from, static_cast<size_t>(got));
-  return s.end > from ? Fill::kMore : Fill::kEnd;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!started) StopPieceScanner(s);
+  return started;
 }
 
-void CountLinesTo(PieceScanner& s, size_t upto) {
-  s.lineNumber += std::count(s.data + s.counted, s.data + upto, '\n');
-  s.counted = upto;
-}
-
-void ReleaseWindow(PieceScanner& s) {
-  UnmapText(s.mapped, s.mappedLength);
-  s.mapped = nullptr;
-}
-
-// Goes on reading the text into block from offset, where a mapping failed. Reading gives the
-// read error, if there is one, at the byte where it lies.
-void SwitchToReading(PieceScanner& s, int64_t offset) {
-  ReleaseWindow(s);
-  if (!SeekText(s.mapFd, offset)) s.failed = true;
-  s.mapFd = -1;
-  s.data = s.block;
-  s.blockBase = offset;
-  s.begin = s.end = s.counted = 0;
-}
-
-// Maps the window of the text from offset (a multiple of MapAlignment) on. False: it could
-// not be mapped, and the text is to be read from there.
-bool MapWindow(PieceScanner& s, int64_t offset) {
-  ReleaseWindow(s);
-  const auto length =
-      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(s.mapWindow), s.mapSize - offset));
-  const char* window = MapText(s.mapFd, offset, length);
-  if (window == nullptr) return false;
-  s.mapped = s.data = window;
-  s.mappedLength = length;
-  s.blockBase = offset;
-  s.begin = s.counted = 0;
-  s.end = length;
-  s.sawEnd = offset + static_cast<int64_t>(length) == s.mapSize;
-  return true;
-}
-
-// Every byte of the data has been scanned by now, so the next read or window may replace it.
-Fill NextBlock(PieceScanner& s) {
-  if (s.countLines) CountLinesTo(s, s.end);
-  s.blockBase += static_cast<int64_t>(s.end);
-  s.begin = s.end = s.counted = 0;
-  if (s.mapFd >= 0 && !s.sawEnd) {
-    if (MapWindow(s, s.blockBase)) return Fill::kMore;
-    SwitchToReading(s, s.blockBase);
-  }
-  return ReadMore(s, false);
-}
-
-// Brings the read starting at data[at] to the front of a block or window, with every byte a
-// read can need after it, or the text's last. Returns the read's new index.
-size_t GatherPiece(PieceScanner& s, size_t at) {
-  if (s.countLines) CountLinesTo(s, at);
-  const int64_t position = s.blockBase + static_cast<int64_t>(at);
-  if (s.mapFd >= 0) {
-    const int64_t offset = position - position % static_cast<int64_t>(MapAlignment());
-    if (MapWindow(s, offset)) {
-      at = static_cast<size_t>(position - offset);
-      s.begin = s.counted = at;
-      // The scan has not looked at these bytes of the new window yet.
-      ClipAtEndOfText(s, at, kPieceBytesMax);
-      return at;
-    }
-    SwitchToReading(s, position);
-  } else {
-    std::memmove(s.block, s.block + at, s.end - at);
-    s.blockBase = position;
-    s.end -= at;
-    s.begin = s.counted = 0;
-  }
-  while (s.end < kPieceBytesMax && ReadMore(s, true) == Fill::kMore) {
-  }
-  return 0;
-}
-
-// Delivers the read that starts at data[at] the way a DOS text-mode stream does. False: the
-// read needs a byte the source failed to give.
-bool TakePiece(PieceScanner& s, size_t at, MarkerPiece* out) {
-  // The scan has not looked this far ahead yet.
-  ClipAtEndOfText(s, at, kPieceBytesMax);
-  if (s.end - at < kPieceBytesMax && !s.sawEnd && !s.failed) at = GatherPiece(s, at);
-  if (s.countLines) CountLinesTo(s, at);
-
-  TextModeRead read;
-  if (!TakeTextModeRead(s.data + at, s.end - at, s.sawEnd, s.piece, &read)) return false;
-  const size_t next = at + read.taken;
-  out->text = s.piece;
-  out->length = read.length;
-  out->position = s.blockBase + static_cast<int64_t>(next);
-  out->line = s.countLines ? s.lineNumber + 1 : 0;
-  // The next read starts right after this one, at a line start or 80 bytes into the line.
-  s.begin = next;
-  s.lineStart = out->position;
-  return true;
-}
-
-enum class Bar { kPassOver, kMarker, kReadError, kRescan };
-
-// Decides the read that begins with the '|' at data[at]: a marker line when a kind letter
-// follows. kRescan: the data moved to fetch the next byte; the scan goes on from begin.
-Bar TryBar(PieceScanner& s, size_t at, MarkerPiece* piece) {
-  if (at + 1 == s.end && !s.sawEnd && !s.failed) {
-    at = GatherPiece(s, at);
-    if (s.end <= at + 1 || !IsKindLetter(s.data[at + 1])) {
-      // A failed read shows at the next block, as it would without the bar.
-      s.begin = at + 1;
-      s.lineStart = s.blockBase + static_cast<int64_t>(at);
-      return Bar::kRescan;
-    }
-  } else if (at + 1 == s.end || !IsKindLetter(s.data[at + 1])) {
-    return Bar::kPassOver;
-  }
-  return TakePiece(s, at, piece) ? Bar::kMarker : Bar::kReadError;
+PieceStep EndScan(PieceScanner& s, PieceStep step) {
+  StopPieceScanner(s);
+  s.ended = true;
+  s.endStep = step;
+  return step;
 }
 
 }  // namespace
 
-void StartPieceScanner(PieceScanner& scanner, TextSource& source, size_t read_size,
-                       bool count_lines) {
-  scanner.source = &source;
-  scanner.readSize = std::clamp<size_t>(read_size, 1, kBlockCapacity);
-  scanner.countLines = count_lines;
-  scanner.begin = 0;
-  scanner.end = 0;
-  scanner.blockBase = 0;
-  scanner.lineStart = 0;
-  scanner.lineNumber = 0;
-  scanner.counted = 0;
-  scanner.sawEnd = false;
-  scanner.failed = false;
-  scanner.wide = HasWideChunks();
-  scanner.mapWindow = kMapWindow;
-  scanner.workers = SegmentWorkersAvailable();
-  scanner.workersFrom = kWorkersTextMin;
-  scanner.segmentBytes = kSegmentCapacity;
-  scanner.segmentRead = ReadTextAt;
-  StopPieceScanner(scanner);
-  scanner.started = false;
-  scanner.data = scanner.block;
-  // Blocks smaller than a page cannot be mapped; a caller asks for them to have block ends
-  // fall everywhere, so such texts are read.
-  scanner.mapSize = read_size >= MapAlignment() ? MappableSize(source.MapDescriptor()) : -1;
-  scanner.mapFd = scanner.mapSize > 0 ? source.MapDescriptor() : -1;
+ScanPlan PlanScan(TextSource& source, bool count_lines) {
+  const int64_t size = source.Size();
+  const bool ranged = !count_lines && size >= kRangedTextMin;
+  return ScanPlan{ranged ? std::clamp(ProcessorsAllowed(), 1, kRangesMax) : 1, HasWideChunks()};
 }
 
-namespace {
-
-PieceStep ScanToNextPiece(PieceScanner& s, MarkerPiece* piece) {
-  for (;;) {
-    if (s.begin == s.end) {
-      const Fill fill = NextBlock(s);
-      if (fill != Fill::kMore) ReleaseWindow(s);
-      if (fill == Fill::kError) return PieceStep::kReadError;
-      if (fill == Fill::kEnd) return PieceStep::kEnd;
-    }
-    const size_t at = SkipQuietChunks(s.data, s.end, s.blockBase, s.begin, s.lineStart, s.wide);
-    size_t n = std::min(kChunk, s.end - at);
-    ChunkMasks m = s.end - at > kChunk ? ClassifyChunk(s.data + at) : ClassifyBytes(s.data + at, n);
-    if (m.end != 0) {
-      n = static_cast<size_t>(LowestBit(m.end));
-      s.end = at + n;
-      s.sawEnd = true;
-      m.markers &= LowBits(n);
-      m.lf &= LowBits(n);
-    }
-    s.begin = at + n;
-    Bar bar = Bar::kPassOver;
-    for (uint64_t starts =
-             ReadStartMarkers(m, s.blockBase + static_cast<int64_t>(at), n, s.lineStart);
-         starts != 0 && bar == Bar::kPassOver; starts &= starts - 1) {
-      bar = TryBar(s, at + static_cast<size_t>(LowestBit(starts)), piece);
-    }
-    if (bar == Bar::kMarker) return PieceStep::kMarker;
-    if (bar == Bar::kReadError) {
-      ReleaseWindow(s);
-      return PieceStep::kReadError;
-    }
+void StartPlannedScan(PieceScanner& s, TextSource& source, bool count_lines, const ScanPlan& plan) {
+  StopPieceScanner(s);
+  s.source = &source;
+  s.current = 0;
+  s.ended = false;
+  s.endStep = PieceStep::kEnd;
+  s.stop.store(false);
+  const int64_t size = source.Size();
+  s.ranges = count_lines || size <= 0 ? 1 : std::clamp(plan.ranges, 1, kRangesMax);
+  if (s.ranges > 1) {
+    if (StartWorkers(s, size, plan.wide)) return;
+    s.stop.store(false);
+    s.ranges = 1;
   }
+  StartRange(s.range[0], 0, kTextEnd, count_lines, plan.wide);
 }
 
-struct MappedStep {
-  PieceScanner* scanner;
-  MarkerPiece* piece;
-  PieceStep step;
-};
-
-void RunMappedStep(void* context) {
-  auto* m = static_cast<MappedStep*>(context);
-  m->step = ScanToNextPiece(*m->scanner, m->piece);
+void StartPieceScanner(PieceScanner& scanner, TextSource& source, bool count_lines) {
+  StartPlannedScan(scanner, source, count_lines, PlanScan(source, count_lines));
 }
-
-void StartWorkersIfWorthIt(PieceScanner& s) {
-  s.segmented = s.mapFd >= 0 && !s.countLines && s.workers >= 2 && s.mapSize >= s.workersFrom &&
-                StartSegmentScan(s.segments, s.mapFd, s.mapSize, s.segmentBytes, s.workers, s.wide,
-                                 s.segmentRead);
-}
-
-// The text as a plain scan would leave it at its end, or after a failed read.
-void EndPlainScan(PieceScanner& s, bool failed) {
-  s.mapFd = -1;
-  s.data = s.block;
-  s.begin = s.end = s.counted = 0;
-  s.sawEnd = !failed;
-  s.failed = failed;
-}
-
-// The next step as the workers found it; *handed_back: none, the plain scan goes on instead.
-PieceStep TakeSegmentedStep(PieceScanner& s, MarkerPiece* piece, bool* handed_back) {
-  int64_t at = 0;
-  int64_t lineStart = 0;
-  const SegmentStep step =
-      NextSegmentMarker(s.segments, s.piece, &piece->length, &piece->position, &at, &lineStart);
-  *handed_back = step == SegmentStep::kHandBack;
-  if (step == SegmentStep::kMarker) {
-    piece->text = s.piece;
-    piece->line = 0;
-    return PieceStep::kMarker;
-  }
-  s.segmented = false;
-  if (*handed_back) {
-    // Too many reads to hand over in one segment: such a text is near a limit of the run, and
-    // the plain scan reads the rest.
-    SwitchToReading(s, at);
-    s.lineStart = lineStart;
-    return PieceStep::kEnd;
-  }
-  const bool failed = step == SegmentStep::kReadError;
-  EndPlainScan(s, failed);
-  return failed ? PieceStep::kReadError : PieceStep::kEnd;
-}
-
-}  // namespace
 
 PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
-  if (!s.started) {
-    s.started = true;
-    StartWorkersIfWorthIt(s);
+  if (s.ended) return s.endStep;
+  for (;;) {
+    TextRange& r = s.range[s.current];
+    if (r.taken < r.count) {
+      const FoundRead& f = r.found[r.taken++];
+      piece->text = f.text;
+      piece->length = f.length;
+      piece->position = f.position;
+      piece->line = f.line;
+      return PieceStep::kMarker;
+    }
+    if (r.failed) return EndScan(s, PieceStep::kReadError);
+    if (r.textEnds) return EndScan(s, PieceStep::kEnd);
+    if (!r.finished) {
+      // The first range, or one whose findings filled up: the taker reads on itself, and
+      // hands out what each block gives at once, so a limit stops the scan there.
+      r.count = r.taken = 0;
+      ScanRange(r, *s.source, nullptr, true);
+      continue;
+    }
+    if (s.current + 1 == s.ranges) return EndScan(s, PieceStep::kEnd);
+    TextRange& next = s.range[++s.current];
+    if (s.worker[s.current].running) {
+      while (next.done.load(std::memory_order_acquire) == 0) next.done.wait(0);
+    }
   }
-  if (s.segmented) {
-    bool handedBack = false;
-    const PieceStep step = TakeSegmentedStep(s, piece, &handedBack);
-    if (!handedBack) return step;
-  }
-  if (s.mapFd < 0 && s.mapped == nullptr) return ScanToNextPiece(s, piece);
-  MappedStep m{&s, piece, PieceStep::kEnd};
-  if (RunCatchingMapFaults(RunMappedStep, &m)) return m.step;
-  // The file was cut short inside the window in memory: the text is incomplete.
-  ReleaseWindow(s);
-  s.mapFd = -1;
-  s.data = s.block;
-  s.begin = s.end = s.counted = 0;
-  s.failed = true;
-  return PieceStep::kReadError;
 }
 
 void StopPieceScanner(PieceScanner& s) {
-  StopSegmentScan(s.segments);
-  s.segmented = false;
-  ReleaseWindow(s);
+  s.stop.store(true, std::memory_order_relaxed);
+  for (RangeWorker& w : s.worker) {
+    if (!w.running) continue;
+    pthread_join(w.thread, nullptr);
+    w.running = false;
+  }
 }
 
 }  // namespace orvcat

@@ -17,9 +17,6 @@
 // and C/S/A items of those reads and its catalog reads back to exactly the lists written; a run
 // that did not complete leaves the catalog empty, and no run completes over a failed read or write.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +30,7 @@
 #include "scan/piece_scanner.h"
 #include "support/memory_files.h"
 #include "support/reference_reader.h"
+#include "support/short_reads.h"
 
 namespace orvcat::fuzz {
 namespace {
@@ -126,35 +124,20 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
   MemoryFiles files;
   files.files[kTextName] = s.text;
   if (failAt >= 0) files.failReadAt[kTextName] = failAt;
+  files.longestRead = s.readSize;
   files.OpenText(kTextName);
-  StartPieceScanner(scanner, files, s.readSize, countLines);
+  StartPieceScanner(scanner, files, countLines);
   CompareWithReference(scanner, s.text.size(), countLines, reference);
 }
 
-// The text in a memory file, a regular file as far as the scan can tell.
-class MemoryFileSource : public TextSource {
- public:
-  explicit MemoryFileSource(const std::string& text) : fd_(memfd_create("text", 0)) {
-    Require(fd_ >= 0 && write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
-            "the memory file holds the text");
-  }
-  ~MemoryFileSource() override { close(fd_); }
-  long Read(char* buffer, size_t capacity) override { return read(fd_, buffer, capacity); }
-  int MapDescriptor() override { return fd_; }
-
- private:
-  int fd_;
-};
-
-// Two workers reading the text in segments of the read size find the same marker reads.
+// The text read at any offset, so that workers may read it side by side, find the same marker
+// reads.
 void CheckWorkersAgainstReference(const Setup& s) {
   static PieceScanner scanner;
   if (s.text.empty()) return;
-  MemoryFileSource source(s.text);
-  StartPieceScanner(scanner, source, kBlockCapacity, false);
-  scanner.workers = 2;
-  scanner.segmentBytes = s.readSize;
-  scanner.workersFrom = 0;
+  testing::StringSource whole(s.text);
+  testing::ShortReads source(whole, s.readSize);
+  StartPieceScanner(scanner, source, false);
   CompareWithReference(scanner, s.text.size(), false, testing::ReadMarkerReads(s.text));
 }
 
@@ -237,7 +220,8 @@ void CheckRun(const Setup& s, const ReferenceResult& reads) {
   files.failFinish = (s.flags & kFailFinish) != 0;
   YesGuard guard;
 
-  const RunOutcome outcome = RunCatalog(kTextName, "T", files, guard, storage, s.readSize);
+  files.longestRead = s.readSize;
+  const RunOutcome outcome = RunCatalog(kTextName, "T", files, guard, storage);
   Require(std::strcmp(outcome.catalogName, "T.cat") == 0, "the catalog is named T.cat");
   Require(!files.textOpen, "the text is closed after every run that opened it");
   const std::string& catalog = files.Catalog();

@@ -21,22 +21,28 @@ const std::string& MemoryFiles::Catalog() const {
   return found == files.end() ? kNone : found->second;
 }
 
-long MemoryFiles::Read(char* buffer, size_t capacity) {
-  ++reads;
+int64_t MemoryFiles::Size() {
+  if (!textOpen || readInOrder.count(textPath_) != 0) return -1;
+  return ValueOr(fillerCount, textPath_, int64_t{0}) +
+         static_cast<int64_t>(files.at(textPath_).size());
+}
+
+long MemoryFiles::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   if (!textOpen) return -1;
   const std::string& stored = files.at(textPath_);
   const int64_t filler = ValueOr(fillerCount, textPath_, int64_t{0});
   const int64_t size = filler + static_cast<int64_t>(stored.size());
   const int64_t failAt = ValueOr(failReadAt, textPath_, int64_t{-1});
+  if (longestRead != 0) capacity = std::min(capacity, longestRead);
 
   int64_t stop = size;
-  if (failAt >= 0 && failAt <= size) {
-    if (textAt_ == failAt) return -1;
+  if (failAt >= 0 && failAt <= size && offset <= failAt) {
+    if (offset == failAt) return -1;
     stop = failAt;
   }
-  const int64_t n = std::min<int64_t>(static_cast<int64_t>(capacity), stop - textAt_);
+  const int64_t n = std::clamp<int64_t>(stop - offset, 0, static_cast<int64_t>(capacity));
   for (int64_t done = 0; done < n;) {
-    const int64_t at = textAt_ + done;
+    const int64_t at = offset + done;
     if (at < filler) {
       const int64_t run = std::min(n - done, filler - at);
       std::memset(buffer + done, fillerByte, static_cast<size_t>(run));
@@ -47,7 +53,6 @@ long MemoryFiles::Read(char* buffer, size_t capacity) {
       done += run;
     }
   }
-  textAt_ += n;
   return static_cast<long>(n);
 }
 
@@ -69,7 +74,6 @@ bool MemoryFiles::OpenText(const char* path) {
   calls.push_back(std::string("open ") + path);
   if (files.count(path) == 0 || unopenable.count(path) != 0) return false;
   textPath_ = path;
-  textAt_ = 0;
   textOpen = true;
   return true;
 }
@@ -77,6 +81,10 @@ bool MemoryFiles::OpenText(const char* path) {
 void MemoryFiles::CloseText() {
   calls.push_back("close-text");
   textOpen = false;
+}
+
+bool MemoryFiles::TextChanged() {
+  return changedWhileRead.count(textPath_) != 0;
 }
 
 bool MemoryFiles::AppendCatalog(const unsigned char* bytes, size_t n) {

@@ -13,7 +13,7 @@ namespace orvcat::testing {
 // A CatalogFiles that keeps every file in memory: a map of path to bytes. It can be told to
 // fail at each step, and it logs every call it gets, in order, in calls:
 //   "exists PATH", "create PATH", "open PATH", "close-text", "append N", "finish", "discard".
-// Reads are not logged; reads counts them.
+// Reads are not logged; several threads may read the text at once, as from a regular file.
 class MemoryFiles : public CatalogFiles {
  public:
   // The files that exist, by path. A catalog, once created, is held here too.
@@ -29,22 +29,30 @@ class MemoryFiles : public CatalogFiles {
   std::map<std::string, int64_t> fillerCount;
   char fillerByte = '\n';
 
+  // Text files read in order only, as a pipe is: their Size is -1.
+  std::set<std::string> readInOrder;
+  // Text files that another program changes while they are read.
+  std::set<std::string> changedWhileRead;
+  // The most bytes one read of the text delivers; 0: as many as asked for.
+  size_t longestRead = 0;
+
   bool failCreate = false;       // CreateCatalog fails
   int64_t failAppendAfter = -1;  // AppendCatalog stores this many bytes in all, then fails
   bool failFinish = false;       // FinishCatalog fails
 
   std::vector<std::string> calls;
-  int64_t reads = 0;
   bool textOpen = false;
 
   // The bytes of the catalog that was created last ("" when none was).
   const std::string& Catalog() const;
 
-  long Read(char* buffer, size_t capacity) override;
+  int64_t Size() override;
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override;
   bool Exists(const char* path) override;
   bool CreateCatalog(const char* path) override;
   bool OpenText(const char* path) override;
   void CloseText() override;
+  bool TextChanged() override;
   bool AppendCatalog(const unsigned char* bytes, size_t n) override;
   bool FinishCatalog() override;
   void DiscardCatalog() override;
@@ -52,7 +60,6 @@ class MemoryFiles : public CatalogFiles {
  private:
   std::string catalogPath_;
   std::string textPath_;
-  int64_t textAt_ = 0;  // position in the text, filler included
   int64_t appended_ = 0;
 };
 

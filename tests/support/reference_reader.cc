@@ -68,10 +68,6 @@ ReferenceResult Collect(std::string_view bytes, int64_t fail_at, bool markers_on
 
 }  // namespace
 
-ReferenceResult ReadAllReads(std::string_view bytes, int64_t fail_at) {
-  return Collect(bytes, fail_at, false);
-}
-
 ReferenceResult ReadMarkerReads(std::string_view bytes, int64_t fail_at) {
   return Collect(bytes, fail_at, true);
 }

@@ -45,9 +45,6 @@ struct ReferenceResult {
   bool readError = false;
 };
 
-// Every read of bytes up to the end of the text or the failed read.
-ReferenceResult ReadAllReads(std::string_view bytes, int64_t fail_at = -1);
-
 // Only the reads that begin with '|', the ones the fast scanner stops at.
 ReferenceResult ReadMarkerReads(std::string_view bytes, int64_t fail_at = -1);
 

@@ -58,16 +58,12 @@ FileSource::FileSource(const std::string& text)
   const int out = ::mkstemp(path_.data());
   EXPECT_EQ(::write(out, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   ::close(out);
-  fd_ = ::open(path_.c_str(), O_RDONLY);
+  EXPECT_TRUE(file_.Open(path_.c_str()));
 }
 
 FileSource::~FileSource() {
-  ::close(fd_);
+  file_.Close();
   ::unlink(path_.c_str());
-}
-
-long FileSource::Read(char* buffer, size_t capacity) {
-  return ::read(fd_, buffer, capacity);
 }
 
 }  // namespace orvcat::testing

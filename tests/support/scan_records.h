@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/file_text.h"
 #include "scan/text_source.h"
 
 namespace orvcat::testing {
@@ -31,19 +32,20 @@ std::vector<ScanRecord> ReferenceRecords(const std::string& text, bool count_lin
 // among them.
 std::string RandomScanText(std::mt19937& rng);
 
-// A text in a real file in the test's temporary folder, which the scanner may map or have its
-// workers read.
+// A text in a real file in the test's temporary folder, which the scanner's workers may read.
 class FileSource : public TextSource {
  public:
   explicit FileSource(const std::string& text);
   ~FileSource() override;
-  long Read(char* buffer, size_t capacity) override;
-  int MapDescriptor() override { return fd_; }
+  int64_t Size() override { return file_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    return file_.ReadAt(buffer, capacity, offset);
+  }
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  FileText file_;
 };
 
 }  // namespace orvcat::testing

@@ -1,10 +1,6 @@
 #include "dump/line_locator.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace orvcat::dump {
@@ -16,13 +12,11 @@ constexpr char kEndOfText = 0x1A;
 }  // namespace
 
 bool LineLocator::Open(const char* path) {
-  fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-  return fd_ >= 0;
+  return file_.Open(path);
 }
 
 void LineLocator::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.Close();
 }
 
 bool LineLocator::Want(int32_t offset) {
@@ -37,13 +31,10 @@ void LineLocator::FinishWanted() {
   settled_ = 0;
 }
 
-long LineLocator::Read(char* buffer, size_t capacity) {
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer, capacity);
-    if (n < 0 && errno == EINTR) continue;
-    if (n > 0) Pass(buffer, static_cast<size_t>(n));
-    return static_cast<long>(n);
-  }
+long LineLocator::ReadAt(char* buffer, size_t capacity, int64_t offset) {
+  const long n = file_.ReadAt(buffer, capacity, offset);
+  if (n > 0) Pass(buffer, static_cast<size_t>(n));
+  return n;
 }
 
 void LineLocator::Pass(const char* bytes, size_t n) {

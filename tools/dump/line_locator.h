@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/file_text.h"
 #include "scan/item_lists.h"
 #include "scan/text_source.h"
 
@@ -23,10 +24,12 @@ class LineLocator : public TextSource {
   // Notes offset as one whose line is wanted; call before the text is read. Returns false
   // once kLocatedOffsetsMax offsets are noted.
   bool Want(int32_t offset);
-  // Orders the wanted offsets; call once, after the last Want and before the first Read.
+  // Orders the wanted offsets; call once, after the last Want and before the first read.
   void FinishWanted();
 
-  long Read(char* buffer, size_t capacity) override;
+  // Read in order, so that every byte passes once: -1.
+  int64_t Size() override { return -1; }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override;
 
   // After the text was read: the 1-based line on which offset lies, the last line of the
   // text for a wanted offset at or past its end. offset must have been wanted.
@@ -40,7 +43,7 @@ class LineLocator : public TextSource {
   // Counts line feeds and settles wanted offsets over bytes[0..n) at file offset position_.
   void Pass(const char* bytes, size_t n);
 
-  int fd_ = -1;
+  FileText file_;
   int32_t wanted_[kLocatedOffsetsMax] = {};
   int64_t lines_[kLocatedOffsetsMax] = {};
   int wantedCount_ = 0;

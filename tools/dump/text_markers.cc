@@ -25,7 +25,7 @@ TextReadStatus ReadTextMarkers(LineLocator& source, TextMarkers& out) {
   out.firstT = -1;
   out.overflowed = false;
   out.overflowLine = 0;
-  StartPieceScanner(scanner, source, kBlockCapacity, true);
+  StartPieceScanner(scanner, source, true);
   MarkerPiece piece{};
   for (;;) {
     const PieceStep step = NextMarkerPiece(scanner, &piece);

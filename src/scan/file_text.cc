@@ -1,0 +1,63 @@
+#include "scan/file_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orvcat {
+
+FileText::~FileText() {
+  Close();
+}
+
+bool FileText::Open(const char* path) {
+  Close();
+  fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) {
+    const int error = errno;
+    Close();
+    errno = error;
+    return false;
+  }
+  // Linux opens a directory for reading; a text it is not, and a text it cannot be opened as.
+  if (S_ISDIR(info.st_mode)) {
+    Close();
+    errno = EISDIR;
+    return false;
+  }
+  size_ = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
+  modified_ = info.st_mtim;
+  return true;
+}
+
+void FileText::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = -1;
+}
+
+int64_t FileText::Size() {
+  return size_;
+}
+
+long FileText::ReadAt(char* buffer, size_t capacity, int64_t offset) {
+  for (;;) {
+    const ssize_t n = size_ >= 0 ? ::pread(fd_, buffer, capacity, static_cast<off_t>(offset))
+                                 : ::read(fd_, buffer, capacity);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+
+bool FileText::ChangedSinceOpen() const {
+  if (size_ < 0) return false;
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return true;
+  return static_cast<int64_t>(info.st_size) != size_ || info.st_mtim.tv_sec != modified_.tv_sec ||
+         info.st_mtim.tv_nsec != modified_.tv_nsec;
+}
+
+}  // namespace orvcat

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <time.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scan/text_source.h"
+
+namespace orvcat {
+
+// A text file on the file system: a regular file is read at any offset, anything else (a
+// pipe, a device) in order.
+class FileText : public TextSource {
+ public:
+  ~FileText() override;
+  // Opens path for reading from its start. False, with errno set, when it cannot be opened;
+  // a directory cannot (EISDIR).
+  bool Open(const char* path);
+  // Closes the text; safe when none is open.
+  void Close();
+  int64_t Size() override;
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override;
+  // True when another program changed the open regular file since Open: its length or its
+  // modification time differ, or they cannot be told.
+  bool ChangedSinceOpen() const;
+
+ private:
+  int fd_ = -1;
+  int64_t size_ = -1;  // -1: the text is read in order
+  timespec modified_{};
+};
+
+}  // namespace orvcat
