@@ -131,6 +131,31 @@ TEST(LintCli, TextsThatCannotBeReadAreErrorsWithTheSystemsReason) {
   EXPECT_EQ(run.status, 2);
 }
 
+// A text in a pipe is read in order, once: everything but what needs a look ahead (the M
+// items before the first T item, a group's total, what follows a 0x1A) is found as in a file.
+TEST(LintCli, TextInAPipe) {
+  TempDir dir;
+  const std::string text = "|M|lost|\r\n|T|t|\r\n" + MarkerLines('M', "m", 90) +
+                           MarkerLines('A', "a", 6) + "|m|x|\r\n\x1A|T|u|\r\n";
+  const char* const args[] = {"/dev/stdin", nullptr};
+  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), text, args);
+  EXPECT_EQ(run.out,
+            "/dev/stdin:92:1: error: orvcat stops here: Exceeded max. number (89) of items for "
+            "one main menu\n"
+            "/dev/stdin:2:1: note: group \"T\" begins here and holds more M items than the limit "
+            "of 89\n"
+            "/dev/stdin:98:1: error: A item takes T + A to 7 (T 1, A 6), 1 past the limit of 6\n"
+            "/dev/stdin:2:1: note: counted in T + A: T item \"T\"\n"
+            "/dev/stdin:93:1: note: counted in T + A: A item \"A01\"\n"
+            "/dev/stdin:94:1: note: counted in T + A: A item \"A02\"\n"
+            "/dev/stdin:95:1: note: counted in T + A: A item \"A03\"\n"
+            "/dev/stdin:96:1: note: counted in T + A: A item \"A04\"\n"
+            "/dev/stdin:97:1: note: counted in T + A: A item \"A05\"\n"
+            "/dev/stdin:99:1: warning: 'm' is no kind letter (M, N, T, C, S or A, upper case "
+            "only), so orvcat passes over this line\n");
+  EXPECT_EQ(run.status, 2);
+}
+
 // A sparse file of 2 GiB and more: every byte is read, as orvcat reads them, without a crash
 // and without memory that grows; the marker line behind them lies past any catalog offset.
 TEST(LintCli, MarkerLinesPastTheLargestOffset) {

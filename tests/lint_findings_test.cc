@@ -42,14 +42,21 @@ const FindingCase kCases[] = {
      0},
     {"GroupLimit", GroupOf("Big", 91, "m"),
      "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
-     "T.TXT:1:1: note: group \"BIG\" begins here and holds 91 M items, 2 past the limit\n",
+     "T.TXT:1:1: note: group \"BIG\" begins here and holds 91 M items, 2 past the limit of 89\n",
+     2},
+    {"TwoGroupsPastTheLimit", Groups(2, 90),
+     "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
+     "T.TXT:1:1: note: group \"G1\" begins here and holds 90 M items, 1 past the limit of 89\n"
+     "T.TXT:182:1: error: the 90th M item of group \"G2\", which holds 90 M items, 1 past the "
+     "limit of 89\n"
+     "T.TXT:92:1: note: group \"G2\" begins here and holds 90 M items, 1 past the limit of 89\n",
      2},
     {"GroupLimitBeforeAnyT", MarkerLines('M', "m", 90) + "|T|t|\r\n",
      "T.TXT:1:1: warning: the 90 M items from here to the first T item, on line 91, never reach "
      "the catalog\n"
      "T.TXT:90:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
      "T.TXT:1:1: note: the M items before the first T item begin here (the first is \"M01\"); they "
-     "are 90, 1 past the limit\n",
+     "are 90 M items, 1 past the limit of 89\n",
      2},
     {"NLimit", "|T|t|\r\n" + MarkerLines('N', "n", 101),
      "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded\n"

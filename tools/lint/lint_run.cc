@@ -118,12 +118,14 @@ void CheckTwice(Lint& lint, NameBook<Capacity>& book, char kind, const char* nam
 
 // M items still to come before the next T item or the end of the text, counted by a second
 // reader from where the first one stands; *t_line: the next T item's line, 0 without one.
+// -1 when the text cannot be read ahead (a pipe).
 int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
   const TextReads& reads = lint.s.reads;
+  *t_line = 0;
+  if (!CanReadAhead(reads)) return -1;
   TextReads& ahead = lint.s.ahead;
   StartReads(ahead, lint.s.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
   int64_t count = 0;
-  *t_line = 0;
   TextRead read{};
   while (NextRead(ahead, &read) == ReadStep::kRead) {
     if (read.text[0] != '|' || read.length < 2) continue;
@@ -231,18 +233,30 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at) {
   if (c.group > kGroupItemsMax && !c.groupBroken) {
     c.groupBroken = true;
     int64_t tLine = 0;
-    const int64_t total = c.group + CountMsAhead(lint, &tLine);
+    const int64_t ahead = CountMsAhead(lint, &tLine);
+    char total[96];
+    if (ahead >= 0) {
+      std::snprintf(total, sizeof total, "%lld M items, %lld past the limit of %d",
+                    static_cast<long long>(c.group + ahead),
+                    static_cast<long long>(c.group + ahead - kGroupItemsMax), kGroupItemsMax);
+    } else {
+      std::snprintf(total, sizeof total, "more M items than the limit of %d", kGroupItemsMax);
+    }
     const Quoted head(c.head.name);
     char later[kMessageStorage];
-    std::snprintf(later, sizeof later, "M item %lld of %s: %lld past the limit of %d",
-                  static_cast<long long>(c.group), c.groupOpen ? "its group" : "those before any T",
-                  static_cast<long long>(total - kGroupItemsMax), kGroupItemsMax);
+    if (c.groupOpen) {
+      std::snprintf(later, sizeof later, "the 90th M item of group %s, which holds %s", head.text,
+                    total);
+    } else {
+      std::snprintf(later, sizeof later, "the 90th M item before the first T item: they are %s",
+                    total);
+    }
     Break(lint, FindingKind::kGroupLimit, RunStop::kGroupLimit, at, later);
     Say(lint, Severity::kNote, FindingKind::kGroupLimit, {c.head.line, c.head.column},
-        c.groupOpen ? "group %s begins here and holds %lld M items, %lld past the limit"
+        c.groupOpen ? "group %s begins here and holds %s"
                     : "the M items before the first T item begin here (the first is %s); they "
-                      "are %lld, %lld past the limit",
-        head.text, static_cast<long long>(total), static_cast<long long>(total - kGroupItemsMax));
+                      "are %s",
+        head.text, total);
   }
   // M items that never reach the catalog are never seen twice by a reader.
   NameBook<kGroupCapacity>& names = lint.s.groupNames;
@@ -425,7 +439,8 @@ void EndText(Lint& lint) {
   const TextReads& reads = lint.s.reads;
   const Place end{reads.line, ReadsColumn(reads)};
   CloseGroup(lint, end);
-  if (reads.subAt < 0) return;
+  // What follows the 0x1A cannot be looked at again in a pipe.
+  if (reads.subAt < 0 || !CanReadAhead(reads)) return;
   const TextTail tail = ReadTail(lint.s.ahead, lint.s.file, reads.subAt + 1);
   if (!tail.hasText && tail.markerLines == 0) return;
   Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, end,
@@ -444,12 +459,11 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
   storage.nNames.count = 0;
   storage.cNames.count = 0;
   storage.topItems.count = 0;
-  if (!storage.file.Open(path)) {
+  if (!OpenReads(storage.reads, storage.file, path)) {
     Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0}, "cannot open the text: %s",
         std::strerror(errno));
     return lint.summary;
   }
-  StartReads(storage.reads, storage.file, 0, 1, 0, true);
   TextRead read{};
   for (;;) {
     const ReadStep step = NextRead(storage.reads, &read);
@@ -458,7 +472,7 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
       const TextReads& reads = storage.reads;
       Say(lint, Severity::kError, FindingKind::kCantRead, {reads.line, ReadsColumn(reads)},
           "cannot read the text: %s", std::strerror(reads.error));
-      storage.file.Close();
+      CloseReads(storage.file);
       return lint.summary;
     }
     if (IsMarker(read)) {
@@ -468,9 +482,13 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
     }
   }
   EndText(lint);
-  storage.file.Close();
   const Counts& c = lint.c;
-  lint.summary.readable = true;
+  // orvcat fails a run over a text that changes while it reads it.
+  lint.summary.readable = CloseReads(storage.file);
+  if (!lint.summary.readable) {
+    Say(lint, Severity::kError, FindingKind::kCantRead, {0, 0},
+        "cannot read the text: another program changed it while it was read");
+  }
   lint.summary.nItems = c.n;
   lint.summary.topItems = c.t + c.a;
   lint.summary.acItems = c.ac;

@@ -38,7 +38,7 @@ struct NameBook {
 
 // Everything one lint keeps, sized by the lists' capacities; large, meant for static storage.
 struct LintStorage {
-  TextFile file;
+  FileText file;
   TextReads reads;
   TextReads ahead;                   // a second reader, which counts the M items still to come
   ItemRecord group[kGroupCapacity];  // the open group's M items, for the menu's order of them

@@ -1,9 +1,5 @@
 #include "lint/text_reads.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -200,38 +196,23 @@ bool LineGoesOn(const TextReads& r) {
 
 }  // namespace
 
-TextFile::~TextFile() {
-  Close();
-}
-
-bool TextFile::Open(const char* path) {
-  Close();
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return false;
-  }
-  fd_ = fd;
+bool OpenReads(TextReads& reads, FileText& file, const char* path) {
+  if (!file.Open(path)) return false;
+  StartReads(reads, file, 0, 1, 0, true);
   return true;
 }
 
-void TextFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+bool CloseReads(FileText& file) {
+  const bool unchanged = !file.ChangedSinceOpen();
+  file.Close();
+  return unchanged;
 }
 
-long TextFile::ReadAt(char* buffer, size_t capacity, int64_t offset) {
-  for (;;) {
-    const ssize_t n = ::pread(fd_, buffer, capacity, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    return static_cast<long>(n);
-  }
+bool CanReadAhead(const TextReads& reads) {
+  return reads.file->Size() >= 0;
 }
 
-void StartReads(TextReads& reads, TextFile& file, int64_t offset, int64_t line, int64_t line_begin,
+void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
                 bool end_at_sub) {
   reads.file = &file;
   reads.endAtSub = end_at_sub;
@@ -283,7 +264,7 @@ int64_t ReadsColumn(const TextReads& reads) {
   return ReadsOffset(reads) - reads.lineBegin + 1;
 }
 
-TextTail ReadTail(TextReads& reads, TextFile& file, int64_t offset) {
+TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset) {
   TextTail tail{};
   // The byte after the 0x1A still stands on the 0x1A's line.
   bool atLineStart = false;

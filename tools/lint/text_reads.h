@@ -3,24 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/file_text.h"
 #include "scan/text_mode_read.h"
 
 namespace orvcat::lint {
-
-// The text file on disk, read at any offset, so that a second reader can look ahead.
-class TextFile {
- public:
-  ~TextFile();
-  // Opens path for reading; false (with errno set) when it cannot be opened or is a directory.
-  bool Open(const char* path);
-  void Close();
-  // Reads up to capacity bytes from offset: the count, 0 at the end, negative (errno set) on
-  // failure.
-  long ReadAt(char* buffer, size_t capacity, int64_t offset);
-
- private:
-  int fd_ = -1;
-};
 
 // One read of the text as orvcat's text-mode stream delivers it.
 struct TextRead {
@@ -43,7 +29,7 @@ inline constexpr size_t kReadBufferBytes = 256 * 1024;
 // tab; all others cannot matter to a marker line and are passed over unseen. Large: meant for
 // static storage.
 struct TextReads {
-  TextFile* file;
+  FileText* file;
   bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
   char buffer[kReadBufferBytes];
   char piece[kPieceMax + 1];
@@ -60,9 +46,19 @@ struct TextReads {
   int64_t subAt;      // raw offset of the 0x1A byte that ended the text, -1 without one
 };
 
+// Opens path as orvcat opens a text and starts reads at its beginning, a 0x1A byte ending
+// it. False, with errno set, when it cannot be opened (a directory cannot).
+bool OpenReads(TextReads& reads, FileText& file, const char* path);
+
+// Closes the text. False when another program changed it while it was read.
+bool CloseReads(FileText& file);
+
+// True when a second reader may read the text at any offset: it is a regular file, not a pipe.
+bool CanReadAhead(const TextReads& reads);
+
 // Starts reads at offset, the beginning of a read in the text, which lies on line; the line
 // begins at line_begin.
-void StartReads(TextReads& reads, TextFile& file, int64_t offset, int64_t line, int64_t line_begin,
+void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
                 bool end_at_sub);
 
 // The next read that may matter. kEnd: the text ended; kReadError: the file failed (error).
@@ -79,7 +75,8 @@ struct TextTail {
   bool failed;
 };
 
-// Looks through the raw bytes of file from offset to its end, with reads' buffer.
-TextTail ReadTail(TextReads& reads, TextFile& file, int64_t offset);
+// Looks through the raw bytes of file from offset to its end, with reads' buffer; file must be
+// a regular file, read at any offset.
+TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset);
 
 }  // namespace orvcat::lint
