@@ -95,44 +95,51 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
 
 constexpr size_t kChunk = 64;
 
-// Bit k of *lf: p[k] is a LF; of *opens: p[k] is '|', a blank or a tab, the bytes a read
-// that matters begins with. Returns the number of LFs.
+// Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
+// or a '|' before a letter (the 64th byte's '|' always, as the byte after it is not looked
+// at). Returns the number of LFs.
 int ChunkMasks(const char* p, uint64_t* lf, uint64_t* opens) {
-#if defined(__SSE2__)
-  const __m128i lfs = _mm_set1_epi8('\n');
-  const __m128i bars = _mm_set1_epi8('|');
-  const __m128i blanks = _mm_set1_epi8(' ');
-  const __m128i tabs = _mm_set1_epi8('\t');
   uint64_t l = 0;
-  uint64_t o = 0;
+  uint64_t bars = 0;
+  uint64_t letters = 0;
+  uint64_t blanks = 0;
+#if defined(__SSE2__)
   // Each LF lane holds -1; subtracting them counts the LFs without a popcount, which the
   // baseline instruction set lacks.
   __m128i count = _mm_setzero_si128();
+  const auto bitsOf = [](__m128i m) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m)));
+  };
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i isLf = _mm_cmpeq_epi8(v, lfs);
+    const __m128i isLf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
     count = _mm_sub_epi8(count, isLf);
-    const __m128i isOpen = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, bars), _mm_cmpeq_epi8(v, blanks)), _mm_cmpeq_epi8(v, tabs));
-    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isLf))) << (16 * k);
-    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isOpen))) << (16 * k);
+    // A letter, either case: (c | 0x20) - 'a' below 26, unsigned.
+    const __m128i fromA = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    const __m128i isBlank =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+    const int shift = 16 * k;
+    l |= bitsOf(isLf) << shift;
+    bars |= bitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('|'))) << shift;
+    letters |= bitsOf(isLetter) << shift;
+    blanks |= bitsOf(isBlank) << shift;
   }
   const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
-  *lf = l;
-  *opens = o;
-  return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  const int lfCount = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
 #else
-  uint64_t l = 0;
-  uint64_t o = 0;
   for (size_t k = 0; k < kChunk; ++k) {
     const char c = p[k];
     l |= static_cast<uint64_t>(c == '\n') << k;
-    o |= static_cast<uint64_t>(c == '|' || c == ' ' || c == '\t') << k;
+    bars |= static_cast<uint64_t>(c == '|') << k;
+    letters |= static_cast<uint64_t>(((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) << k;
+    blanks |= static_cast<uint64_t>(c == ' ' || c == '\t') << k;
   }
-  *lf = l;
-  *opens = o;
-  return std::popcount(l);
+  const int lfCount = std::popcount(l);
 #endif
+  *lf = l;
+  *opens = (bars & ((letters >> 1) | (uint64_t{1} << 63))) | blanks;
+  return lfCount;
 }
 
 bool IsLetter(char c) {
@@ -148,9 +155,24 @@ bool LineMayMatter(const TextReads& r, size_t p) {
   return r.buffer[p] == '|' && IsLetter(r.buffer[p + 1]);
 }
 
+// The LF that ends the long line beginning at buffer[begin], when none of its later reads can
+// matter: each of them begins 80 bytes after the one before it, and only one that begins with
+// '|' can be a marker line. from: no LF lies in buffer[begin..from). kNoLf when one may
+// matter or the LF is not in the buffer.
+size_t PlainLongLineEnd(const TextReads& r, size_t begin, size_t from) {
+  const void* lf = std::memchr(r.buffer + from, '\n', r.end - from);
+  if (lf == nullptr) return kNoLf;
+  const auto lineEnd = static_cast<size_t>(static_cast<const char*>(lf) - r.buffer);
+  for (size_t p = begin + kPieceMax; p < lineEnd; p += kPieceMax) {
+    if (r.buffer[p] == '|') return kNoLf;
+  }
+  return lineEnd;
+}
+
 // From a line start, steps over whole lines, 64 bytes at a time, while each is one read
-// (fewer than 80 bytes before its LF) that LineMayMatter passes: no such read can matter, and
-// most lines of a text are such. True when it stepped.
+// (fewer than 80 bytes before its LF) that LineMayMatter passes, or a long line whose reads
+// PlainLongLineEnd passes: no such read can matter, and most lines of a text are such. True
+// when it stepped.
 bool SkipPlainLines(TextReads& r) {
   size_t begin = r.at;  // the start of the line in progress
   size_t i = r.at;
@@ -161,7 +183,15 @@ bool SkipPlainLines(TextReads& r) {
     uint64_t opens;
     const int lfCount = ChunkMasks(r.buffer + i, &lf, &opens);
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
-    if (i + firstLf - begin >= static_cast<size_t>(kPieceMax)) break;  // a long line
+    if (i + firstLf - begin >= static_cast<size_t>(kPieceMax)) {
+      const size_t lineEnd = PlainLongLineEnd(r, begin, lf == 0 ? i + kChunk : i + firstLf);
+      if (lineEnd == kNoLf) break;
+      ++lines;
+      begin = lineEnd + 1;
+      i = begin;
+      carry = 1;
+      continue;
+    }
     uint64_t stops = ((lf << 1) | carry) & opens;
     while (stops != 0 && !LineMayMatter(r, i + static_cast<size_t>(std::countr_zero(stops)))) {
       stops &= stops - 1;
