@@ -60,7 +60,7 @@ const FindingCase kCases[] = {
      2},
     {"NLimit", "|T|t|\r\n" + MarkerLines('N', "n", 101),
      "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded\n"
-     "T.TXT:102:1: error: N item 101: 2 past the limit of 99\n",
+     "T.TXT:102:1: error: N item takes N to 101, 2 past the limit of 99\n",
      2},
     {"TopLimitAtT", MarkerLines('T', "t", 7),
      "T.TXT:7:1: error: orvcat stops here: Too many top menu items (T + A > 6). 0, 7\n" +

@@ -289,30 +289,30 @@ void FileT(Lint& lint, const char* name, Place at) {
   CheckTwice(lint, lint.s.tNames, 'T', name, at);
 }
 
+// Reports a count that the item of kind at takes past max.
+void CheckCount(Lint& lint, char kind, const char* what, int64_t count, int max,
+                FindingKind finding, RunStop stop, Place at) {
+  if (count <= max) return;
+  char later[kMessageStorage];
+  std::snprintf(later, sizeof later, "%c item takes %s to %lld, %lld past the limit of %d", kind,
+                what, static_cast<long long>(count), static_cast<long long>(count - max), max);
+  Break(lint, finding, stop, at, later);
+}
+
 void FileOthers(Lint& lint, char kind, const char* name, Place at) {
   Counts& c = lint.c;
-  char later[kMessageStorage];
   switch (kind) {
     case 'N':
       ++c.n;
-      if (c.n > kNItemsMax) {
-        std::snprintf(later, sizeof later, "N item %lld: %lld past the limit of %d",
-                      static_cast<long long>(c.n), static_cast<long long>(c.n - kNItemsMax),
-                      kNItemsMax);
-        Break(lint, FindingKind::kNLimit, RunStop::kNLimit, at, later);
-      }
+      CheckCount(lint, 'N', "N", c.n, kNItemsMax, FindingKind::kNLimit, RunStop::kNLimit, at);
       CheckTwice(lint, lint.s.nNames, 'N', name, at);
       return;
     case 'C':
       CheckCsaRoom(lint, 'C', at);
       ++c.csa;
       ++c.ac;
-      if (c.ac > kAcItemsMax) {
-        std::snprintf(later, sizeof later, "C item takes A + C to %lld, %lld past the limit of %d",
-                      static_cast<long long>(c.ac), static_cast<long long>(c.ac - kAcItemsMax),
-                      kAcItemsMax);
-        Break(lint, FindingKind::kAcLimit, RunStop::kAcLimit, at, later);
-      }
+      CheckCount(lint, 'C', "A + C", c.ac, kAcItemsMax, FindingKind::kAcLimit, RunStop::kAcLimit,
+                 at);
       CheckTwice(lint, lint.s.cNames, 'C', name, at);
       return;
     case 'S':
