@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/lint_runs.h"
@@ -15,6 +16,11 @@ struct FindingCase {
   std::string findings;  // standard output, with "T.TXT" as the text's name
   int status;
 };
+
+// ctest shows a case by its name, never by its bytes.
+void PrintTo(const FindingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 std::string GroupOf(const std::string& t_name, int ms, const std::string& m_prefix) {
   return "|T|" + t_name + "|\r\n" + MarkerLines('M', m_prefix, ms);
