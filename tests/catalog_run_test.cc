@@ -1,7 +1,9 @@
 #include "scan/catalog_run.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -258,6 +260,37 @@ TEST_F(CatalogRunTest, AReadErrorStopsTheRunWithAnEmptyCatalog) {
   files.failReadAt[kTextName] = static_cast<int64_t>(text.size());
   const RunOutcome outcome = Run(text + "more");
   EXPECT_EQ(outcome.stop, RunStop::kTopLimitAtT);
+}
+
+TEST_F(CatalogRunTest, ATextChangedWhileReadIsAReadError) {
+  files.changedWhileRead.insert(kTextName);
+  EXPECT_EQ(Run(kWorkedExample).stop, RunStop::kCantReadText);
+  EXPECT_FALSE(Appended());
+  EXPECT_EQ(files.files[kCatalogName], "");
+  EXPECT_EQ(files.calls.back(), "close-text");
+}
+
+// The threads of this process.
+int ThreadCount() {
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
+}
+
+TEST_F(CatalogRunTest, ALimitBrokenEarlyInAHugeTextStopsTheScanAtOnce) {
+  // 1 GiB of line feeds after the N items: read in ranges side by side where the machine has
+  // the processors, and all of them stop at the limit.
+  std::atomic<int64_t> read{0};
+  files.bytesRead = &read;
+  files.paddedTo[kTextName] = int64_t{1} << 30;
+  EXPECT_EQ(Run(Items('N', 100)).stop, RunStop::kNLimit);
+  EXPECT_LT(read.load(), int64_t{1} << 28) << "the rest of the text was not read";
+  // Counted after a first run, which starts whatever threads a sanitizer adds of its own.
+  const int threadsBefore = ThreadCount();
+  EXPECT_EQ(RunAgain().stop, RunStop::kNLimit);
+  EXPECT_EQ(ThreadCount(), threadsBefore) << "no worker is left behind";
 }
 
 TEST_F(CatalogRunTest, AFailedWriteLeavesAnEmptyCatalog) {

@@ -1,6 +1,7 @@
 // The fast scanner against the plain reference reader: the same marker records (kind, name,
 // position, line) on the generated shapes of large texts and on many small random texts,
-// with the source's reads ending at every position.
+// with the source's reads ending at every position, and with the text cut into ranges at
+// every kind of place.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
+#include "support/memory_files.h"
 #include "support/scan_records.h"
 #include "support/short_reads.h"
 #include "support/text_shapes.h"
@@ -39,17 +41,28 @@ struct Variant {
   int ranges = 1;
 };
 
-std::vector<Record> ScannerRecords(TextSource& source, bool count_lines, Variant variant = {}) {
+struct ScanOutcome {
   std::vector<Record> records;
+  bool readError;
+};
+
+ScanOutcome Scan(TextSource& source, bool count_lines, Variant variant) {
+  ScanOutcome out{{}, false};
   StartPlannedScan(scanner, source, count_lines,
                    {variant.ranges, !variant.narrow && HasWideChunks()});
   MarkerPiece piece{};
   PieceStep step;
   while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
-    records.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
+    out.records.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
   }
-  EXPECT_EQ(step, PieceStep::kEnd);
-  return records;
+  out.readError = step == PieceStep::kReadError;
+  return out;
+}
+
+std::vector<Record> ScannerRecords(TextSource& source, bool count_lines, Variant variant = {}) {
+  ScanOutcome out = Scan(source, count_lines, variant);
+  EXPECT_FALSE(out.readError);
+  return out.records;
 }
 
 // Reads of read_size bytes, as from a file: the source fills every read it is asked for.
@@ -157,6 +170,139 @@ TEST(ScannerDifferentialTest, ManySmallRandomTextsInRaggedReads) {
     ASSERT_EQ(ScannerRecords(source, countLines, kKernels[round % 2]),
               ReferenceRecords(text, countLines))
         << "round " << round << ", text of " << text.size() << " bytes";
+  }
+}
+
+// Ranges begin where the text divided evenly would begin them, moved to just after the next
+// LF: NominalCut(size, i, n) in the scanner. A snippet is laid over the text so that each of
+// its bytes in turn falls on the first cut.
+int64_t FirstCut(int64_t size, int ranges) {
+  return size / ranges;
+}
+
+TEST(ScannerDifferentialTest, RangesOfEveryCountOnTheGeneratedShapes) {
+  for (TextShape shape : kShapes) {
+    const std::string text = testing::MakeText(shape, 20000);
+    const std::vector<Record> expected = ReferenceRecords(text, false);
+    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+      for (size_t longest : {size_t{7}, size_t{100}, kBlockCapacity}) {
+        for (bool narrow : {false, true}) {
+          StringSource whole(text);
+          ShortReads source(whole, longest, static_cast<uint32_t>(ranges));
+          ASSERT_EQ(ScannerRecords(source, false, {narrow, ranges}), expected)
+              << ShapeName(shape) << ", " << ranges << " ranges, reads up to " << longest
+              << ", narrow " << narrow;
+        }
+      }
+    }
+  }
+}
+
+TEST(ScannerDifferentialTest, ACutAtEveryPlaceAroundTheLineFeedItMovesTo) {
+  const std::string snippets[] = {
+      // a cut on the CR, on the LF, on the '|' of a marker line
+      "\r\n|T|abc|\r\n|M|d|\r\n",
+      // a cut 79 and 80 bytes before a LF, and on reads 80 bytes into a line
+      "\n|M|" + std::string(76, 'x') + "|C" + std::string(78, '-') + "|S|z\r\n|N|e|\n",
+      // a cut on bars without a kind letter and on a lone CR
+      "\n|\r\n||\r|N|\r\n",
+      // a cut before and after a 0x1A
+      "\n|T|a|\n|T|b\x1A|T|c|\n",
+  };
+  for (const std::string& snippet : snippets) {
+    for (int ranges : {2, 3}) {
+      for (int64_t shift = 0; shift <= static_cast<int64_t>(snippet.size()) + 1; ++shift) {
+        std::string text = testing::MakeText(TextShape::kProse, 3000);
+        const int64_t at = FirstCut(static_cast<int64_t>(text.size()), ranges) - shift;
+        text.replace(static_cast<size_t>(at), snippet.size(), snippet);
+        StringSource source(text);
+        ASSERT_EQ(ScannerRecords(source, false, {false, ranges}), ReferenceRecords(text, false))
+            << "snippet " << &snippet - snippets << ", " << ranges << " ranges, the cut " << shift
+            << " bytes into it";
+      }
+    }
+  }
+}
+
+TEST(ScannerDifferentialTest, ARangeWithoutALineFeedJoinsTheRangeBefore) {
+  // One long line covers ranges 1 and 2 of 4, and reads of it begin with '|' every 80 bytes;
+  // a text of one line alone has a single range that is not empty.
+  std::string longLine;
+  while (longLine.size() < 6000) longLine += "|M|long" + std::string(73, '.');
+  const std::string texts[] = {
+      testing::MakeText(TextShape::kProse, 1500) + longLine + "\r\n" +
+          testing::MakeText(TextShape::kTables, 1500),
+      longLine,
+      longLine + "\n|T|end|",
+  };
+  for (const std::string& text : texts) {
+    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+      StringSource source(text);
+      ASSERT_EQ(ScannerRecords(source, false, {false, ranges}), ReferenceRecords(text, false))
+          << "text " << &text - texts << ", " << ranges << " ranges";
+    }
+  }
+}
+
+TEST(ScannerDifferentialTest, A0x1AOrAReadErrorOrAShortFileInAnyRange) {
+  const std::string whole = testing::MakeText(TextShape::kTables, 24000);
+  for (int ranges : {2, 4, 7}) {
+    for (int64_t at = 0; at <= static_cast<int64_t>(whole.size()); at += 331) {
+      // A 0x1A ends the text there, in whichever range it lies.
+      std::string ended = whole;
+      if (at < static_cast<int64_t>(ended.size())) ended[static_cast<size_t>(at)] = 0x1A;
+      StringSource endedSource(ended);
+      ASSERT_EQ(ScannerRecords(endedSource, false, {false, ranges}), ReferenceRecords(ended, false))
+          << ranges << " ranges, 0x1A at " << at;
+
+      // A failed read: what comes before it, then the failure.
+      testing::MemoryFiles files;
+      files.files["t"] = whole;
+      files.failReadAt["t"] = at;
+      files.OpenText("t");
+      ShortReads failing(files, 300, 5);
+      bool readError = false;
+      const std::vector<Record> beforeFailure = ReferenceRecords(whole, false, at, &readError);
+      const ScanOutcome failed = Scan(failing, false, {false, ranges});
+      ASSERT_EQ(failed.records, beforeFailure) << ranges << " ranges, failing at " << at;
+      ASSERT_EQ(failed.readError, readError) << ranges << " ranges, failing at " << at;
+
+      // A file cut short under the scan ends where it was cut.
+      StringSource full(whole);
+      testing::CutShort cut(full, at);
+      ASSERT_EQ(ScannerRecords(cut, false, {false, ranges}),
+                ReferenceRecords(whole.substr(0, static_cast<size_t>(at)), false))
+          << ranges << " ranges, cut at " << at;
+    }
+  }
+}
+
+TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = testing::RandomScanText(rng);
+    const int ranges = std::uniform_int_distribution<int>(2, kRangesMax)(rng);
+    const size_t longest = round % 3 == 0 ? 9 : 300;
+    StringSource whole(text);
+    ShortReads source(whole, longest, static_cast<uint32_t>(round + 1));
+    ASSERT_EQ(ScannerRecords(source, false, {round % 2 == 0, ranges}),
+              ReferenceRecords(text, false))
+        << "round " << round << ", " << ranges << " ranges, text of " << text.size() << " bytes";
+  }
+}
+
+TEST(ScannerDifferentialTest, MoreFindingsThanARangeHoldsAreReadOnByTheRun) {
+  // Ranges 1 and 2 of 3 hold far more marker reads than their findings; the run reads on
+  // from where each paused.
+  std::string text;
+  for (int i = 0; text.size() < 3 * 3 * kRangeFindingsMax * 8; ++i) {
+    text += i % 5 == 0 ? "plain line\r\n" : "|S|" + std::to_string(i) + "|\n";
+  }
+  for (size_t longest : {size_t{13}, kBlockCapacity}) {
+    StringSource whole(text);
+    ShortReads source(whole, longest);
+    ASSERT_EQ(ScannerRecords(source, false, {false, 3}), ReferenceRecords(text, false))
+        << "reads up to " << longest;
   }
 }
 

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "scan/chunk_classifier.h"
 
@@ -24,7 +23,7 @@ void* RunWorker(void* context) {
   auto& w = *static_cast<RangeWorker*>(context);
   PieceScanner& s = *w.scanner;
   TextRange& r = s.range[w.range];
-  if (FindRangeStart(r, *s.source, w.cutAt, w.endFrom, w.wide)) {
+  if (FindRangeStart(r, *s.source, w.cutAt, w.endFrom, w.wide, s.stop)) {
     ScanRange(r, *s.source, &s.stop, false);
   }
   // One handover per range: the taker waits for this, once.

@@ -12,12 +12,13 @@
 
 namespace orvcat {
 
-// The most ranges a large text is cut into, each read by a thread of its own. Measured
-// (bench/compare, 1 GiB texts, 15 processors): see the README's Performance section.
+// The most ranges a large text is cut into, each read by a thread of its own. Measured on
+// page-cached 1 GiB texts with 15 processors: 8 threads come within 1.1 times the floor of
+// the machine (bench/compare); 10 to 15 gain little more than the noise between runs.
 inline constexpr int kRangesMax = 8;
-// The smallest text read in ranges. Measured the same way: below it the threads cost more
-// than they save.
-inline constexpr int64_t kRangedTextMin = 8 << 20;
+// The smallest text read in ranges. Measured with the whole program, many runs each: at 2 MiB
+// the threads cost 0.6 ms more than they save, at 4 MiB they save 0.4 ms, at 16 MiB 3 ms.
+inline constexpr int64_t kRangedTextMin = 4 << 20;
 
 // A delivered read of the text that begins with '|' and a kind letter: a marker line.
 struct MarkerPiece {

@@ -132,10 +132,12 @@ void StartRange(TextRange& r, int64_t from, int64_t end_from, bool count_lines, 
   r.begin = r.end = r.counted = 0;
 }
 
-bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t end_from, bool wide) {
+bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t end_from, bool wide,
+                    const std::atomic<bool>& stop) {
   StartRange(r, 0, end_from, false, wide);
   r.finished = true;
   for (int64_t at = std::max<int64_t>(cut_at - 1, 0); at < end_from;) {
+    if (stop.load(std::memory_order_relaxed)) return false;
     const long got = source.ReadAt(r.block, kBlockCapacity, at);
     // Bytes the range before this one reads too: it meets the same end or failure first.
     if (got <= 0) return false;

@@ -63,9 +63,9 @@ void StartRange(TextRange& range, int64_t from, int64_t end_from, bool count_lin
 
 // Prepares range to be the stretch of the text that follows the first LF at or after
 // cut_at - 1, up to the first LF at or after end_from; a stretch without any LF is empty,
-// and belongs to the range before it. False: the range is empty, and finished.
+// and belongs to the range before it. False: the range is empty, and finished, or stop was set.
 bool FindRangeStart(TextRange& range, TextSource& source, int64_t cut_at, int64_t end_from,
-                    bool wide);
+                    bool wide, const std::atomic<bool>& stop);
 
 // Scans range on from where it stopped, keeping its marker reads in found from count on,
 // until the range is finished or found is full (then it pauses before the next marker read),

@@ -6,8 +6,8 @@
 //   byte 1: bit 0 counts lines; bit 1 fails the text's reading at byte `at`; bit 2 fails the
 //           catalog's append after `at` bytes; bit 3 fails the catalog's flush; bit 4, with
 //           reads of the full block, puts a filler of nearly a block in front of the text, so
-//           that the block's end falls inside it; bit 5 also has two workers read the text
-//           from a memory file, in segments of the read size
+//           that the block's end falls inside it; bit 5 also has the text cut into 2 to 8
+//           ranges that threads read side by side (the count and the chunk pass from `at`)
 //   bytes 2, 3: `at`, little-endian, taken modulo the whole text's size + 1
 //   byte 4: the filler: its low 7 bits less 64 move the block's end, its high bit picks line
 //           feeds over a single long line
@@ -27,10 +27,10 @@
 #include "catalog/catalog_reader.h"
 #include "fuzz_check.h"
 #include "scan/catalog_run.h"
+#include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
 #include "support/memory_files.h"
 #include "support/reference_reader.h"
-#include "support/short_reads.h"
 
 namespace orvcat::fuzz {
 namespace {
@@ -45,7 +45,7 @@ constexpr unsigned kFailRead = 1u << 1;
 constexpr unsigned kFailAppend = 1u << 2;
 constexpr unsigned kFailFinish = 1u << 3;
 constexpr unsigned kPadToBlockEnd = 1u << 4;
-constexpr unsigned kWorkers = 1u << 5;
+constexpr unsigned kRanges = 1u << 5;
 constexpr char kTextName[] = "T.TXT";
 
 struct Setup {
@@ -130,15 +130,18 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
   CompareWithReference(scanner, s.text.size(), countLines, reference);
 }
 
-// The text read at any offset, so that workers may read it side by side, find the same marker
-// reads.
-void CheckWorkersAgainstReference(const Setup& s) {
+// The text cut into ranges read side by side (2 to kRangesMax, from the byte `at`), with the
+// reads of the read size and a failed read where the flags say, finds the same marker reads.
+void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& reference) {
   static PieceScanner scanner;
-  if (s.text.empty()) return;
-  testing::StringSource whole(s.text);
-  testing::ShortReads source(whole, s.readSize);
-  StartPieceScanner(scanner, source, false);
-  CompareWithReference(scanner, s.text.size(), false, testing::ReadMarkerReads(s.text));
+  MemoryFiles files;
+  files.files[kTextName] = s.text;
+  if ((s.flags & kFailRead) != 0) files.failReadAt[kTextName] = s.at;
+  files.longestRead = s.readSize;
+  files.OpenText(kTextName);
+  const int ranges = 2 + static_cast<int>(s.at % (kRangesMax - 1));
+  StartPlannedScan(scanner, files, false, {ranges, (s.at & 1) == 0 && HasWideChunks()});
+  CompareWithReference(scanner, s.text.size(), false, reference);
 }
 
 // The name as the marker line rules read it, written out plainly.
@@ -252,8 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const orvcat::testing::ReferenceResult reference =
       orvcat::testing::ReadMarkerReads(setup.text, failAt);
   orvcat::fuzz::CheckScannerAgainstReference(setup, reference);
-  if ((setup.flags & orvcat::fuzz::kWorkers) != 0) {
-    orvcat::fuzz::CheckWorkersAgainstReference(setup);
+  if ((setup.flags & orvcat::fuzz::kRanges) != 0) {
+    orvcat::fuzz::CheckRangesAgainstReference(setup, reference);
   }
   orvcat::fuzz::CheckRun(setup, reference);
   return 0;

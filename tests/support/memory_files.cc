@@ -21,17 +21,23 @@ const std::string& MemoryFiles::Catalog() const {
   return found == files.end() ? kNone : found->second;
 }
 
+int64_t MemoryFiles::TextLength() const {
+  const int64_t stored = ValueOr(fillerCount, textPath_, int64_t{0}) +
+                         static_cast<int64_t>(files.at(textPath_).size());
+  return std::max(stored, ValueOr(paddedTo, textPath_, int64_t{0}));
+}
+
 int64_t MemoryFiles::Size() {
   if (!textOpen || readInOrder.count(textPath_) != 0) return -1;
-  return ValueOr(fillerCount, textPath_, int64_t{0}) +
-         static_cast<int64_t>(files.at(textPath_).size());
+  return TextLength();
 }
 
 long MemoryFiles::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   if (!textOpen) return -1;
   const std::string& stored = files.at(textPath_);
   const int64_t filler = ValueOr(fillerCount, textPath_, int64_t{0});
-  const int64_t size = filler + static_cast<int64_t>(stored.size());
+  const int64_t end = filler + static_cast<int64_t>(stored.size());
+  const int64_t size = TextLength();
   const int64_t failAt = ValueOr(failReadAt, textPath_, int64_t{-1});
   if (longestRead != 0) capacity = std::min(capacity, longestRead);
 
@@ -43,16 +49,17 @@ long MemoryFiles::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   const int64_t n = std::clamp<int64_t>(stop - offset, 0, static_cast<int64_t>(capacity));
   for (int64_t done = 0; done < n;) {
     const int64_t at = offset + done;
-    if (at < filler) {
-      const int64_t run = std::min(n - done, filler - at);
+    if (at < filler || at >= end) {
+      const int64_t run = std::min(n - done, at < filler ? filler - at : size - at);
       std::memset(buffer + done, fillerByte, static_cast<size_t>(run));
       done += run;
     } else {
-      const int64_t run = n - done;
+      const int64_t run = std::min(n - done, end - at);
       std::memcpy(buffer + done, stored.data() + (at - filler), static_cast<size_t>(run));
       done += run;
     }
   }
+  if (bytesRead != nullptr) bytesRead->fetch_add(n, std::memory_order_relaxed);
   return static_cast<long>(n);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -28,6 +29,10 @@ class MemoryFiles : public CatalogFiles {
   // read a text of gigabytes: that many copies of fillerByte come before the stored bytes.
   std::map<std::string, int64_t> fillerCount;
   char fillerByte = '\n';
+  // Text files whose stored bytes are followed by fillerByte up to this length.
+  std::map<std::string, int64_t> paddedTo;
+  // When set, counts every byte the text's reads deliver, from any thread.
+  std::atomic<int64_t>* bytesRead = nullptr;
 
   // Text files read in order only, as a pipe is: their Size is -1.
   std::set<std::string> readInOrder;
@@ -59,6 +64,9 @@ class MemoryFiles : public CatalogFiles {
 
  private:
   std::string catalogPath_;
+  // The text's length: filler, stored bytes and padding.
+  int64_t TextLength() const;
+
   std::string textPath_;
   int64_t appended_ = 0;
 };

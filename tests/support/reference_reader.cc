@@ -48,9 +48,7 @@ ReferenceStep ReferenceReader::Next(ReferenceRead& read) {
   return ReferenceStep::kRead;
 }
 
-namespace {
-
-ReferenceResult Collect(std::string_view bytes, int64_t fail_at, bool markers_only) {
+ReferenceResult ReadMarkerReads(std::string_view bytes, int64_t fail_at) {
   ReferenceResult result;
   ReferenceReader reader(bytes, fail_at);
   ReferenceRead read;
@@ -61,15 +59,9 @@ ReferenceResult Collect(std::string_view bytes, int64_t fail_at, bool markers_on
       result.readError = true;
       break;
     }
-    if (!markers_only || read.text[0] == '|') result.reads.push_back(read);
+    if (read.text[0] == '|') result.reads.push_back(read);
   }
   return result;
-}
-
-}  // namespace
-
-ReferenceResult ReadMarkerReads(std::string_view bytes, int64_t fail_at) {
-  return Collect(bytes, fail_at, true);
 }
 
 }  // namespace orvcat::testing

@@ -22,9 +22,12 @@ ScanRecord MakeScanRecord(const char* text, int length, int64_t position, int64_
   return ScanRecord{text[1], name, position, line};
 }
 
-std::vector<ScanRecord> ReferenceRecords(const std::string& text, bool count_lines) {
+std::vector<ScanRecord> ReferenceRecords(const std::string& text, bool count_lines, int64_t fail_at,
+                                         bool* read_error) {
   std::vector<ScanRecord> records;
-  for (const ReferenceRead& read : ReadMarkerReads(text).reads) {
+  const ReferenceResult result = ReadMarkerReads(text, fail_at);
+  if (read_error != nullptr) *read_error = result.readError;
+  for (const ReferenceRead& read : result.reads) {
     if (read.text.size() < 2 ||
         std::string_view("MNTCSA").find(read.text[1]) == std::string_view::npos) {
       continue;

@@ -25,8 +25,10 @@ std::ostream& operator<<(std::ostream& out, const ScanRecord& r);
 // The record of a delivered read of length characters.
 ScanRecord MakeScanRecord(const char* text, int length, int64_t position, int64_t line);
 
-// The marker lines of text as the plain reference reader finds them.
-std::vector<ScanRecord> ReferenceRecords(const std::string& text, bool count_lines);
+// The marker lines of text as the plain reference reader finds them; with fail_at, the read of
+// that byte fails, and *read_error says whether the reader met the failure.
+std::vector<ScanRecord> ReferenceRecords(const std::string& text, bool count_lines,
+                                         int64_t fail_at = -1, bool* read_error = nullptr);
 
 // A random text of the bytes that matter to the scan, up to 700 bytes, lines of all lengths
 // among them.

@@ -16,6 +16,11 @@ long ShortReads::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   return inner_.ReadAt(buffer, most, offset);
 }
 
+long CutShort::ReadAt(char* buffer, size_t capacity, int64_t offset) {
+  if (offset >= cut_) return 0;
+  return inner_.ReadAt(buffer, std::min(capacity, static_cast<size_t>(cut_ - offset)), offset);
+}
+
 long StringSource::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   const auto size = static_cast<int64_t>(text_.size());
   if (offset < 0 || offset > size) return -1;

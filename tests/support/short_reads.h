@@ -24,6 +24,19 @@ class ShortReads : public TextSource {
   uint32_t seed_;
 };
 
+// Another source's text cut short at cut bytes under the scan, as when another program
+// truncates the file: Size still gives the length from before.
+class CutShort : public TextSource {
+ public:
+  CutShort(TextSource& inner, int64_t cut) : inner_(inner), cut_(cut) {}
+  int64_t Size() override { return inner_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override;
+
+ private:
+  TextSource& inner_;
+  int64_t cut_;
+};
+
 // A text held in memory, read at any offset or, with in_order, as a pipe is.
 class StringSource : public TextSource {
  public:
