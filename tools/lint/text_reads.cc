@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace orvcat::lint {
 namespace {
@@ -142,6 +145,36 @@ int ChunkMasks(const char* p, uint64_t* lf, uint64_t* opens) {
   return lfCount;
 }
 
+#if defined(__x86_64__)
+// ChunkMasks with AVX2, two 32-byte halves at a time.
+__attribute__((target("avx2,popcnt"))) int ChunkMasksWide(const char* p, uint64_t* lf,
+                                                          uint64_t* opens) {
+  uint64_t l = 0;
+  uint64_t bars = 0;
+  uint64_t letters = 0;
+  uint64_t blanks = 0;
+  const auto bitsOf = [](__m256i m) __attribute__((target("avx2"))) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m)));
+  };
+  for (int k = 0; k < 2; ++k) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+    const __m256i fromA =
+        _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
+    const __m256i isBlank = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')));
+    const int shift = 32 * k;
+    l |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))) << shift;
+    bars |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|'))) << shift;
+    letters |= bitsOf(isLetter) << shift;
+    blanks |= bitsOf(isBlank) << shift;
+  }
+  *lf = l;
+  *opens = (bars & ((letters >> 1) | (uint64_t{1} << 63))) | blanks;
+  return std::popcount(l);
+}
+#endif
+
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -173,7 +206,8 @@ size_t PlainLongLineEnd(const TextReads& r, size_t begin, size_t from) {
 // (fewer than 80 bytes before its LF) that LineMayMatter passes, or a long line whose reads
 // PlainLongLineEnd passes: no such read can matter, and most lines of a text are such. True
 // when it stepped.
-bool SkipPlainLines(TextReads& r) {
+template <int (*Masks)(const char*, uint64_t*, uint64_t*)>
+bool SkipPlainLinesWith(TextReads& r) {
   size_t begin = r.at;  // the start of the line in progress
   size_t i = r.at;
   int64_t lines = 0;
@@ -181,7 +215,7 @@ bool SkipPlainLines(TextReads& r) {
   while (r.end - i >= kChunk) {
     uint64_t lf;
     uint64_t opens;
-    const int lfCount = ChunkMasks(r.buffer + i, &lf, &opens);
+    const int lfCount = Masks(r.buffer + i, &lf, &opens);
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
     if (i + firstLf - begin >= static_cast<size_t>(kPieceMax)) {
       const size_t lineEnd = PlainLongLineEnd(r, begin, lf == 0 ? i + kChunk : i + firstLf);
@@ -213,6 +247,27 @@ bool SkipPlainLines(TextReads& r) {
   r.line += lines;
   r.lineBegin = r.base + static_cast<int64_t>(begin);
   return true;
+}
+
+bool SkipPlainLinesBase(TextReads& r) {
+  return SkipPlainLinesWith<ChunkMasks>(r);
+}
+
+#if defined(__x86_64__)
+// Flattened, so that the chunk pass runs as AVX2 code throughout.
+__attribute__((target("avx2,popcnt"), flatten)) bool SkipPlainLinesWide(TextReads& r) {
+  return SkipPlainLinesWith<ChunkMasksWide>(r);
+}
+#endif
+
+bool SkipPlainLines(TextReads& r) {
+#if defined(__x86_64__)
+  // Measured on the 1 GiB texts of bench/compare: the chunk pass takes most of lint's time, and
+  // AVX2 halves it where the processor has it.
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return SkipPlainLinesWide(r);
+#endif
+  return SkipPlainLinesBase(r);
 }
 
 // True when characters other than the line end follow the bytes before at on their line.
