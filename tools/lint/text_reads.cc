@@ -21,7 +21,26 @@ constexpr size_t kNoLf = static_cast<size_t>(-1);
 constexpr size_t kReadNeeds = kPieceBytesMax + 1;
 
 bool IsKindLetter(char c) {
-  return c != '\0' && std::strchr("MNTCSA", c) != nullptr;
+  return c == 'M' || c == 'N' || c == 'T' || c == 'C' || c == 'S' || c == 'A';
+}
+
+// Whether a read in the middle of a line that begins at buffer[p] may be a marker line: '|'
+// and a kind letter. True when the bytes known cannot tell.
+bool MidReadMayMatter(const TextReads& r, size_t p) {
+  return r.buffer[p] == '|' && (p + 1 >= r.end || IsKindLetter(r.buffer[p + 1]));
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether a short line beginning at buffer[p] may hold a marker line or one that looks like
+// it: '|' and a letter, at its start or behind blanks and tabs. True when the bytes known
+// cannot tell.
+bool LineMayMatter(const TextReads& r, size_t p) {
+  while (p < r.end && (r.buffer[p] == ' ' || r.buffer[p] == '\t')) ++p;
+  if (p + 1 >= r.end) return true;
+  return r.buffer[p] == '|' && IsLetter(r.buffer[p + 1]);
 }
 
 // Keeps the unread bytes and appends what the file holds next, until a read can be taken
@@ -80,8 +99,7 @@ void BeginLine(TextReads& r) {
 // it: true when it did. A read ends at its LF if that is one of its first 80 bytes, and is 80
 // characters when no LF is among its first 81 bytes.
 bool SkipPlainRead(TextReads& r, bool line_start) {
-  const char c = r.buffer[r.at];
-  if (c == '|' || (line_start && (c == ' ' || c == '\t'))) return false;
+  if (line_start ? LineMayMatter(r, r.at) : MidReadMayMatter(r, r.at)) return false;
   const size_t lf = FindLf(r);
   const size_t known = r.end - r.at;
   if (lf != kNoLf && lf - r.at < static_cast<size_t>(kPieceMax)) {
@@ -175,36 +193,21 @@ __attribute__((target("avx2,popcnt"))) int ChunkMasksWide(const char* p, uint64_
 }
 #endif
 
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Whether a short line beginning at buffer[p] may hold a marker line or one that looks like
-// it: '|' and a letter, at its start or behind blanks and tabs. True when the bytes known
-// cannot tell.
-bool LineMayMatter(const TextReads& r, size_t p) {
-  while (p < r.end && (r.buffer[p] == ' ' || r.buffer[p] == '\t')) ++p;
-  if (p + 1 >= r.end) return true;
-  return r.buffer[p] == '|' && IsLetter(r.buffer[p + 1]);
-}
-
-// The LF that ends the long line beginning at buffer[begin], when none of its later reads can
-// matter: each of them begins 80 bytes after the one before it, and only one that begins with
-// '|' can be a marker line. from: no LF lies in buffer[begin..from). kNoLf when one may
-// matter or the LF is not in the buffer.
-size_t PlainLongLineEnd(const TextReads& r, size_t begin, size_t from) {
-  const void* lf = std::memchr(r.buffer + from, '\n', r.end - from);
-  if (lf == nullptr) return kNoLf;
-  const auto lineEnd = static_cast<size_t>(static_cast<const char*>(lf) - r.buffer);
-  for (size_t p = begin + kPieceMax; p < lineEnd; p += kPieceMax) {
-    if (r.buffer[p] == '|') return kNoLf;
+// Whether the reads of the long line that begins at buffer[begin] that begin in
+// buffer[from..to) cannot matter: after its first, a read of the line begins every 80 bytes,
+// and only one that MidReadMayMatter passes can be a marker line.
+bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
+  const size_t first = begin + kPieceMax;
+  size_t p = from <= first ? first : first + (from - first + kPieceMax - 1) / kPieceMax * kPieceMax;
+  for (; p < to; p += kPieceMax) {
+    if (MidReadMayMatter(r, p)) return false;
   }
-  return lineEnd;
+  return true;
 }
 
 // From a line start, steps over whole lines, 64 bytes at a time, while each is one read
 // (fewer than 80 bytes before its LF) that LineMayMatter passes, or a long line whose reads
-// PlainLongLineEnd passes: no such read can matter, and most lines of a text are such. True
+// LongLinePlain passes: no such read can matter, and most lines of a text are such. True
 // when it stepped.
 template <int (*Masks)(const char*, uint64_t*, uint64_t*)>
 bool SkipPlainLinesWith(TextReads& r) {
@@ -218,13 +221,14 @@ bool SkipPlainLinesWith(TextReads& r) {
     const int lfCount = Masks(r.buffer + i, &lf, &opens);
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
     if (i + firstLf - begin >= static_cast<size_t>(kPieceMax)) {
-      const size_t lineEnd = PlainLongLineEnd(r, begin, lf == 0 ? i + kChunk : i + firstLf);
-      if (lineEnd == kNoLf) break;
-      ++lines;
-      begin = lineEnd + 1;
-      i = begin;
-      carry = 1;
-      continue;
+      // The line in progress is long: it is stepped over chunk by chunk while its reads
+      // cannot matter, up to its LF, and the lines after that as any others.
+      if (!LongLinePlain(r, begin, i, i + firstLf)) break;
+      if (lf == 0) {
+        carry = 0;
+        i += kChunk;
+        continue;
+      }
     }
     uint64_t stops = ((lf << 1) | carry) & opens;
     while (stops != 0 && !LineMayMatter(r, i + static_cast<size_t>(std::countr_zero(stops)))) {
