@@ -1,6 +1,6 @@
 // The piece scanner's throughput over in-memory texts of the three shapes, beside a plain
-// memchr pass over the same bytes for scale, and over page-cached files scanned alone or by
-// the workers, which sets the size from which the workers pay.
+// memchr pass over the same bytes for scale, and over page-cached files scanned alone or in
+// ranges side by side, which sets the size from which the ranges pay and how many.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -133,7 +133,7 @@ void BM_ScanFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanFile)
-    ->ArgsProduct({{1, 4, 16, 64, 256}, {1, 2, 4, 6, orvcat::kRangesMax}})
+    ->ArgsProduct({{1, 2, 4, 8, 16, 64, 256}, {1, 2, 4, 6, orvcat::kRangesMax}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, kLargeText, false)

@@ -277,6 +277,34 @@ TEST(ScannerDifferentialTest, A0x1AOrAReadErrorOrAShortFileInAnyRange) {
   }
 }
 
+// Fails the reads that begin at one offset, and only those.
+class FailsReadsAt : public TextSource {
+ public:
+  FailsReadsAt(TextSource& inner, int64_t offset) : inner_(inner), offset_(offset) {}
+  int64_t Size() override { return inner_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    return offset == offset_ ? -1 : inner_.ReadAt(buffer, capacity, offset);
+  }
+
+ private:
+  TextSource& inner_;
+  int64_t offset_;
+};
+
+TEST(ScannerDifferentialTest, ACutThatCannotBeReadIsAReadErrorNotAGap) {
+  // Only the worker that looks for the start of range 1 fails; the range before it reads on
+  // to its end, and the text between that end and the cut must not go missing.
+  const std::string text = testing::MakeText(TextShape::kTables, 24000);
+  StringSource whole(text);
+  FailsReadsAt source(whole, FirstCut(static_cast<int64_t>(text.size()), 2) - 1);
+  const ScanOutcome out = Scan(source, false, {false, 2});
+  EXPECT_TRUE(out.readError);
+  const std::vector<Record> all = ReferenceRecords(text, false);
+  ASSERT_LT(out.records.size(), all.size());
+  EXPECT_TRUE(std::equal(out.records.begin(), out.records.end(), all.begin()))
+      << "the marker lines before the cut, in order";
+}
+
 TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
   std::mt19937 rng(29);
   for (int round = 0; round < 3000; ++round) {

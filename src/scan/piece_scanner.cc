@@ -77,8 +77,9 @@ PieceStep EndScan(PieceScanner& s, PieceStep step) {
 
 ScanPlan PlanScan(TextSource& source, bool count_lines) {
   const int64_t size = source.Size();
-  const bool ranged = !count_lines && size >= kRangedTextMin;
-  return ScanPlan{ranged ? std::clamp(ProcessorsAllowed(), 1, kRangesMax) : 1, HasWideChunks()};
+  if (count_lines || size < kRangedTextMin) return ScanPlan{1, HasWideChunks()};
+  const auto most = static_cast<int>(std::min<int64_t>(size / kRangeBytesMin, kRangesMax));
+  return ScanPlan{std::clamp(ProcessorsAllowed(), 1, most), HasWideChunks()};
 }
 
 void StartPlannedScan(PieceScanner& s, TextSource& source, bool count_lines, const ScanPlan& plan) {

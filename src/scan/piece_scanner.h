@@ -16,9 +16,12 @@ namespace orvcat {
 // page-cached 1 GiB texts with 15 processors: 8 threads come within 1.1 times the floor of
 // the machine (bench/compare); 10 to 15 gain little more than the noise between runs.
 inline constexpr int kRangesMax = 8;
-// The smallest text read in ranges. Measured with the whole program, many runs each: at 2 MiB
-// the threads cost 0.6 ms more than they save, at 4 MiB they save 0.4 ms, at 16 MiB 3 ms.
+// The smallest text read in ranges, and the least a range holds: each thread costs about 40 µs
+// to start and to wait for. Measured (scanner_bench, BM_ScanFile, page-cached prose): 2 MiB
+// scan as fast alone as in ranges; 4 MiB take 0.39 ms alone, 0.26 ms in 4 ranges and 0.38 ms
+// in 8; 8 MiB 0.70 ms alone, 0.37 ms in 4 and 0.40 ms in 8; 16 MiB are best in 8.
 inline constexpr int64_t kRangedTextMin = 4 << 20;
+inline constexpr int64_t kRangeBytesMin = 1 << 20;
 
 // A delivered read of the text that begins with '|' and a kind letter: a marker line.
 struct MarkerPiece {
@@ -65,7 +68,8 @@ struct PieceScanner {
 
 // The plan StartPieceScanner takes: ranges only for a regular text of kRangedTextMin bytes or
 // more and without line counting, as many as the processors this process may run on allow,
-// at most kRangesMax; the AVX2 pass where the processor has it.
+// at most kRangesMax and at most one for each kRangeBytesMin of the text; the AVX2 pass where
+// the processor has it.
 ScanPlan PlanScan(TextSource& source, bool count_lines);
 
 // Prepares scanner to read source from its start by plan (a text read in order, or with

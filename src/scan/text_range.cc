@@ -139,8 +139,13 @@ bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t en
   for (int64_t at = std::max<int64_t>(cut_at - 1, 0); at < end_from;) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const long got = source.ReadAt(r.block, kBlockCapacity, at);
-    // Bytes the range before this one reads too: it meets the same end or failure first.
-    if (got <= 0) return false;
+    // The range before this one reads these bytes too and mostly meets the same end or failure
+    // first; should it not, the bytes up to the cut are lost, so the text must end here.
+    if (got <= 0) {
+      r.failed = got < 0;
+      r.textEnds = got == 0;
+      return false;
+    }
     const auto n = static_cast<size_t>(std::min<int64_t>(got, end_from - at));
     if (const void* lf = std::memchr(r.block, '\n', n)) {
       StartRange(r, at + (static_cast<const char*>(lf) - r.block) + 1, end_from, false, wide);

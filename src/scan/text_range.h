@@ -63,7 +63,8 @@ void StartRange(TextRange& range, int64_t from, int64_t end_from, bool count_lin
 
 // Prepares range to be the stretch of the text that follows the first LF at or after
 // cut_at - 1, up to the first LF at or after end_from; a stretch without any LF is empty,
-// and belongs to the range before it. False: the range is empty, and finished, or stop was set.
+// and belongs to the range before it. False: the range is empty, and finished (failed or
+// textEnds when the search could not read on), or stop was set.
 bool FindRangeStart(TextRange& range, TextSource& source, int64_t cut_at, int64_t end_from,
                     bool wide, const std::atomic<bool>& stop);
 
