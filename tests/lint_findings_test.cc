@@ -140,8 +140,8 @@ const FindingCase kCases[] = {
      "inside the line, at column 81\n",
      1},
     {"MidLineMarker", std::string(80, 'x') + "|M|inside|\r\n" + std::string(160, 'y') + "|m|no\r\n",
-     "T.TXT:1:81: warning: a read of 80 characters begins with '|M' here, in the middle of a long "
-     "line, and orvcat files it as a marker line\n",
+     "T.TXT:1:81: warning: '|M' begins a read here, in the middle of a long line that orvcat "
+     "reads 80 characters at a time, and orvcat files it as a marker line\n",
      1},
     {"EarlyEnd", "|T|t|\r\n\x1A|M|a|\r\n|M|b|\r\n",
      "T.TXT:2:1: warning: a 0x1A byte ends the text here; orvcat reads nothing after it, and 1 "

@@ -338,8 +338,8 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
   const int nameLength = static_cast<int>(std::strlen(name));
   if (!read.lineStart) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
-        "a read of 80 characters begins with '|%c' here, in the middle of a long line, and "
-        "orvcat files it as a marker line",
+        "'|%c' begins a read here, in the middle of a long line that orvcat reads 80 "
+        "characters at a time, and orvcat files it as a marker line",
         kind);
   } else if (read.length == kPieceMax && read.lineGoesOn) {
     Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
