@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "dump/name_escape.h"
 #include "lint/stop_texts.h"
@@ -12,7 +13,8 @@
 namespace orvcat::lint {
 namespace {
 
-constexpr int64_t kOffsetMax = 2147483647;
+// A record's offset holds 32 bits.
+constexpr int64_t kOffsetMax = std::numeric_limits<int32_t>::max();
 
 struct Place {
   int64_t line;
