@@ -18,9 +18,8 @@ namespace orvcat {
 // The most bytes read from the text at once: they stay in the processor's cache.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
 // The marker reads one range keeps before it pauses. A text within every limit of a catalog
-// run holds at most 992 (487 M, 6 T, 99 N, 400 C, S and A items), so only a text that breaks
-// a limit, or reads that begin with '|' and a kind letter beyond what a run catalogs, make a
-// range pause before its end.
+// run holds fewer than 1,000 (under 490 M, 6 T, 99 N, 400 C, S and A items), so only a text
+// that breaks a limit makes a range pause before its end.
 inline constexpr int kRangeFindingsMax = 1024;
 // A range's end when it has none before the text's: its last cut moves past any offset.
 inline constexpr int64_t kTextEnd = INT64_MAX;
