@@ -1,0 +1,66 @@
+// The vector pass of lint's reader: each of its forms gives the masks its contract defines,
+// byte by byte, so the form a processor without AVX2 runs is checked on any machine.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "lint/chunk_masks.h"
+
+namespace orvcat::lint {
+namespace {
+
+struct Masks {
+  uint64_t lf;
+  uint64_t opens;
+  int lfCount;
+  bool operator==(const Masks&) const = default;
+};
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The contract, one byte at a time.
+Masks Defined(const std::string& chunk) {
+  Masks m{};
+  for (size_t k = 0; k < kChunk; ++k) {
+    const char c = chunk[k];
+    const bool barBeforeLetter = c == '|' && (k + 1 == kChunk || IsAsciiLetter(chunk[k + 1]));
+    m.lf |= static_cast<uint64_t>(c == '\n') << k;
+    m.opens |= static_cast<uint64_t>(c == ' ' || c == '\t' || barBeforeLetter) << k;
+  }
+  m.lfCount = std::popcount(m.lf);
+  return m;
+}
+
+TEST(LintChunkMasks, EveryFormGivesTheDefinedMasks) {
+  // The bytes that the masks tell apart, their neighbours in the code table, and any byte.
+  static const char kBytes[] = "\n\n||||  \t\taAzZmM@[`{\r\x1A\x80\xC1\xFF-0";
+  std::mt19937 rng(64);
+#if defined(__x86_64__)
+  const bool wide = __builtin_cpu_supports("avx2");
+#endif
+  for (int i = 0; i < 20000; ++i) {
+    std::string chunk(kChunk, ' ');
+    for (char& c : chunk) {
+      c = i % 4 == 0 ? static_cast<char>(rng()) : kBytes[rng() % (sizeof kBytes - 1)];
+    }
+    const Masks want = Defined(chunk);
+    Masks got{};
+    got.lfCount = ChunkMasks(chunk.data(), &got.lf, &got.opens);
+    ASSERT_EQ(got, want) << "chunk " << i;
+#if defined(__x86_64__)
+    if (!wide) continue;
+    Masks gotWide{};
+    gotWide.lfCount = ChunkMasksWide(chunk.data(), &gotWide.lf, &gotWide.opens);
+    ASSERT_EQ(gotWide, want) << "chunk " << i;
+#endif
+  }
+}
+
+}  // namespace
+}  // namespace orvcat::lint

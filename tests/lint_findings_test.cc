@@ -1,0 +1,193 @@
+// orvcat-lint over small texts: each kind of finding, exactly as printed, and the status.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "support/lint_runs.h"
+
+namespace orvcat::testing {
+namespace {
+
+struct FindingCase {
+  const char* name;
+  std::string text;
+  std::string findings;  // standard output, with "T.TXT" as the text's name
+  int status;
+};
+
+// ctest shows a case by its name, never by its bytes.
+void PrintTo(const FindingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string GroupOf(const std::string& t_name, int ms, const std::string& m_prefix) {
+  return "|T|" + t_name + "|\r\n" + MarkerLines('M', m_prefix, ms);
+}
+
+std::string Groups(int count, int ms) {
+  std::string text;
+  for (int g = 1; g <= count; ++g) text += GroupOf("G" + std::to_string(g), ms, "m");
+  return text;
+}
+
+std::string TopNotes(const std::string& items) {
+  std::string notes;
+  int line = 1;
+  for (size_t i = 0; i < items.size(); i += 4) {
+    notes += "T.TXT:" + std::to_string(line++) + ":1: note: counted in T + A: " + items[i] +
+             " item \"" + items.substr(i + 1, 3) + "\"\n";
+  }
+  return notes;
+}
+
+const FindingCase kCases[] = {
+    {"Clean",
+     "|T|Welcome|\r\n|M|Setup|\r\ntext\r\n|N|Index|\r\n|C|Help|\r\n|S|See|\r\n|A|About|\r\n", "",
+     0},
+    {"GroupLimit", GroupOf("Big", 91, "m"),
+     "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
+     "T.TXT:1:1: note: group \"BIG\" begins here and holds 91 M items, 2 past the limit of 89\n",
+     2},
+    {"TwoGroupsPastTheLimit", Groups(2, 90),
+     "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
+     "T.TXT:1:1: note: group \"G1\" begins here and holds 90 M items, 1 past the limit of 89\n"
+     "T.TXT:182:1: error: the 90th M item of group \"G2\", which holds 90 M items, 1 past the "
+     "limit of 89\n"
+     "T.TXT:92:1: note: group \"G2\" begins here and holds 90 M items, 1 past the limit of 89\n",
+     2},
+    {"GroupLimitBeforeAnyT", MarkerLines('M', "m", 90) + "|T|t|\r\n",
+     "T.TXT:1:1: warning: the 90 M items from here to the first T item, on line 91, never reach "
+     "the catalog\n"
+     "T.TXT:90:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
+     "T.TXT:1:1: note: the M items before the first T item begin here (the first is \"M01\"); they "
+     "are 90 M items, 1 past the limit of 89\n",
+     2},
+    {"NLimit", "|T|t|\r\n" + MarkerLines('N', "n", 101),
+     "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded\n"
+     "T.TXT:102:1: error: N item takes N to 101, 2 past the limit of 99\n",
+     2},
+    {"TopLimitAtT", MarkerLines('T', "t", 7),
+     "T.TXT:7:1: error: orvcat stops here: Too many top menu items (T + A > 6). 0, 7\n" +
+         TopNotes("TT01TT02TT03TT04TT05TT06"),
+     2},
+    {"TopLimitAtA", MarkerLines('T', "t", 4) + MarkerLines('A', "a", 3),
+     "T.TXT:7:1: error: orvcat stops here: Too many top menu items (T + A > 6)2. 3, 4\n" +
+         TopNotes("TT01TT02TT03TT04AA01AA02"),
+     2},
+    {"AcLimit", MarkerLines('A', "a", 6) + MarkerLines('C', "c", 14),
+     "T.TXT:20:1: error: orvcat stops here: Too many top menu items (A + C > 19).\n", 2},
+    // The fifth group's 38th M record in name order is the 399th record of the menu; orvcat
+    // stops where the group closes, at the sixth T item.
+    {"MenuLimitAtGroupClose", Groups(4, 89) + GroupOf("Fifth", 40, "m") + "|T|Sixth|\r\n",
+     "T.TXT:402:1: error: orvcat stops here: Max. number of main menu items exceeded (398).\n"
+     "T.TXT:361:1: note: group \"FIFTH\" begins here, with 40 M items; the menu held 360 records "
+     "before it\n"
+     "T.TXT:399:1: note: M record \"M38\" is record 399 of the main menu\n",
+     2},
+    {"CsaListFull", "|T|t|\r\n" + MarkerLines('S', "s", 401),
+     "T.TXT:402:1: error: orvcat stops here: Max. number of C, S and A items exceeded (400).\n", 2},
+    {"ThreeLimits",
+     "|T|t|\r\n" + MarkerLines('N', "n", 100) + MarkerLines('T', "u", 6) +
+         MarkerLines('C', "c", 20),
+     "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded\n"
+     "T.TXT:107:1: error: T item takes T + A to 7 (T 7, A 0), 1 past the limit of 6\n"
+     "T.TXT:1:1: note: counted in T + A: T item \"T\"\n"
+     "T.TXT:102:1: note: counted in T + A: T item \"U01\"\n"
+     "T.TXT:103:1: note: counted in T + A: T item \"U02\"\n"
+     "T.TXT:104:1: note: counted in T + A: T item \"U03\"\n"
+     "T.TXT:105:1: note: counted in T + A: T item \"U04\"\n"
+     "T.TXT:106:1: note: counted in T + A: T item \"U05\"\n"
+     "T.TXT:127:1: error: C item takes A + C to 20, 1 past the limit of 19\n",
+     2},
+    {"CutName", "|T|Getting started|\r\n|M|abcdefghijklmnopqrstuvwxyz0123456789|\r\n",
+     "T.TXT:1:1: warning: the name of this T item is cut at 12 characters: \"GETTING STAR\" is "
+     "kept, \"ted\" is lost\n"
+     "T.TXT:2:1: warning: the name of this M item is cut at 12 characters: \"ABCDEFGHIJKL\" is "
+     "kept, \"mnopqrstuvwx\"... is lost\n",
+     1},
+    {"UnclosedName", "|T|Safety\r\n|M|\r\n",
+     "T.TXT:1:1: warning: no '|' closes the name of this T item, so its name \"SAFETY\\n\" ends in "
+     "a line feed\n"
+     "T.TXT:2:1: warning: no '|' closes the name of this M item, so its name \"\\n\" ends in a "
+     "line feed\n",
+     1},
+    {"EmptyName", "|T\r\n|M||\r\n",
+     "T.TXT:1:1: warning: T item without a name\nT.TXT:2:1: warning: M item without a name\n", 1},
+    // Table rules and rows have no letter right after the '|'.
+    {"PassedOver", "|T|t|\r\n|m|x|\r\n|X|x|\r\n  |M|x|\r\n\t|M\r\n|---|---|\r\n| a | b |\r\n",
+     "T.TXT:2:1: warning: 'm' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line\n"
+     "T.TXT:3:1: warning: 'X' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line\n"
+     "T.TXT:4:1: warning: '|M' behind leading blanks: a marker line begins in column 1, so orvcat "
+     "passes over this line\n"
+     "T.TXT:5:1: warning: '|M' behind leading blanks: a marker line begins in column 1, so orvcat "
+     "passes over this line\n",
+     1},
+    {"MItemsBeforeTheFirstT", "|M|a|\r\n|M|b|\r\ntext\r\n|T|t|\r\n|M|c|\r\n",
+     "T.TXT:1:1: warning: the 2 M items from here to the first T item, on line 4, never reach the "
+     "catalog\n",
+     1},
+    // Without any T item they reach the catalog, under a T record without a name.
+    {"MItemsWithoutAnyT", "|M|a|\r\n|M|b|\r\n", "", 0},
+    // Lines of exactly 80 characters are read whole.
+    {"LongMarkerLine",
+     "|T|t|" + std::string(80, 'x') + "\r\n|S|y|" + std::string(75, 'y') + "\r\n|S|z|" +
+         std::string(75, 'z') + "\n",
+     "T.TXT:1:1: warning: marker line longer than 80 characters: the T item's offset 80 falls "
+     "inside the line, at column 81\n",
+     1},
+    {"MidLineMarker", std::string(80, 'x') + "|M|inside|\r\n" + std::string(160, 'y') + "|m|no\r\n",
+     "T.TXT:1:81: warning: '|M' begins a read here, in the middle of a long line that orvcat "
+     "reads 80 characters at a time, and orvcat files it as a marker line\n",
+     1},
+    {"EarlyEnd", "|T|t|\r\n\x1A|M|a|\r\n|M|b|\r\n",
+     "T.TXT:2:1: warning: a 0x1A byte ends the text here; orvcat reads nothing after it, and 1 "
+     "marker line follows\n",
+     1},
+    {"EndMarkAtTheEnd", "|T|t|\r\n\x1A\r\n", "", 0},
+    // Names within one group, among the T, N and C items; S and A names and names in different
+    // groups are never shown side by side.
+    {"DuplicateNames",
+     "|T|a|\r\n|M|x|\r\n|M|y|\r\n|M|x|\r\n|T|b|\r\n|M|x|\r\n|T|a|\r\n|N|n|\r\n|N|n|\r\n|C|c|\r\n"
+     "|C|c|\r\n|S|s|\r\n|S|s|\r\n|A|a|\r\n",
+     "T.TXT:4:1: warning: M item \"X\" has the same name as the M item of line 2 in the same "
+     "group; "
+     "a reader sees both\n"
+     "T.TXT:2:1: note: the first M item \"X\"\n"
+     "T.TXT:7:1: warning: T item \"A\" has the same name as the T item of line 1; a reader sees "
+     "both\n"
+     "T.TXT:1:1: note: the first T item \"A\"\n"
+     "T.TXT:9:1: warning: N item \"N\" has the same name as the N item of line 8; a reader sees "
+     "both\n"
+     "T.TXT:8:1: note: the first N item \"N\"\n"
+     "T.TXT:11:1: warning: C item \"C\" has the same name as the C item of line 10; a reader sees "
+     "both\n"
+     "T.TXT:10:1: note: the first C item \"C\"\n",
+     1},
+    {"EmptyText", "", "", 0},
+    {"BinaryBytes", std::string("\0\x01\n|M\0|\xff\xfe\r\r\n|\x1b[m|\n", 18),
+     "T.TXT:2:1: warning: M item without a name\n", 1},
+};
+
+class LintFindings : public ::testing::TestWithParam<FindingCase> {};
+
+TEST_P(LintFindings, PrintsExactlyThese) {
+  const FindingCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), c.text);
+  const BinaryRun run = RunLint(dir, {"T.TXT"});
+  EXPECT_EQ(run.out, c.findings);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LintFindings, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FindingCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace orvcat::testing

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "scan/item_record.h"
+
+namespace orvcat::lint {
+
+enum class Severity { kError, kWarning, kNote };
+
+// What a finding is about; its name is the "kind" of the JSON form.
+enum class FindingKind {
+  kCantOpen,        // the text cannot be opened
+  kCantRead,        // reading the text failed
+  kGroupLimit,      // a group of more than 89 M items
+  kNLimit,          // an N item past the 99th
+  kTopLimit,        // a T or A item that takes T + A past 6
+  kAcLimit,         // a C item that takes A + C past 19
+  kMenuLimit,       // a group whose close takes the main menu past 398 records
+  kCsaLimit,        // a C, S or A item past the 400th
+  kOffsetLimit,     // a marker line beyond the offsets a catalog holds
+  kCutName,         // a name cut at 12 characters
+  kUnclosedName,    // a name that ends in a line feed
+  kEmptyName,       // a marker line without a name
+  kPassedOver,      // a line that looks like a marker line and is passed over
+  kLostItems,       // M items before the first T item
+  kLongMarkerLine,  // a marker line of more than 80 characters
+  kMidLineMarker,   // a marker that begins a read in the middle of a long line
+  kEarlyEnd,        // a 0x1A byte that ends the text before its end
+  kDuplicateName,   // a name a reader sees twice
+};
+
+inline constexpr int kMessageStorage = 320;
+
+// One finding: where, how bad, what, and its message (without the location).
+struct Finding {
+  int64_t line;    // 1-based; 0 for the text as a whole
+  int64_t column;  // 1-based byte column; 0 for the text as a whole
+  Severity severity;
+  FindingKind kind;
+  char message[kMessageStorage];
+};
+
+// A marker line that a catalog run files, in the terms of its record.
+struct FiledMarker {
+  char kind;
+  char name[kNameStorage];
+  int64_t position;
+  int64_t line;
+  int64_t column;
+};
+
+// Receives what a lint finds, in text order; notes follow the finding they belong to.
+class LintSink {
+ public:
+  virtual ~LintSink() = default;
+  virtual void Report(const Finding& finding) = 0;
+  // Every marker line up to orvcat's first stop, or to the end of a text it completes.
+  virtual void Filed(const FiledMarker&) {}
+};
+
+// "cut-name", "top-limit" and so on.
+const char* FindingKindName(FindingKind kind);
+const char* SeverityName(Severity severity);
+
+}  // namespace orvcat::lint

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdio>
+
+#include "lint/finding.h"
+#include "lint/lint_run.h"
+
+namespace orvcat::lint {
+
+// Prints findings as the GNU form editors read: "TEXT:LINE:COLUMN: error: message", or
+// "TEXT: error: message" for the text as a whole.
+class TextOutput : public LintSink {
+ public:
+  explicit TextOutput(std::FILE* out) : out_(out) {}
+  void StartText(const char* path) { path_ = path; }
+  void Report(const Finding& finding) override;
+
+ private:
+  std::FILE* out_;
+  const char* path_ = "";
+};
+
+// "TEXT: largest group 3/89, N 0/99, T + A 2/6, A + C 1/19, main menu 5/398, C/S/A 1/400".
+void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& summary);
+
+// Prints one JSON document, finding by finding as they come:
+// {"findings": [{"text", "line", "column", "severity", "kind", "message"}...],
+//  "summaries": [...] (with Finish's summaries only), "errors": n, "warnings": n}.
+class JsonOutput : public LintSink {
+ public:
+  explicit JsonOutput(std::FILE* out);
+  void StartText(const char* path) { path_ = path; }
+  void Report(const Finding& finding) override;
+  // Ends the document; paths and summaries (count of each) are left out when count is 0.
+  void Finish(const char* const* paths, const LintSummary* summaries, int count, int errors,
+              int warnings);
+
+ private:
+  std::FILE* out_;
+  const char* path_ = "";
+  int written_ = 0;
+};
+
+}  // namespace orvcat::lint

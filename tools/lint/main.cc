@@ -1,0 +1,86 @@
+// orvcat-lint: every problem of a help text, with its line, before orvcat builds its catalog.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "lint/lint_options.h"
+#include "lint/lint_output.h"
+#include "lint/lint_run.h"
+
+namespace {
+
+using namespace orvcat::lint;
+
+constexpr int kStatusClean = 0;
+constexpr int kStatusWarnings = 1;
+constexpr int kStatusTrouble = 2;
+
+// Sized by the lists' capacities, in static storage, so memory stays flat however large the
+// text is.
+LintStorage storage;
+
+int Lint(const LintOptions& options) {
+  TextOutput text(stdout);
+  // The JSON document opens as it is made, so it is made only when asked for.
+  std::optional<JsonOutput> json;
+  if (options.json) json.emplace(stdout);
+  std::vector<LintSummary> summaries;
+  int errors = 0;
+  int warnings = 0;
+  bool unreadable = false;
+  for (const char* path : options.texts) {
+    LintSink* sink = &text;
+    text.StartText(path);
+    if (json) {
+      json->StartText(path);
+      sink = &*json;
+    }
+    const LintSummary summary = LintText(path, storage, *sink);
+    errors += summary.errors;
+    warnings += summary.warnings;
+    unreadable = unreadable || !summary.readable;
+    summaries.push_back(summary);
+  }
+  const int count = static_cast<int>(options.texts.size());
+  if (json) {
+    json->Finish(options.texts.data(), summaries.data(), options.summary ? count : 0, errors,
+                 warnings);
+  } else if (options.summary) {
+    for (int i = 0; i < count; ++i) WriteSummaryLine(stdout, options.texts[i], summaries[i]);
+  }
+  if (errors > 0 || unreadable) return kStatusTrouble;
+  return warnings > 0 ? kStatusWarnings : kStatusClean;
+}
+
+int Run(const LintOptions& options) {
+  switch (options.action) {
+    case LintAction::kHelp:
+      std::fputs(UsageText(), stdout);
+      return kStatusClean;
+    case LintAction::kVersion:
+      std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
+      return kStatusClean;
+    case LintAction::kUsageError:
+      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
+                   options.error, kProgramName);
+      return kStatusTrouble;
+    case LintAction::kLint:
+      break;
+  }
+  return Lint(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = Run(ParseLintOptions(argc, argv));
+  // Output that could not be written (a full disk, a closed pipe) is trouble too.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: write error: %s\n", kProgramName, std::strerror(errno));
+    status = kStatusTrouble;
+  }
+  return status;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scan/file_text.h"
+#include "scan/text_mode_read.h"
+
+namespace orvcat::lint {
+
+// One read of the text as orvcat's text-mode stream delivers it.
+struct TextRead {
+  const char* text;  // the delivered characters, CR LF given as LF, NUL-ended
+  int length;        // 1 to kPieceMax
+  int64_t start;     // raw offset of its first byte
+  int64_t position;  // raw offset of the first byte after it: what a record stores
+  int64_t line;      // 1-based line it begins on
+  int64_t column;    // 1-based byte column where it begins
+  bool lineStart;    // it begins a line
+  bool lineGoesOn;   // characters other than the line end follow it on its line
+};
+
+enum class ReadStep { kRead, kEnd, kReadError };
+
+inline constexpr size_t kReadBufferBytes = 256 * 1024;
+
+// Walks a text read by read with the catalog run's read rule (TakeTextModeRead), and hands
+// out every read that begins with '|', and every read that begins a line with a blank or a
+// tab; all others cannot matter to a marker line and are passed over unseen. Large: meant for
+// static storage.
+struct TextReads {
+  FileText* file;
+  bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
+  char buffer[kReadBufferBytes];
+  char piece[kPieceMax + 1];
+  int64_t base;       // raw offset of buffer[0]
+  size_t at;          // the next read begins at buffer[at]
+  size_t end;         // one past the last byte known
+  size_t lfAt;        // the first LF at or after at, or kNoLf
+  size_t lfFrom;      // with kNoLf: buffer[at..lfFrom) holds no LF
+  bool ended;         // no bytes follow buffer[end): the file's end, a 0x1A or a failure
+  bool failed;        // the file could not be read past end
+  int error;          // errno of the failure
+  int64_t line;       // line of buffer[at]
+  int64_t lineBegin;  // raw offset where that line begins
+  int64_t subAt;      // raw offset of the 0x1A byte that ended the text, -1 without one
+};
+
+// Opens path as orvcat opens a text and starts reads at its beginning, a 0x1A byte ending
+// it. False, with errno set, when it cannot be opened (a directory cannot).
+bool OpenReads(TextReads& reads, FileText& file, const char* path);
+
+// Closes the text. False when another program changed it while it was read.
+bool CloseReads(FileText& file);
+
+// True when a second reader may read the text at any offset: it is a regular file, not a pipe.
+bool CanReadAhead(const TextReads& reads);
+
+// Starts reads at offset, the beginning of a read in the text, which lies on line; the line
+// begins at line_begin.
+void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
+                bool end_at_sub);
+
+// The next read that may matter. kEnd: the text ended; kReadError: the file failed (error).
+ReadStep NextRead(TextReads& reads, TextRead* read);
+
+// Where the reads stand: the raw offset, line and column of the next read, or of the end.
+int64_t ReadsOffset(const TextReads& reads);
+int64_t ReadsColumn(const TextReads& reads);
+
+// What lies behind a 0x1A byte that ended a text.
+struct TextTail {
+  int64_t markerLines;  // lines that begin with '|' and a kind letter
+  bool hasText;         // any byte but CR, LF and 0x1A
+  bool failed;
+};
+
+// Looks through the raw bytes of file from offset to its end, with reads' buffer; file must be
+// a regular file, read at any offset.
+TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset);
+
+}  // namespace orvcat::lint
