@@ -120,8 +120,9 @@ TEST(Install, DebianPackageHoldsEverythingAndItsProgramsRun) {
 
   const BinaryRun contents = RunTool(out, {"/usr/bin/env", "dpkg-deb", "-c", deb});
   for (const char* path :
-       {"./usr/bin/orvcat\n", "./usr/bin/orvcat-dump\n", "./usr/share/man/man1/orvcat.1.gz\n",
-        "./usr/share/man/man1/orvcat-dump.1.gz\n", "./usr/share/doc/orvcat/catalog-format.md\n",
+       {"./usr/bin/orvcat\n", "./usr/bin/orvcat-dump\n", "./usr/bin/orvcat-lint\n",
+        "./usr/share/man/man1/orvcat.1.gz\n", "./usr/share/man/man1/orvcat-dump.1.gz\n",
+        "./usr/share/man/man1/orvcat-lint.1.gz\n", "./usr/share/doc/orvcat/catalog-format.md\n",
         "./usr/share/doc/orvcat/copyright\n", "./usr/share/doc/orvcat/changelog.gz\n"}) {
     EXPECT_NE(contents.out.find(path), std::string::npos) << path << " not in\n" << contents.out;
   }

@@ -40,7 +40,7 @@ TEST(LintInstall, ProgramAndPageAreInstalled) {
   EXPECT_EQ(run.out.rfind("I.TXT:7:1: error: orvcat stops here: Too many top menu items", 0), 0u)
       << run.out;
 
-  const std::string page = prefix.File("share/man/man1/orvcat-lint.1");
+  const std::string page = prefix.File("share/man/man1/orvcat-lint.1.gz");
   const BinaryRun man = RunCommand(work, {"/usr/bin/env", "MANWIDTH=80", "MAN_KEEP_FORMATTING=0",
                                           "man", "--warnings", "-l", page.c_str()});
   EXPECT_EQ(man.status, 0) << man.err;
