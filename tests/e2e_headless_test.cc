@@ -52,15 +52,12 @@ class HeadlessRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(HeadlessRun, GivesOutputStatusAndCatalog) {
   const RunCase& c = GetParam();
-  for (const char* program : {ORVCAT_BINARY}) {
-    SCOPED_TRACE(program);
-    TempDir dir;
-    WriteFileBytes(dir.File("T.TXT"), c.text);
-    BinaryRun run = RunBinary(program, dir.path(), "T.TXT\r");
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(PlainCatalog(ReadFileBytes(dir.File("T.cat"))), c.catalog);
-  }
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), c.text);
+  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\r");
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(PlainCatalog(ReadFileBytes(dir.File("T.cat"))), c.catalog);
 }
 
 std::string MenuOf(int groups, int items_each) {
