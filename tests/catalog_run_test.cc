@@ -280,10 +280,13 @@ int ThreadCount() {
 
 TEST_F(CatalogRunTest, ALimitBrokenEarlyInAHugeTextStopsTheScanAtOnce) {
   // 1 GiB of line feeds after the N items: read in ranges side by side where the machine has
-  // the processors, and all of them stop at the limit.
+  // the processors, and all of them stop at the limit. Reads past the first mebibyte are slow,
+  // so that workers that were not stopped would read far more than the bound below, while
+  // workers that are stopped stay far under it however busy the machine is.
   std::atomic<int64_t> read{0};
   files.bytesRead = &read;
   files.paddedTo[kTextName] = int64_t{1} << 30;
+  files.slowReadsFrom = int64_t{1} << 20;
   EXPECT_EQ(Run(Items('N', 100)).stop, RunStop::kNLimit);
   EXPECT_LT(read.load(), int64_t{1} << 28) << "the rest of the text was not read";
   // Counted after a first run, which starts whatever threads a sanitizer adds of its own.

@@ -1,7 +1,9 @@
 #include "support/memory_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace orvcat::testing {
 
@@ -40,6 +42,9 @@ long MemoryFiles::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   const int64_t size = TextLength();
   const int64_t failAt = ValueOr(failReadAt, textPath_, int64_t{-1});
   if (longestRead != 0) capacity = std::min(capacity, longestRead);
+  if (slowReadsFrom >= 0 && offset >= slowReadsFrom) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
   int64_t stop = size;
   if (failAt >= 0 && failAt <= size && offset <= failAt) {

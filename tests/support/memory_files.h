@@ -40,6 +40,8 @@ class MemoryFiles : public CatalogFiles {
   std::set<std::string> changedWhileRead;
   // The most bytes one read of the text delivers; 0: as many as asked for.
   size_t longestRead = 0;
+  // Reads from this offset on take a millisecond each, as a slow disk would; -1: none do.
+  int64_t slowReadsFrom = -1;
 
   bool failCreate = false;       // CreateCatalog fails
   int64_t failAppendAfter = -1;  // AppendCatalog stores this many bytes in all, then fails
