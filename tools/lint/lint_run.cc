@@ -1,10 +1,12 @@
 #include "lint/lint_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "dump/name_escape.h"
 #include "lint/stop_texts.h"
@@ -56,18 +58,52 @@ struct Quoted {
   }
 };
 
+// A finding at at, its message still to be written. Not zero-filled: the message is written
+// over it, and a text may hold a finding on every line.
+Finding FindingAt(Severity severity, FindingKind kind, Place at) {
+  Finding finding;
+  finding.line = at.line;
+  finding.column = at.column;
+  finding.severity = severity;
+  finding.kind = kind;
+  return finding;
+}
+
+void Tell(Lint& lint, const Finding& finding) {
+  if (finding.severity == Severity::kError) ++lint.summary.errors;
+  if (finding.severity == Severity::kWarning) ++lint.summary.warnings;
+  lint.sink.Report(finding);
+}
+
 void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
 void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...) {
-  Finding finding{at.line, at.column, severity, kind, {}};
+  Finding finding = FindingAt(severity, kind, at);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(finding.message, sizeof finding.message, format, args);
+  const int length = std::vsnprintf(finding.message, sizeof finding.message, format, args);
   va_end(args);
-  if (severity == Severity::kError) ++lint.summary.errors;
-  if (severity == Severity::kWarning) ++lint.summary.warnings;
-  lint.sink.Report(finding);
+  finding.length = length < 0 ? 0 : std::min(length, kMessageStorage - 1);
+  if (length < 0) finding.message[0] = '\0';
+  Tell(lint, finding);
+}
+
+// A warning whose message is before, letter and after, made without printf: such warnings may
+// stand on every line of a text, and printf took more time than reading it.
+void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view before, char letter,
+                    std::string_view after) {
+  Finding finding = FindingAt(Severity::kWarning, kind, at);
+  // Cut as vsnprintf cuts, though the messages given fit.
+  const size_t room = kMessageStorage - 1;
+  before = before.substr(0, room);
+  after = after.substr(0, room - before.size() - (before.size() < room ? 1 : 0));
+  char* end = std::copy(before.begin(), before.end(), finding.message);
+  if (before.size() < room) *end++ = letter;
+  end = std::copy(after.begin(), after.end(), end);
+  *end = '\0';
+  finding.length = static_cast<int>(end - finding.message);
+  Tell(lint, finding);
 }
 
 // Reports a broken limit: where orvcat stops, with orvcat's own text; later, with later.
@@ -420,15 +456,13 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
   const char letter = read.text[i + 1];
   const Place at{read.line, read.column};
   if (i > 0) {
-    Say(lint, Severity::kWarning, FindingKind::kPassedOver, at,
-        "'|%c' behind leading blanks: a marker line begins in column 1, so orvcat passes over "
-        "this line",
-        letter);
+    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
+                   "' behind leading blanks: a marker line begins in column 1, so orvcat passes "
+                   "over this line");
   } else {
-    Say(lint, Severity::kWarning, FindingKind::kPassedOver, at,
-        "'%c' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat passes over "
-        "this line",
-        letter);
+    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'", letter,
+                   "' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat passes "
+                   "over this line");
   }
 }
 
