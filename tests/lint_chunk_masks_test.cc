@@ -24,12 +24,12 @@ bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The contract, one byte at a time.
+// The contract, one byte at a time; chunk holds the byte after the chunk too.
 Masks Defined(const std::string& chunk) {
   Masks m{};
   for (size_t k = 0; k < kChunk; ++k) {
     const char c = chunk[k];
-    const bool barBeforeLetter = c == '|' && (k + 1 == kChunk || IsAsciiLetter(chunk[k + 1]));
+    const bool barBeforeLetter = c == '|' && IsAsciiLetter(chunk[k + 1]);
     m.lf |= static_cast<uint64_t>(c == '\n') << k;
     m.opens |= static_cast<uint64_t>(c == ' ' || c == '\t' || barBeforeLetter) << k;
   }
@@ -45,7 +45,7 @@ TEST(LintChunkMasks, EveryFormGivesTheDefinedMasks) {
   const bool wide = __builtin_cpu_supports("avx2");
 #endif
   for (int i = 0; i < 20000; ++i) {
-    std::string chunk(kChunk, ' ');
+    std::string chunk(kChunk + 1, ' ');
     for (char& c : chunk) {
       c = i % 4 == 0 ? static_cast<char>(rng()) : kBytes[rng() % (sizeof kBytes - 1)];
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "catalog/catalog_writer.h"
+#include "scan/item_limits.h"
 #include "scan/marker_name.h"
 
 namespace orvcat {
@@ -33,6 +34,12 @@ void CopyMenuName(const ItemLists& lists, RunOutcome& outcome) {
   std::memcpy(outcome.menuName, last.name, sizeof outcome.menuName);
 }
 
+// The counts the limits are tested on: the lists' own and the run's counters.
+LimitCounts CountsOf(const ItemLists& lists, const ScanCounts& counts) {
+  return {lists.GroupList.count, lists.NList.count, lists.TList.count,
+          counts.aCount,         counts.acCount,    lists.CsaList.count};
+}
+
 // Files the marker line of one piece; kCompleted: the run goes on.
 RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piece,
                    RunOutcome& outcome) {
@@ -41,48 +48,54 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
   if (piece.position > kOffsetMax) return RunStop::kTextTooLarge;
   const auto offset = static_cast<int32_t>(piece.position);
 
+  if (kind == 'T' && counts.groupOpen && !CloseGroup(lists)) {
+    CopyMenuName(lists, outcome);
+    return RunStop::kMenuLimit;
+  }
+  const ItemBreaks broken = BrokenLimits(kind, CountsOf(lists, counts));
+  if (broken.count > 0) {
+    const RunStop stop = broken.stops[0];
+    if (stop == RunStop::kTopLimitAtT || stop == RunStop::kTopLimitAtA) {
+      // The T + A texts count the item that broke the limit.
+      outcome.aCount = static_cast<int16_t>(counts.aCount + (kind == 'A' ? 1 : 0));
+      outcome.tCount = lists.TList.count + (kind == 'T' ? 1 : 0);
+    }
+    return stop;
+  }
   switch (kind) {
     case 'M':
       NextRecord(lists.GroupList, offset, piece, 'M');
       ++lists.GroupList.count;
-      return lists.GroupList.count > kGroupItemsMax ? RunStop::kGroupLimit : RunStop::kCompleted;
+      break;
     case 'N':
       NextRecord(lists.NList, offset, piece, 'N');
       ++lists.NList.count;
-      return lists.NList.count > kNItemsMax ? RunStop::kNLimit : RunStop::kCompleted;
+      break;
     case 'T':
-      if (counts.groupOpen && !CloseGroup(lists)) {
-        CopyMenuName(lists, outcome);
-        return RunStop::kMenuLimit;
-      }
       counts.groupOpen = true;
       lists.GroupList.count = 0;
       NextRecord(lists.TList, offset, piece, 'T');
       ++lists.TList.count;
-      return counts.aCount + lists.TList.count > kTopItemsMax ? RunStop::kTopLimitAtT
-                                                              : RunStop::kCompleted;
+      break;
     case 'C':
-      if (lists.CsaList.count >= CsaRecords::kCapacity) return RunStop::kCsaFull;
       NextRecord(lists.CsaList, offset, piece, 'C');
       ++lists.CsaList.count;
       ++counts.acCount;
-      return counts.acCount > kAcItemsMax ? RunStop::kAcLimit : RunStop::kCompleted;
+      break;
     case 'S':
-      if (lists.CsaList.count >= CsaRecords::kCapacity) return RunStop::kCsaFull;
       NextRecord(lists.CsaList, offset, piece, 'S');
       ++lists.CsaList.count;
-      return RunStop::kCompleted;
+      break;
     case 'A':
       ++counts.aCount;
-      if (counts.aCount + lists.TList.count > kTopItemsMax) return RunStop::kTopLimitAtA;
       ++counts.acCount;
-      if (lists.CsaList.count >= CsaRecords::kCapacity) return RunStop::kCsaFull;
       NextRecord(lists.CsaList, offset, piece, 'A');
       ++lists.CsaList.count;
-      return RunStop::kCompleted;
+      break;
     default:
-      return RunStop::kCompleted;
+      break;
   }
+  return RunStop::kCompleted;
 }
 
 // Files the marker lines up to the text's end or to the first stop; kCompleted: the text
@@ -101,10 +114,6 @@ RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
         break;
     }
     const RunStop stop = FileMarker(lists, counts, piece, outcome);
-    if (stop == RunStop::kTopLimitAtT || stop == RunStop::kTopLimitAtA) {
-      outcome.aCount = counts.aCount;
-      outcome.tCount = lists.TList.count;
-    }
     if (stop != RunStop::kCompleted) return stop;
   }
 }

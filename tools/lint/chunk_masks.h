@@ -16,53 +16,50 @@
 
 namespace orvcat::lint {
 
-// The bytes one step of the pass looks at.
+// The bytes one step of the pass gives masks for; it looks at one more, p[kChunk].
 inline constexpr size_t kChunk = 64;
 
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
-// or a '|' before a letter (the 64th byte's '|' always, as the byte after it is not looked
-// at). Returns the number of LFs.
+// or a '|' before a letter. Reads p[0] to p[kChunk], the byte after the chunk included.
+// Returns the number of LFs.
 inline int ChunkMasks(const char* p, uint64_t* lf, uint64_t* opens) {
   uint64_t l = 0;
-  uint64_t bars = 0;
-  uint64_t letters = 0;
-  uint64_t blanks = 0;
+  uint64_t o = 0;
 #if defined(__SSE2__)
   // Each LF lane holds -1; subtracting them counts the LFs without a popcount, which the
   // baseline instruction set lacks.
   __m128i count = _mm_setzero_si128();
-  const auto bitsOf = [](__m128i m) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m)));
-  };
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    // The byte after each: one load more, which saves moving masks bit by bit.
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 1));
     const __m128i isLf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
     count = _mm_sub_epi8(count, isLf);
     // A letter, either case: (c | 0x20) - 'a' below 26, unsigned.
-    const __m128i fromA = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
-    const __m128i isBlank =
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+    const __m128i fromA = _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i nextIsLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    const __m128i opensHere =
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
     const int shift = 16 * k;
-    l |= bitsOf(isLf) << shift;
-    bars |= bitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('|'))) << shift;
-    letters |= bitsOf(isLetter) << shift;
-    blanks |= bitsOf(isBlank) << shift;
+    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isLf))) << shift;
+    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opensHere))) << shift;
   }
   const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
   const int lfCount = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
 #else
   for (size_t k = 0; k < kChunk; ++k) {
     const char c = p[k];
+    const char next = static_cast<char>(p[k + 1] | 0x20);
     l |= static_cast<uint64_t>(c == '\n') << k;
-    bars |= static_cast<uint64_t>(c == '|') << k;
-    letters |= static_cast<uint64_t>(((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) << k;
-    blanks |= static_cast<uint64_t>(c == ' ' || c == '\t') << k;
+    o |= static_cast<uint64_t>(c == ' ' || c == '\t' || (c == '|' && next >= 'a' && next <= 'z'))
+         << k;
   }
   const int lfCount = std::popcount(l);
 #endif
   *lf = l;
-  *opens = (bars & ((letters >> 1) | (uint64_t{1} << 63))) | blanks;
+  *opens = o;
   return lfCount;
 }
 
@@ -71,27 +68,25 @@ inline int ChunkMasks(const char* p, uint64_t* lf, uint64_t* opens) {
 __attribute__((target("avx2,popcnt"))) inline int ChunkMasksWide(const char* p, uint64_t* lf,
                                                                  uint64_t* opens) {
   uint64_t l = 0;
-  uint64_t bars = 0;
-  uint64_t letters = 0;
-  uint64_t blanks = 0;
-  const auto bitsOf = [](__m256i m) __attribute__((target("avx2"))) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(m)));
-  };
+  uint64_t o = 0;
   for (int k = 0; k < 2; ++k) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k + 1));
     const __m256i fromA =
-        _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
-    const __m256i isBlank = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
-                                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t')));
+        _mm256_sub_epi8(_mm256_or_si256(next, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i nextIsLetter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
+    const __m256i opensHere =
+        _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
+                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t'))));
     const int shift = 32 * k;
-    l |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))) << shift;
-    bars |= bitsOf(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|'))) << shift;
-    letters |= bitsOf(isLetter) << shift;
-    blanks |= bitsOf(isBlank) << shift;
+    const __m256i isLf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(isLf))) << shift;
+    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(opensHere))) << shift;
   }
   *lf = l;
-  *opens = (bars & ((letters >> 1) | (uint64_t{1} << 63))) | blanks;
+  *opens = o;
   return std::popcount(l);
 }
 #endif

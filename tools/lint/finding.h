@@ -38,6 +38,7 @@ struct Finding {
   int64_t column;  // 1-based byte column; 0 for the text as a whole
   Severity severity;
   FindingKind kind;
+  int length;  // of message, without its NUL
   char message[kMessageStorage];
 };
 

@@ -1,16 +1,58 @@
 #include "lint/lint_output.h"
 
+#include <cstring>
+
 #include "dump/name_escape.h"
 
 namespace orvcat::lint {
 
+namespace {
+
+// Appends text of length n at *at.
+void Append(char** at, const char* text, size_t n) {
+  std::memcpy(*at, text, n);
+  *at += n;
+}
+
+// Appends the decimal digits of value, which is not negative.
+void AppendNumber(char** at, int64_t value) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n > 0) *(*at)++ = digits[--n];
+}
+
+}  // namespace
+
+void TextOutput::StartText(const char* path) {
+  path_ = path;
+  pathLength_ = std::strlen(path);
+}
+
+// Built by hand and written at once: a text may hold a finding on every line, and printf's
+// formats cost more than the reading of such a text.
 void TextOutput::Report(const Finding& f) {
-  if (f.line == 0) {
-    std::fprintf(out_, "%s: %s: %s\n", path_, SeverityName(f.severity), f.message);
-    return;
+  const char* severity = SeverityName(f.severity);
+  const size_t severityLength = std::strlen(severity);
+  // ":LINE:COLUMN: SEVERITY: MESSAGE\n"; the path goes first, on its own, as it has no bound.
+  char line[2 * 22 + 2 * 2 + 8 + kMessageStorage + 1];
+  char* at = line;
+  if (f.line != 0) {
+    *at++ = ':';
+    AppendNumber(&at, f.line);
+    *at++ = ':';
+    AppendNumber(&at, f.column);
   }
-  std::fprintf(out_, "%s:%lld:%lld: %s: %s\n", path_, static_cast<long long>(f.line),
-               static_cast<long long>(f.column), SeverityName(f.severity), f.message);
+  Append(&at, ": ", 2);
+  Append(&at, severity, severityLength);
+  Append(&at, ": ", 2);
+  Append(&at, f.message, static_cast<size_t>(f.length));
+  *at++ = '\n';
+  std::fwrite(path_, 1, pathLength_, out_);
+  std::fwrite(line, 1, static_cast<size_t>(at - line), out_);
 }
 
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {

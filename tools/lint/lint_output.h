@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "lint/finding.h"
@@ -12,12 +13,13 @@ namespace orvcat::lint {
 class TextOutput : public LintSink {
  public:
   explicit TextOutput(std::FILE* out) : out_(out) {}
-  void StartText(const char* path) { path_ = path; }
+  void StartText(const char* path);
   void Report(const Finding& finding) override;
 
  private:
   std::FILE* out_;
   const char* path_ = "";
+  size_t pathLength_ = 0;
 };
 
 // "TEXT: largest group 3/89, N 0/99, T + A 2/6, A + C 1/19, main menu 5/398, C/S/A 1/400".

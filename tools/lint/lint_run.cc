@@ -1,13 +1,16 @@
 #include "lint/lint_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "dump/name_escape.h"
 #include "lint/stop_texts.h"
+#include "scan/item_limits.h"
 #include "scan/marker_name.h"
 
 namespace orvcat::lint {
@@ -23,12 +26,7 @@ struct Place {
 
 // The counts a catalog run tests its limits on, kept on past the run's first stop.
 struct Counts {
-  int64_t group;  // M items of the open group, or of those before the first T item
-  int64_t n;
-  int64_t t;
-  int64_t a;
-  int64_t ac;
-  int64_t csa;
+  LimitCounts limits;
   int64_t menu;
   bool groupOpen;    // a T item opened the group
   bool groupBroken;  // the open group's limit is reported
@@ -56,18 +54,52 @@ struct Quoted {
   }
 };
 
+// A finding at at, its message still to be written. Not zero-filled: the message is written
+// over it, and a text may hold a finding on every line.
+Finding FindingAt(Severity severity, FindingKind kind, Place at) {
+  Finding finding;
+  finding.line = at.line;
+  finding.column = at.column;
+  finding.severity = severity;
+  finding.kind = kind;
+  return finding;
+}
+
+void Tell(Lint& lint, const Finding& finding) {
+  if (finding.severity == Severity::kError) ++lint.summary.errors;
+  if (finding.severity == Severity::kWarning) ++lint.summary.warnings;
+  lint.sink.Report(finding);
+}
+
 void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
 void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...) {
-  Finding finding{at.line, at.column, severity, kind, {}};
+  Finding finding = FindingAt(severity, kind, at);
   va_list args;
   va_start(args, format);
-  std::vsnprintf(finding.message, sizeof finding.message, format, args);
+  const int length = std::vsnprintf(finding.message, sizeof finding.message, format, args);
   va_end(args);
-  if (severity == Severity::kError) ++lint.summary.errors;
-  if (severity == Severity::kWarning) ++lint.summary.warnings;
-  lint.sink.Report(finding);
+  finding.length = length < 0 ? 0 : std::min(length, kMessageStorage - 1);
+  if (length < 0) finding.message[0] = '\0';
+  Tell(lint, finding);
+}
+
+// A warning whose message is before, letter and after, made without printf: such warnings may
+// stand on every line of a text, and printf took more time than reading it.
+void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view before, char letter,
+                    std::string_view after) {
+  Finding finding = FindingAt(Severity::kWarning, kind, at);
+  // Cut as vsnprintf cuts, though the messages given fit.
+  const size_t room = kMessageStorage - 1;
+  before = before.substr(0, room);
+  after = after.substr(0, room - before.size() - (before.size() < room ? 1 : 0));
+  char* end = std::copy(before.begin(), before.end(), finding.message);
+  if (before.size() < room) *end++ = letter;
+  end = std::copy(after.begin(), after.end(), end);
+  *end = '\0';
+  finding.length = static_cast<int>(end - finding.message);
+  Tell(lint, finding);
 }
 
 // Reports a broken limit: where orvcat stops, with orvcat's own text; later, with later.
@@ -78,7 +110,8 @@ void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* lat
   }
   lint.c.stopped = true;
   char text[kStopTextStorage];
-  FirstStopText(stop, static_cast<int16_t>(lint.c.a), static_cast<int32_t>(lint.c.t), text);
+  FirstStopText(stop, static_cast<int16_t>(lint.c.limits.a), static_cast<int32_t>(lint.c.limits.t),
+                text);
   Say(lint, Severity::kError, kind, at, "orvcat stops here: %s", text);
 }
 
@@ -140,15 +173,14 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
   return count;
 }
 
-void CheckTopLimit(Lint& lint, char kind, Place at) {
+void ReportTopBreak(Lint& lint, char kind, Place at) {
   Counts& c = lint.c;
-  if (c.a + c.t <= kTopItemsMax) return;
   char later[kMessageStorage];
   std::snprintf(later, sizeof later,
                 "%c item takes T + A to %lld (T %lld, A %lld), %lld past the limit of %d", kind,
-                static_cast<long long>(c.a + c.t), static_cast<long long>(c.t),
-                static_cast<long long>(c.a), static_cast<long long>(c.a + c.t - kTopItemsMax),
-                kTopItemsMax);
+                static_cast<long long>(c.limits.a + c.limits.t), static_cast<long long>(c.limits.t),
+                static_cast<long long>(c.limits.a),
+                static_cast<long long>(c.limits.a + c.limits.t - kTopItemsMax), kTopItemsMax);
   Break(lint, FindingKind::kTopLimit, kind == 'T' ? RunStop::kTopLimitAtT : RunStop::kTopLimitAtA,
         at, later);
   if (c.topNoted) return;
@@ -167,11 +199,10 @@ void KeepTopItem(Lint& lint, char kind, const char* name, Place at) {
   if (top.count < kTopItemsMax) top.items[top.count++] = Named(kind, name, at);
 }
 
-void CheckCsaRoom(Lint& lint, char kind, Place at) {
-  if (lint.c.csa < kCsaCapacity) return;
+void ReportCsaBreak(Lint& lint, char kind, Place at) {
   char later[kMessageStorage];
   std::snprintf(later, sizeof later, "%c item is C, S or A item %lld, past the %d the list holds",
-                kind, static_cast<long long>(lint.c.csa + 1), kCsaCapacity);
+                kind, static_cast<long long>(lint.c.limits.csa), kCsaCapacity);
   Break(lint, FindingKind::kCsaLimit, RunStop::kCsaFull, at, later);
 }
 
@@ -180,8 +211,8 @@ void CheckCsaRoom(Lint& lint, char kind, Place at) {
 void CloseGroup(Lint& lint, Place at) {
   Counts& c = lint.c;
   c.menu += 1;  // the group's T record, never tested
-  const int64_t after = c.menu + c.group;
-  const bool broken = c.group > 0 && after > kMenuRecordsMax;
+  const int64_t after = c.menu + c.limits.group;
+  const bool broken = c.limits.group > 0 && after > kMenuRecordsMax;
   const int64_t before = c.menu;
   c.menu = after;
   if (!broken) return;
@@ -197,12 +228,12 @@ void CloseGroup(Lint& lint, Place at) {
       c.groupOpen ? "group %s begins here, with %lld M items; the menu held %lld records before it"
                   : "the M items of a text without T items%s begin here, %lld of them; the menu "
                     "held %lld records before them",
-      c.groupOpen ? group.text : "", static_cast<long long>(c.group),
+      c.groupOpen ? group.text : "", static_cast<long long>(c.limits.group),
       static_cast<long long>(before - 1));
   // The record that breaks the limit, in the menu's order of the group's M items.
-  if (c.group > kSortIndexCapacity) return;
+  if (c.limits.group > kSortIndexCapacity) return;
   const ItemRecord* sorted[kSortIndexCapacity];
-  const auto n = static_cast<int16_t>(c.group);
+  const auto n = static_cast<int16_t>(c.limits.group);
   for (int16_t i = 0; i < n; ++i) sorted[i] = &lint.s.group[i];
   SortByName(sorted, n);
   const int64_t k = before >= kMenuRecordsMax ? 0 : kMenuRecordsMax - before;
@@ -213,11 +244,132 @@ void CloseGroup(Lint& lint, Place at) {
       static_cast<long long>(before + k + 1));
 }
 
-void FileM(Lint& lint, const char* name, const TextRead& read, Place at) {
+// Reports the group that the M item at at takes past the group limit, once for each group.
+void ReportGroupBreak(Lint& lint, Place at) {
   Counts& c = lint.c;
-  ++c.group;
-  if (c.group > lint.summary.largestGroup) lint.summary.largestGroup = c.group;
-  if (!c.groupOpen && c.group == 1) {
+  if (c.groupBroken) return;
+  c.groupBroken = true;
+  int64_t tLine = 0;
+  const int64_t ahead = CountMsAhead(lint, &tLine);
+  char total[96];
+  if (ahead >= 0) {
+    std::snprintf(total, sizeof total, "%lld M items, %lld past the limit of %d",
+                  static_cast<long long>(c.limits.group + ahead),
+                  static_cast<long long>(c.limits.group + ahead - kGroupItemsMax), kGroupItemsMax);
+  } else {
+    std::snprintf(total, sizeof total, "more M items than the limit of %d", kGroupItemsMax);
+  }
+  const Quoted head(c.head.name);
+  char later[kMessageStorage];
+  if (c.groupOpen) {
+    std::snprintf(later, sizeof later, "the 90th M item of group %s, which holds %s", head.text,
+                  total);
+  } else {
+    std::snprintf(later, sizeof later, "the 90th M item before the first T item: they are %s",
+                  total);
+  }
+  Break(lint, FindingKind::kGroupLimit, RunStop::kGroupLimit, at, later);
+  Say(lint, Severity::kNote, FindingKind::kGroupLimit, {c.head.line, c.head.column},
+      c.groupOpen ? "group %s begins here and holds %s"
+                  : "the M items before the first T item begin here (the first is %s); they "
+                    "are %s",
+      head.text, total);
+}
+
+// Reports a count that the item of kind at takes past max.
+void ReportCountBreak(Lint& lint, char kind, const char* what, int64_t count, int max,
+                      FindingKind finding, RunStop stop, Place at) {
+  char later[kMessageStorage];
+  std::snprintf(later, sizeof later, "%c item takes %s to %lld, %lld past the limit of %d", kind,
+                what, static_cast<long long>(count), static_cast<long long>(count - max), max);
+  Break(lint, finding, stop, at, later);
+}
+
+// Reports the limits that the item of kind at broke, in the order the run tests them; the
+// counts already hold the item.
+void ReportBreaks(Lint& lint, const ItemBreaks& broken, char kind, Place at) {
+  const LimitCounts& c = lint.c.limits;
+  for (int i = 0; i < broken.count; ++i) {
+    switch (broken.stops[i]) {
+      case RunStop::kGroupLimit:
+        ReportGroupBreak(lint, at);
+        break;
+      case RunStop::kNLimit:
+        ReportCountBreak(lint, kind, "N", c.n, kNItemsMax, FindingKind::kNLimit, RunStop::kNLimit,
+                         at);
+        break;
+      case RunStop::kTopLimitAtT:
+      case RunStop::kTopLimitAtA:
+        ReportTopBreak(lint, kind, at);
+        break;
+      case RunStop::kAcLimit:
+        ReportCountBreak(lint, kind, "A + C", c.ac, kAcItemsMax, FindingKind::kAcLimit,
+                         RunStop::kAcLimit, at);
+        break;
+      case RunStop::kCsaFull:
+        ReportCsaBreak(lint, kind, at);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Raises the counts for an item of kind as a catalog run does, and goes on past its stops.
+void CountItem(LimitCounts& c, char kind) {
+  switch (kind) {
+    case 'M':
+      ++c.group;
+      return;
+    case 'N':
+      ++c.n;
+      return;
+    case 'T':
+      ++c.t;
+      return;
+    case 'C':
+      ++c.csa;
+      ++c.ac;
+      return;
+    case 'S':
+      ++c.csa;
+      return;
+    case 'A':
+      ++c.a;
+      ++c.ac;  // A items raise A + C but are not tested against it
+      ++c.csa;
+      return;
+    default:
+      return;
+  }
+}
+
+// Keeps the names of an item of kind other than M, for the names a reader sees twice and the
+// notes of the T + A limit.
+void KeepNames(Lint& lint, char kind, const char* name, Place at) {
+  switch (kind) {
+    case 'T':
+      KeepTopItem(lint, 'T', name, at);
+      CheckTwice(lint, lint.s.tNames, 'T', name, at);
+      return;
+    case 'N':
+      CheckTwice(lint, lint.s.nNames, 'N', name, at);
+      return;
+    case 'C':
+      CheckTwice(lint, lint.s.cNames, 'C', name, at);
+      return;
+    case 'A':
+      KeepTopItem(lint, 'A', name, at);
+      return;
+    default:
+      return;
+  }
+}
+
+void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const ItemBreaks& broken) {
+  Counts& c = lint.c;
+  if (c.limits.group > lint.summary.largestGroup) lint.summary.largestGroup = c.limits.group;
+  if (!c.groupOpen && c.limits.group == 1) {
     c.head = Named('M', name, at);
     int64_t tLine = 0;
     const int64_t more = CountMsAhead(lint, &tLine);
@@ -232,34 +384,7 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at) {
           static_cast<long long>(more + 1), static_cast<long long>(tLine));
     }
   }
-  if (c.group > kGroupItemsMax && !c.groupBroken) {
-    c.groupBroken = true;
-    int64_t tLine = 0;
-    const int64_t ahead = CountMsAhead(lint, &tLine);
-    char total[96];
-    if (ahead >= 0) {
-      std::snprintf(total, sizeof total, "%lld M items, %lld past the limit of %d",
-                    static_cast<long long>(c.group + ahead),
-                    static_cast<long long>(c.group + ahead - kGroupItemsMax), kGroupItemsMax);
-    } else {
-      std::snprintf(total, sizeof total, "more M items than the limit of %d", kGroupItemsMax);
-    }
-    const Quoted head(c.head.name);
-    char later[kMessageStorage];
-    if (c.groupOpen) {
-      std::snprintf(later, sizeof later, "the 90th M item of group %s, which holds %s", head.text,
-                    total);
-    } else {
-      std::snprintf(later, sizeof later, "the 90th M item before the first T item: they are %s",
-                    total);
-    }
-    Break(lint, FindingKind::kGroupLimit, RunStop::kGroupLimit, at, later);
-    Say(lint, Severity::kNote, FindingKind::kGroupLimit, {c.head.line, c.head.column},
-        c.groupOpen ? "group %s begins here and holds %s"
-                    : "the M items before the first T item begin here (the first is %s); they "
-                      "are %s",
-        head.text, total);
-  }
+  ReportBreaks(lint, broken, 'M', at);
   // M items that never reach the catalog are never seen twice by a reader.
   NameBook<kGroupCapacity>& names = lint.s.groupNames;
   if (c.groupOpen || !c.strayLost) {
@@ -268,7 +393,7 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at) {
     }
   }
   // The group's records and its name book stay index for index.
-  if (c.group > kGroupCapacity) return;
+  if (c.limits.group > kGroupCapacity) return;
   ItemRecord& record = lint.s.group[names.count];
   record = ItemRecord{};
   record.offset = static_cast<int32_t>(read.position > kOffsetMax ? kOffsetMax : read.position);
@@ -277,61 +402,15 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at) {
   names.items[names.count++] = Named('M', name, at);
 }
 
-void FileT(Lint& lint, const char* name, Place at) {
+// Closes the open group, as a T item does before it is counted, and opens the T item's.
+void OpenGroup(Lint& lint, const char* name, Place at) {
   Counts& c = lint.c;
   if (c.groupOpen) CloseGroup(lint, at);
   c.groupOpen = true;
   c.groupBroken = false;
-  c.group = 0;
+  c.limits.group = 0;
   lint.s.groupNames.count = 0;
   c.head = Named('T', name, at);
-  ++c.t;
-  CheckTopLimit(lint, 'T', at);
-  KeepTopItem(lint, 'T', name, at);
-  CheckTwice(lint, lint.s.tNames, 'T', name, at);
-}
-
-// Reports a count that the item of kind at takes past max.
-void CheckCount(Lint& lint, char kind, const char* what, int64_t count, int max,
-                FindingKind finding, RunStop stop, Place at) {
-  if (count <= max) return;
-  char later[kMessageStorage];
-  std::snprintf(later, sizeof later, "%c item takes %s to %lld, %lld past the limit of %d", kind,
-                what, static_cast<long long>(count), static_cast<long long>(count - max), max);
-  Break(lint, finding, stop, at, later);
-}
-
-void FileOthers(Lint& lint, char kind, const char* name, Place at) {
-  Counts& c = lint.c;
-  switch (kind) {
-    case 'N':
-      ++c.n;
-      CheckCount(lint, 'N', "N", c.n, kNItemsMax, FindingKind::kNLimit, RunStop::kNLimit, at);
-      CheckTwice(lint, lint.s.nNames, 'N', name, at);
-      return;
-    case 'C':
-      CheckCsaRoom(lint, 'C', at);
-      ++c.csa;
-      ++c.ac;
-      CheckCount(lint, 'C', "A + C", c.ac, kAcItemsMax, FindingKind::kAcLimit, RunStop::kAcLimit,
-                 at);
-      CheckTwice(lint, lint.s.cNames, 'C', name, at);
-      return;
-    case 'S':
-      CheckCsaRoom(lint, 'S', at);
-      ++c.csa;
-      return;
-    case 'A':
-      ++c.a;
-      CheckTopLimit(lint, 'A', at);
-      KeepTopItem(lint, 'A', name, at);
-      ++c.ac;  // A items raise A + C but are not tested against it
-      CheckCsaRoom(lint, 'A', at);
-      ++c.csa;
-      return;
-    default:
-      return;
-  }
 }
 
 // What the author likely did not mean in the marker line of read, whose name is name.
@@ -394,12 +473,14 @@ void FileMarker(Lint& lint, const TextRead& read) {
                   static_cast<long long>(read.position), static_cast<long long>(kOffsetMax));
     Break(lint, FindingKind::kOffsetLimit, RunStop::kTextTooLarge, at, later);
   }
+  if (kind == 'T') OpenGroup(lint, name, at);
+  const ItemBreaks broken = BrokenLimits(kind, lint.c.limits);
+  CountItem(lint.c.limits, kind);
   if (kind == 'M') {
-    FileM(lint, name, read, at);
-  } else if (kind == 'T') {
-    FileT(lint, name, at);
+    FileM(lint, name, read, at, broken);
   } else {
-    FileOthers(lint, kind, name, at);
+    ReportBreaks(lint, broken, kind, at);
+    KeepNames(lint, kind, name, at);
   }
   CheckMarkerLine(lint, name, read, at);
 }
@@ -420,15 +501,13 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
   const char letter = read.text[i + 1];
   const Place at{read.line, read.column};
   if (i > 0) {
-    Say(lint, Severity::kWarning, FindingKind::kPassedOver, at,
-        "'|%c' behind leading blanks: a marker line begins in column 1, so orvcat passes over "
-        "this line",
-        letter);
+    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
+                   "' behind leading blanks: a marker line begins in column 1, so orvcat passes "
+                   "over this line");
   } else {
-    Say(lint, Severity::kWarning, FindingKind::kPassedOver, at,
-        "'%c' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat passes over "
-        "this line",
-        letter);
+    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'", letter,
+                   "' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat passes "
+                   "over this line");
   }
 }
 
@@ -491,11 +570,11 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
     Say(lint, Severity::kError, FindingKind::kCantRead, {0, 0},
         "cannot read the text: another program changed it while it was read");
   }
-  lint.summary.nItems = c.n;
-  lint.summary.topItems = c.t + c.a;
-  lint.summary.acItems = c.ac;
+  lint.summary.nItems = c.limits.n;
+  lint.summary.topItems = c.limits.t + c.limits.a;
+  lint.summary.acItems = c.limits.ac;
   lint.summary.menuRecords = c.menu;
-  lint.summary.csaItems = c.csa;
+  lint.summary.csaItems = c.limits.csa;
   return lint.summary;
 }
 

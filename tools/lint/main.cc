@@ -1,5 +1,7 @@
 // orvcat-lint: every problem of a help text, with its line, before orvcat builds its catalog.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,6 +78,10 @@ int Run(const LintOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A text may hold a finding on every line; into a file or a pipe they go in large writes.
+  // A terminal keeps its line buffering, so that findings show as they come.
+  static char outBuffer[1 << 16];
+  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
   int status = Run(ParseLintOptions(argc, argv));
   // Output that could not be written (a full disk, a closed pipe) is trouble too.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

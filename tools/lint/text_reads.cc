@@ -131,7 +131,8 @@ bool SkipPlainLinesWith(TextReads& r) {
   size_t i = r.at;
   int64_t lines = 0;
   uint64_t carry = 1;  // byte i begins a line
-  while (r.end - i >= kChunk) {
+  // The masks look at the byte after the chunk too.
+  while (r.end - i > kChunk) {
     uint64_t lf;
     uint64_t opens;
     const int lfCount = Masks(r.buffer + i, &lf, &opens);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "scan/run_stop.h"
+
+namespace orvcat {
+
+// The counts a catalog run tests its limits on, as they stand before the item at hand.
+struct LimitCounts {
+  int64_t group;  // M items of the open group, or of those before the first T item
+  int64_t n;      // N items
+  int64_t t;      // T items
+  int64_t a;      // A items
+  int64_t ac;     // A items and C items
+  int64_t csa;    // C, S and A items in CsaList
+};
+
+// An A item may break the T + A limit and find CsaList full.
+inline constexpr int kItemBreaksMax = 2;
+
+// The limits one item breaks, in the order the run tests them; the run stops at the first.
+struct ItemBreaks {
+  RunStop stops[kItemBreaksMax];
+  int count;
+};
+
+// The limits that one more marker line of kind breaks, given the counts before it: the group,
+// N, T + A and A + C limits and a full CsaList, in the order the run tests them for that kind.
+// Not among them: the offset limit, tested first at every marker line, and the menu limit,
+// tested as a T item closes the group before it. None for a letter that is no kind.
+ItemBreaks BrokenLimits(char kind, const LimitCounts& before);
+
+}  // namespace orvcat
