@@ -53,7 +53,10 @@ struct TextRange {
   size_t counted;      // with countLines: how far block has been counted
   bool closed;         // no byte past end belongs to the range
   FoundRead found[kRangeFindingsMax];
-  char block[kBlockCapacity + kChunk];
+  // Aligned, so that where the linker happens to place static storage cannot slow the scan:
+  // with the blocks off a cache line, a page-cached 1 GiB prose text in 8 ranges took
+  // 0.071 s instead of 0.035 s (the kernel's copy into an unaligned buffer is slower).
+  alignas(64) char block[kBlockCapacity + kChunk];
 };
 
 // Prepares range to begin at raw offset from, a line start, and to end just after its first
