@@ -20,13 +20,14 @@ struct ScanCounts {
   bool groupOpen;
 };
 
+// Stores the record of piece at the end of list; the limits were tested before.
 template <typename List>
-ItemRecord& NextRecord(List& list, int32_t offset, const MarkerPiece& piece, char kind) {
+void AppendRecord(List& list, int32_t offset, const MarkerPiece& piece, char kind) {
   ItemRecord& record = list.records[list.count];
   record.offset = offset;
   ReadMarkerName(piece.text, piece.length, record.name);
   record.kind = kind;
-  return record;
+  ++list.count;
 }
 
 void CopyMenuName(const ItemLists& lists, RunOutcome& outcome) {
@@ -64,33 +65,27 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
   }
   switch (kind) {
     case 'M':
-      NextRecord(lists.GroupList, offset, piece, 'M');
-      ++lists.GroupList.count;
+      AppendRecord(lists.GroupList, offset, piece, 'M');
       break;
     case 'N':
-      NextRecord(lists.NList, offset, piece, 'N');
-      ++lists.NList.count;
+      AppendRecord(lists.NList, offset, piece, 'N');
       break;
     case 'T':
       counts.groupOpen = true;
       lists.GroupList.count = 0;
-      NextRecord(lists.TList, offset, piece, 'T');
-      ++lists.TList.count;
+      AppendRecord(lists.TList, offset, piece, 'T');
       break;
     case 'C':
-      NextRecord(lists.CsaList, offset, piece, 'C');
-      ++lists.CsaList.count;
+      AppendRecord(lists.CsaList, offset, piece, 'C');
       ++counts.acCount;
       break;
     case 'S':
-      NextRecord(lists.CsaList, offset, piece, 'S');
-      ++lists.CsaList.count;
+      AppendRecord(lists.CsaList, offset, piece, 'S');
       break;
     case 'A':
       ++counts.aCount;
       ++counts.acCount;
-      NextRecord(lists.CsaList, offset, piece, 'A');
-      ++lists.CsaList.count;
+      AppendRecord(lists.CsaList, offset, piece, 'A');
       break;
     default:
       break;
