@@ -26,9 +26,9 @@ constexpr char kCatalogName[] = "Text.cat";
 class AnswerGuard : public OverwriteGuard {
  public:
   AnswerGuard(MemoryFiles& files, bool answer) : files_(files), answer_(answer) {}
-  bool ConfirmOverwrite(const char* catalog_name) override {
+  Overwrite ConfirmOverwrite(const char* catalog_name) override {
     files_.calls.push_back(std::string("confirm ") + catalog_name);
-    return answer_;
+    return answer_ ? Overwrite::kReplace : Overwrite::kKeep;
   }
 
  private:

@@ -1,10 +1,14 @@
 #include "console/headless_backend.h"
 
+#include <unistd.h>
+
 #include "console/fd_io.h"
+#include "console/symbol_output.h"
 
 namespace orvcat {
 
-HeadlessBackend::HeadlessBackend(int in_fd, int out_fd) : out_fd_(out_fd) {
+HeadlessBackend::HeadlessBackend(int in_fd, int out_fd)
+    : out_fd_(out_fd), out_is_terminal_(isatty(out_fd) == 1) {
   // A pipe's bytes come when they come: an Esc waits for the next one however long it takes.
   OpenKeyReader(keys_, in_fd, kNoEscapeWait, false);
 }
@@ -27,7 +31,11 @@ void HeadlessBackend::Bell() {}
 
 void HeadlessBackend::PrintOut(const char* bytes, size_t n) {
   // Nothing can be told about a standard output that refuses bytes; the print is dropped.
-  WriteAll(out_fd_, bytes, n);
+  if (out_is_terminal_) {
+    WriteScreenSymbols(out_fd_, bytes, n);
+  } else {
+    WriteAll(out_fd_, bytes, n);
+  }
 }
 
 void HeadlessBackend::Restore() {}

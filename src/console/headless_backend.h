@@ -6,7 +6,9 @@
 namespace orvcat {
 
 // The console without a terminal: nothing is drawn, keys are bytes read from in_fd (its end
-// ends a field, as the end of the keys), prints go to out_fd unchanged, and the bell is silent.
+// ends a field, as the end of the keys), and the bell is silent. Prints go to out_fd
+// unchanged when it is a file or a pipe, and as the screen's symbols when it is a terminal,
+// so that no byte of a name can command it.
 class HeadlessBackend : public ConsoleBackend {
  public:
   HeadlessBackend(int in_fd, int out_fd);
@@ -20,6 +22,7 @@ class HeadlessBackend : public ConsoleBackend {
 
  private:
   int out_fd_;
+  bool out_is_terminal_;
   KeyReader keys_;
 };
 

@@ -1,6 +1,7 @@
 // orvcat: builds the catalog of a prepared help text.
 
 #include "console/console.h"
+#include "console/fd_io.h"
 #include "console/headless_backend.h"
 #include "driver/posix_files.h"
 #include "driver/process_setup.h"
@@ -10,6 +11,8 @@
 
 namespace {
 
+constexpr int kStatusNoStandardDescriptors = 1;
+
 // Large and needed for the whole run; static storage starts zeroed as the run expects.
 orvcat::RunStorage storage;
 orvcat::Console console;
@@ -17,7 +20,13 @@ orvcat::Console console;
 }  // namespace
 
 int main() {
-  orvcat::SetUpProcess();
+  if (!orvcat::SetUpProcess()) {
+    // Standard error may be the descriptor that is closed; then nobody is told.
+    constexpr char kNoNull[] =
+        "orvcat: a standard descriptor is closed and /dev/null cannot be opened\n";
+    orvcat::WriteAll(2, kNoNull, sizeof kNoNull - 1);
+    return kStatusNoStandardDescriptors;
+  }
   // Keys come from a terminal when standard input is one; otherwise they are its bytes.
   orvcat::HeadlessBackend headless(0, 1);
   orvcat::ConsoleBackend* backend = orvcat::OpenTerminalConsole();

@@ -12,10 +12,10 @@ constexpr int kAnswerStorage = 2;
 ConsoleOverwriteGuard::ConsoleOverwriteGuard(Console& console, CatalogFiles& files)
     : console_(console), files_(files) {}
 
-bool ConsoleOverwriteGuard::ConfirmOverwrite(const char* catalog_name) {
+Overwrite ConsoleOverwriteGuard::ConfirmOverwrite(const char* catalog_name) {
   // Any directory entry counts, a dangling link or an unreadable file included: such a
   // catalog is asked about rather than destroyed unasked.
-  if (!files_.Exists(catalog_name)) return true;
+  if (!files_.Exists(catalog_name)) return Overwrite::kNothingThere;
 
   PlaceCursor(console_, 4, 25);
   char question[64];
@@ -40,10 +40,10 @@ bool ConsoleOverwriteGuard::ConfirmOverwrite(const char* catalog_name) {
     constexpr char kBlankLine[] = "\n                                            ";
     for (int i = 0; i < 4; ++i) PrintText(console_, kBlankLine);
     PrintText(console_, "\n   Processing continues.                    ");
-    return true;
+    return Overwrite::kReplace;
   }
   PrintText(console_, "\nProgram cancelled");
-  return false;
+  return Overwrite::kKeep;
 }
 
 }  // namespace orvcat

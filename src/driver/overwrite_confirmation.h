@@ -10,9 +10,9 @@ namespace orvcat {
 class ConsoleOverwriteGuard : public OverwriteGuard {
  public:
   ConsoleOverwriteGuard(Console& console, CatalogFiles& files);
-  // Asks only when catalog_name exists; true when it does not or the answer was Y or y.
-  // A refusal has printed "Program cancelled" by the time it returns false.
-  bool ConfirmOverwrite(const char* catalog_name) override;
+  // Asks only when catalog_name exists; kReplace after the answer Y or y. A refusal has
+  // printed "Program cancelled" by the time it returns kKeep.
+  Overwrite ConfirmOverwrite(const char* catalog_name) override;
 
  private:
   Console& console_;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "console/fd_io.h"
 #include "driver/ending_signals.h"
@@ -20,12 +19,29 @@ void CloseQuietly(int& fd) {
   fd = -1;
 }
 
+constexpr int kFirstFreeDescriptor = 3;
+
+void CutCatalog(int fd) {
+  if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+    // A device such as /dev/full cannot be cut; nothing of ours is left on it.
+  }
+}
+
+// Moves fd above the standard descriptors when it landed on one of them (a closed one that
+// could not be filled), so that a message printed on standard output cannot reach the file.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd >= kFirstFreeDescriptor) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+  ::close(fd);
+  return moved;
+}
+
 // Opens the catalog for writing, takes it for this run alone and cuts it to empty; -1 when it
-// cannot be opened or another run holds it. It is opened without waiting, so a FIFO without a
-// reader is refused instead of blocking for ever, and cut only once locked, so a second run
-// cannot empty the catalog that the first one is writing.
-int OpenLockedCatalog(const char* path, int create) {
-  int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | create, 0666);
+// cannot be opened, another run holds it, or (create holding O_EXCL) it exists. It is opened
+// without waiting, so a FIFO without a reader is refused instead of blocking for ever, and cut
+// only once locked, so a second run cannot empty the catalog that the first one is writing.
+int OpenLockedCatalog(const char* path, int create, bool* regular) {
+  int fd = AboveStandard(::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | create, 0666));
   if (fd < 0) return -1;
   // Only a lock held by another run refuses the catalog; a file system without locks does not.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -35,27 +51,33 @@ int OpenLockedCatalog(const char* path, int create) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat info;
+  *regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   // A device or a FIFO has no length to cut, as opening it with O_TRUNC would leave it.
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (*regular && ::ftruncate(fd, 0) != 0) {
     CloseQuietly(fd);
     return -1;
   }
   return fd;
 }
 
-// Holds the ending signals off while the catalog is written or cut back, so that one of them
-// finds it empty or whole, never in between.
+// Holds the ending signals off while a regular catalog is written or cut back, so that one of
+// them finds it empty or whole, never in between. Only there is the write bounded: a FIFO
+// whose reader stalls would hold them, and Ctrl+C with them, for as long as it stalls.
 class EndingSignalsHeld {
  public:
-  EndingSignalsHeld() {
+  explicit EndingSignalsHeld(bool hold) : held_(hold) {
+    if (!held_) return;
     const sigset_t ending = EndingSignals();
     sigprocmask(SIG_BLOCK, &ending, &previous_);
   }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  ~EndingSignalsHeld() {
+    if (held_) sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
   EndingSignalsHeld(const EndingSignalsHeld&) = delete;
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
  private:
+  bool held_;
   sigset_t previous_;
 };
 
@@ -70,11 +92,8 @@ bool PosixFiles::Exists(const char* path) {
   return ::lstat(path, &info) == 0;
 }
 
-bool PosixFiles::CreateCatalog(const char* path) {
-  size_t length = std::strlen(path);
-  if (length >= sizeof catalog_path_) return false;
-  std::memcpy(catalog_path_, path, length + 1);
-  catalog_fd_ = OpenLockedCatalog(path, O_CREAT);
+bool PosixFiles::CreateCatalog(const char* path, bool replace) {
+  catalog_fd_ = OpenLockedCatalog(path, replace ? O_CREAT : O_CREAT | O_EXCL, &catalog_regular_);
   return catalog_fd_ >= 0;
 }
 
@@ -87,33 +106,40 @@ void PosixFiles::CloseText() {
 }
 
 bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
-  EndingSignalsHeld held;
-  bool ok = WriteAll(catalog_fd_, bytes, n);
-  if (!ok && ::ftruncate(catalog_fd_, 0) != 0) {
-    // A device such as /dev/full cannot be cut; nothing of ours is left on it.
-  }
+  EndingSignalsHeld held(catalog_regular_);
+  const bool ok = WriteAll(catalog_fd_, bytes, n);
+  if (!ok) CutCatalog(catalog_fd_);
   return ok;
 }
 
 bool PosixFiles::FinishCatalog() {
-  int fd = catalog_fd_;
-  catalog_fd_ = -1;
-  // A close can report a write that failed late (quota, network file systems).
-  return ::close(fd) == 0;
+  // Held until the catalog is known to be good or cut back: a signal in between would leave
+  // a file whose sync failed, and so whose bytes are unknown.
+  EndingSignalsHeld held(catalog_regular_);
+  // A local file system reports a write-back that failed (a full disk under delayed
+  // allocation, EIO) only to a sync; EINVAL is a file that has nothing to sync.
+  if (catalog_regular_ && ::fdatasync(catalog_fd_) != 0 && errno != EINVAL) {
+    CutCatalog(catalog_fd_);
+    return false;
+  }
+  // A close can still report a late failure (network file systems flush at every close). The
+  // lock belongs to the open file, so a second descriptor keeps it, and the file, for the cut.
+  const int spare = ::fcntl(catalog_fd_, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+  const bool closed = ::close(catalog_fd_) == 0;
+  catalog_fd_ = spare;
+  if (!closed) {
+    CutCatalog(catalog_fd_);
+    return false;
+  }
+  CloseQuietly(catalog_fd_);
+  return true;
 }
 
 void PosixFiles::DiscardCatalog() {
-  EndingSignalsHeld held;
-  if (catalog_fd_ >= 0) {
-    if (::ftruncate(catalog_fd_, 0) != 0) {
-      // A device such as /dev/full cannot be cut; there is nothing of ours left on it.
-    }
-    CloseQuietly(catalog_fd_);
-    return;
-  }
-  // The close gave up the lock; the catalog is cut again only if no other run has taken it.
-  int fd = OpenLockedCatalog(catalog_path_, 0);
-  CloseQuietly(fd);
+  if (catalog_fd_ < 0) return;
+  EndingSignalsHeld held(catalog_regular_);
+  CutCatalog(catalog_fd_);
+  CloseQuietly(catalog_fd_);
 }
 
 }  // namespace orvcat

@@ -17,17 +17,19 @@ bool IsClosed(int fd) {
 
 }  // namespace
 
-void SetUpProcess() {
+bool SetUpProcess() {
+  signal(SIGXFSZ, SIG_IGN);
   for (int fd = 0; fd < kStandardDescriptors; ++fd) {
     if (!IsClosed(fd)) continue;
     // The lower descriptors are open by now, so the new one is the lowest free: fd itself.
     const int null_fd = open("/dev/null", O_RDWR);
-    if (null_fd >= 0 && null_fd != fd) {
+    if (null_fd < 0) return false;
+    if (null_fd != fd) {
       dup2(null_fd, fd);
       close(null_fd);
     }
   }
-  signal(SIGXFSZ, SIG_IGN);
+  return true;
 }
 
 }  // namespace orvcat

@@ -12,8 +12,9 @@ class CatalogFiles : public TextSource {
  public:
   // True when path names any directory entry, a dangling link included.
   virtual bool Exists(const char* path) = 0;
-  // Creates the catalog, or cuts an existing one to length zero. False: it cannot be opened.
-  virtual bool CreateCatalog(const char* path) = 0;
+  // Creates the catalog. With replace, an existing one is cut to length zero; without, the
+  // catalog must not exist yet. False: it cannot be opened, or it exists and replace is false.
+  virtual bool CreateCatalog(const char* path, bool replace) = 0;
   // Opens the text for reading from its start. False: it cannot be opened (a directory
   // cannot).
   virtual bool OpenText(const char* path) = 0;

@@ -154,11 +154,14 @@ RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFile
   lists.GroupList.count = 0;
   FormCatalogName(base_name, outcome.catalogName);
 
-  if (!guard.ConfirmOverwrite(outcome.catalogName)) {
+  const Overwrite answer = guard.ConfirmOverwrite(outcome.catalogName);
+  if (answer == Overwrite::kKeep) {
     outcome.stop = RunStop::kCancelled;
     return outcome;
   }
-  if (!files.CreateCatalog(outcome.catalogName)) {
+  // Unasked, the catalog may only be new: one that appeared since the question was skipped
+  // belongs to someone else.
+  if (!files.CreateCatalog(outcome.catalogName, answer == Overwrite::kReplace)) {
     outcome.stop = RunStop::kCantOpenOutput;
     return outcome;
   }

@@ -22,12 +22,19 @@ struct RunOutcome {
   char catalogName[kCatalogNameStorage];
 };
 
+// What the overwrite question decided about the catalog.
+enum class Overwrite {
+  kNothingThere,  // no catalog existed, so nothing was asked
+  kReplace,       // the user agreed to destroy the existing catalog
+  kKeep,          // the user refused: the run ends
+};
+
 // Asks whether an existing catalog may be destroyed.
 class OverwriteGuard {
  public:
   virtual ~OverwriteGuard() = default;
-  // Returns true when the run may go on to create catalog_name.
-  virtual bool ConfirmOverwrite(const char* catalog_name) = 0;
+  // Tells whether the run may go on to create catalog_name, and whether it may replace a file.
+  virtual Overwrite ConfirmOverwrite(const char* catalog_name) = 0;
 };
 
 // Everything a run keeps; meant for static storage, since it is large and needs no setup.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "scan/chunk_classifier.h"
+#include "scan/fault_signals.h"
 
 namespace orvcat {
 
@@ -43,12 +44,14 @@ int64_t NominalCut(int64_t size, int i, int n) {
 bool StartWorkers(PieceScanner& s, int64_t size, bool wide) {
   const int n = s.ranges;
   StartRange(s.range[0], 0, NominalCut(size, 1, n) - 1, false, wide);
-  // Signals are the main thread's to take: their handlers draw and restore the screen, which a
-  // worker taking a resize or a stop would do beside the main thread's own drawing.
-  sigset_t all;
+  // Signals from outside are the main thread's to take: their handlers draw and restore the
+  // screen, which a worker taking a resize or a stop would do beside the main thread's own
+  // drawing. A fault is the faulting thread's own and must stay deliverable there.
+  sigset_t outside;
   sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
+  sigfillset(&outside);
+  for (int sig : kFaultSignals) sigdelset(&outside, sig);
+  pthread_sigmask(SIG_SETMASK, &outside, &before);
   bool started = true;
   for (int i = 1; i < s.ranges && started; ++i) {
     RangeWorker& w = s.worker[i];

@@ -36,7 +36,7 @@ constexpr char kTextName[] = "T.TXT";
 
 class YesGuard : public OverwriteGuard {
  public:
-  bool ConfirmOverwrite(const char*) override { return true; }
+  Overwrite ConfirmOverwrite(const char*) override { return Overwrite::kReplace; }
 };
 
 std::string ParseText(const uint8_t* data, size_t size) {

@@ -71,7 +71,7 @@ Setup ParseInput(const uint8_t* data, size_t size) {
 
 class YesGuard : public OverwriteGuard {
  public:
-  bool ConfirmOverwrite(const char*) override { return true; }
+  Overwrite ConfirmOverwrite(const char*) override { return Overwrite::kReplace; }
 };
 
 bool IsKindLetter(char c) {

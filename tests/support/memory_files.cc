@@ -73,9 +73,9 @@ bool MemoryFiles::Exists(const char* path) {
   return files.count(path) != 0;
 }
 
-bool MemoryFiles::CreateCatalog(const char* path) {
+bool MemoryFiles::CreateCatalog(const char* path, bool replace) {
   calls.push_back(std::string("create ") + path);
-  if (failCreate) return false;
+  if (failCreate || (!replace && files.count(path) != 0)) return false;
   catalogPath_ = path;
   files[catalogPath_].clear();
   appended_ = 0;

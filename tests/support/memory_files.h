@@ -56,7 +56,7 @@ class MemoryFiles : public CatalogFiles {
   int64_t Size() override;
   long ReadAt(char* buffer, size_t capacity, int64_t offset) override;
   bool Exists(const char* path) override;
-  bool CreateCatalog(const char* path) override;
+  bool CreateCatalog(const char* path, bool replace) override;
   bool OpenText(const char* path) override;
   void CloseText() override;
   bool TextChanged() override;
