@@ -1,0 +1,137 @@
+// The catalog on the real file system while a second run of the program comes and goes: the
+// whole program runs in-process on the real files, and the second run (the real binary) is
+// started at the moment the test chooses, through the run's file seam.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "driver/posix_files.h"
+#include "driver/program.h"
+#include "scan/catalog_run.h"
+#include "support/run_binary.h"
+#include "support/scripted_backend.h"
+
+namespace orvcat::testing {
+namespace {
+
+constexpr char kText[] = "|T|start|\r\nSome text.\r\n|M|first|\r\n|N|index|\r\n";
+
+// The real files, with a hook after the overwrite question's look at the catalog and after
+// the close of the catalog; the close may be made to report a failure.
+class RacedFiles : public CatalogFiles {
+ public:
+  std::function<void()> afterExists = [] {};
+  std::function<void()> afterFinish = [] {};
+  bool finishFails = false;
+
+  int64_t Size() override { return real_.Size(); }
+  long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
+    return real_.ReadAt(buffer, capacity, offset);
+  }
+  bool Exists(const char* path) override {
+    const bool exists = real_.Exists(path);
+    afterExists();
+    return exists;
+  }
+  bool CreateCatalog(const char* path, bool replace) override {
+    return real_.CreateCatalog(path, replace);
+  }
+  bool OpenText(const char* path) override { return real_.OpenText(path); }
+  void CloseText() override { real_.CloseText(); }
+  bool TextChanged() override { return real_.TextChanged(); }
+  bool AppendCatalog(const unsigned char* bytes, size_t n) override {
+    return real_.AppendCatalog(bytes, n);
+  }
+  bool FinishCatalog() override {
+    const bool finished = real_.FinishCatalog();
+    afterFinish();
+    return finished && !finishFails;
+  }
+  void DiscardCatalog() override { real_.DiscardCatalog(); }
+
+ private:
+  PosixFiles real_;
+};
+
+class CatalogRaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(dir_.File("T.TXT"), kText);
+    // The catalog a run of the text completes, to tell a whole catalog from a cut one.
+    ASSERT_EQ(RunBinary(ORVCAT_BINARY, dir_.path(), "T.TXT\r").status, 0);
+    complete_ = ReadFileBytes(dir_.File("T.cat"));
+    ASSERT_FALSE(complete_.empty());
+    ASSERT_EQ(unlink(dir_.File("T.cat").c_str()), 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
+
+  // Runs the whole program in-process on files with the keys typed.
+  int RunProgramOn(CatalogFiles& files, const std::string& keys) {
+    backend_ = std::make_unique<ScriptedBackend>(keys);
+    OpenConsole(console_, *backend_);
+    auto storage = std::make_unique<RunStorage>();
+    return RunProgram(console_, files, *storage);
+  }
+  // A second run of the real program, which completes the catalog (answering Y if asked).
+  void SecondRunCompletes() {
+    const BinaryRun second = RunBinary(ORVCAT_BINARY, dir_.path(), "T.TXT\ry\r");
+    EXPECT_EQ(second.status, 0) << second.out;
+  }
+
+  TempDir dir_;
+  std::string complete_;
+  std::unique_ptr<ScriptedBackend> backend_;
+  Console console_{};
+};
+
+TEST_F(CatalogRaces, ACatalogThatAppearsAfterTheLookIsNotCutUnasked) {
+  // Nothing was there to ask about, so this run may only create a new catalog; the one the
+  // second run made in between is someone else's.
+  RacedFiles files;
+  files.afterExists = [&] { SecondRunCompletes(); };
+  EXPECT_EQ(RunProgramOn(files, "T.TXT\r"), 1);
+  EXPECT_EQ(backend_->printed, "\nCan't open output file.");
+  EXPECT_EQ(ReadFileBytes(dir_.File("T.cat")), complete_);
+}
+
+TEST_F(CatalogRaces, TheCleanUpAfterAFailedCloseLeavesALaterRunsCatalogAlone) {
+  // The close gave the catalog up; a second run then asked its own question, got a Y and
+  // completed. The first run's clean-up must not reach that catalog.
+  RacedFiles files;
+  files.finishFails = true;
+  files.afterFinish = [&] { SecondRunCompletes(); };
+  EXPECT_EQ(RunProgramOn(files, "T.TXT\r"), 1);
+  EXPECT_EQ(backend_->printed, "\nCan't write output file.");
+  EXPECT_EQ(ReadFileBytes(dir_.File("T.cat")), complete_);
+}
+
+TEST_F(CatalogRaces, TheCatalogNeverTakesAClosedStandardDescriptor) {
+  // With descriptor 1 closed, a catalog opened there would receive every message.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(STDOUT_FILENO);
+    PosixFiles files;
+    if (!files.CreateCatalog("T.cat", false)) _exit(2);
+    const char message[] = "\nCant open file 'NOPE.TXT'\n";
+    const bool refused = write(STDOUT_FILENO, message, sizeof message - 1) < 0 && errno == EBADF;
+    _exit(refused ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFileBytes(dir_.File("T.cat")), "");
+}
+
+}  // namespace
+}  // namespace orvcat::testing
