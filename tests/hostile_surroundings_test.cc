@@ -49,8 +49,8 @@ TEST(StalledCatalog, AnEndingSignalEndsAWriteToAFifoWhoseReaderStalls) {
 }
 
 // Runs script under sh in a mount namespace of its own where /dev/null is a plain file on a
-// read-only mount, so that not even root can open it for writing. Returns the run, or status 77 when no such namespace can be
-// made here (not root, no unshare, mounts refused).
+// read-only mount, so that not even root can open it for writing. Returns the run, or status 77
+// when no such namespace can be made here (not root, no unshare, mounts refused).
 BinaryRun InNamespaceWithoutDevNull(const TempDir& dir, const std::string& script) {
   const std::string unshare = "/usr/bin/unshare";
   const std::string blocker = dir.File("not-a-device");
@@ -58,8 +58,8 @@ BinaryRun InNamespaceWithoutDevNull(const TempDir& dir, const std::string& scrip
   const std::string whole = "mount --bind '" + blocker +
                             "' /dev/null && mount -o remount,bind,ro /dev/null || exit 77\n" +
                             script;
-  const char* const args[] = {"--mount", "--propagation", "private", "/bin/sh", "-c",
-                              whole.c_str(), nullptr};
+  const char* const args[] = {"--mount", "--propagation", "private", "/bin/sh",
+                              "-c",      whole.c_str(),   nullptr};
   if (access(unshare.c_str(), X_OK) != 0) return BinaryRun{77, "", "no " + unshare};
   BinaryRun run = RunBinary(unshare, dir.path(), "", args);
   // unshare itself fails, with status 1, where the namespace is refused.

@@ -87,6 +87,8 @@ class PtyScreen {
   int WaitForExit(int timeout_ms = kPtyTimeoutMs);
   // After WaitForExit: the signal that ended the program, or 0 when it exited.
   int EndSignal() const { return end_signal_; }
+  // The started program's process id; -1 before Start.
+  pid_t Pid() const { return child_; }
 
   // The screen as a user sees it.
   uint32_t CharAt(int row, int col) const;
