@@ -123,11 +123,12 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
 }
 
 void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings) {
+  const std::string shown = EscapeFileName(text_path);
   char message[kMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
     const Finding& f = findings.items[i];
     FormatFindingMessage(f, message);
-    std::fprintf(out, "%s:%lld: %s%s\n", text_path, static_cast<long long>(f.line),
+    std::fprintf(out, "%s:%lld: %s%s\n", shown.c_str(), static_cast<long long>(f.line),
                  IsWarning(f.code) ? "warning: " : "", message);
   }
 }

@@ -59,7 +59,8 @@ inline constexpr int kMessageStorage = 384;
 // Writes the message of finding, without the location, into out.
 void FormatFindingMessage(const Finding& finding, char out[kMessageStorage]);
 
-// Writes "TEXT:LINE: message" lines, "warning: " before the message of a warning.
+// Writes "TEXT:LINE: message" lines, "warning: " before the message of a warning; TEXT is
+// text_path escaped.
 void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings);
 
 // Writes one JSON document: "catalog", "text", "findings" (each {"line", "severity",

@@ -10,6 +10,7 @@
 #include "dump/findings.h"
 #include "dump/json_view.h"
 #include "dump/line_locator.h"
+#include "dump/name_escape.h"
 #include "dump/text_markers.h"
 #include "dump/text_view.h"
 
@@ -29,7 +30,7 @@ TextMarkers markers;
 Findings findings;
 
 void Complain(const char* path, const char* message) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, path, message);
+  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, EscapeFileName(path).c_str(), message);
 }
 
 bool Load(const char* path) {
@@ -87,8 +88,9 @@ int Run(const DumpOptions& options) {
       std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
       return kStatusGood;
     case DumpAction::kUsageError:
+      // The error may quote an argument, which is shown escaped as a file name is.
       std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
-                   options.error, kProgramName);
+                   orvcat::dump::EscapeFileName(options.error).c_str(), kProgramName);
       return kStatusTrouble;
     case DumpAction::kDump:
     case DumpAction::kCheck:

@@ -27,27 +27,43 @@ bool IsPlain(unsigned char b) {
   return b >= 0x20 && b < 0x7F;
 }
 
+// Writes the escaped form of b at out (1, 2 or 4 bytes); returns its length.
+int EscapeByte(unsigned char b, char* out) {
+  if (const char e = ShortEscape(b); e != 0) {
+    out[0] = '\\';
+    out[1] = e;
+    return 2;
+  }
+  if (IsPlain(b)) {
+    out[0] = static_cast<char>(b);
+    return 1;
+  }
+  out[0] = '\\';
+  out[1] = 'x';
+  out[2] = kHexDigits[b >> 4];
+  out[3] = kHexDigits[b & 0xF];
+  return 4;
+}
+
 }  // namespace
 
 int EscapeName(const char* name, char out[kEscapedNameStorage]) {
   int n = 0;
   // The bound keeps a name that lost its NUL from running past the record.
   for (int i = 0; i < kNameMax && name[i] != '\0'; ++i) {
-    const auto b = static_cast<unsigned char>(name[i]);
-    if (const char e = ShortEscape(b); e != 0) {
-      out[n++] = '\\';
-      out[n++] = e;
-    } else if (IsPlain(b)) {
-      out[n++] = static_cast<char>(b);
-    } else {
-      out[n++] = '\\';
-      out[n++] = 'x';
-      out[n++] = kHexDigits[b >> 4];
-      out[n++] = kHexDigits[b & 0xF];
-    }
+    n += EscapeByte(static_cast<unsigned char>(name[i]), out + n);
   }
   out[n] = '\0';
   return n;
+}
+
+std::string EscapeFileName(const char* bytes) {
+  std::string out;
+  char escaped[4];
+  for (const char* p = bytes; *p != '\0'; ++p) {
+    out.append(escaped, static_cast<size_t>(EscapeByte(static_cast<unsigned char>(*p), escaped)));
+  }
+  return out;
 }
 
 void WriteJsonString(std::FILE* out, const char* bytes) {

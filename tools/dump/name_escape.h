@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "scan/item_record.h"
 
@@ -13,6 +14,10 @@ inline constexpr int kEscapedNameStorage = 4 * kNameMax + 1;
 // visible: \\ and \" for a backslash and a quote, \n \r \t, \xNN (two lower-case hex digits)
 // for every other byte below 0x20 and from 0x7F up. Returns the length written.
 int EscapeName(const char* name, char out[kEscapedNameStorage]);
+
+// bytes (NUL-terminated, of any length, a file name) escaped as EscapeName escapes a name, for
+// human-readable output: no byte of it can command a terminal or start a new line there.
+std::string EscapeFileName(const char* bytes);
 
 // Writes bytes (NUL-terminated) as a quoted JSON string whose code points are the bytes:
 // \" \\ \n \r \t, and \u00XX for every other byte below 0x20 and from 0x7F up, so the

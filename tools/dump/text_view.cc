@@ -51,7 +51,7 @@ void WriteFlatList(std::FILE* out, const ListView& list) {
 }  // namespace
 
 void WriteTextView(std::FILE* out, const char* path, size_t size, const CatalogContents& contents) {
-  std::fprintf(out, "Catalog %s, %zu bytes\n\n", path, size);
+  std::fprintf(out, "Catalog %s, %zu bytes\n\n", EscapeFileName(path).c_str(), size);
   WriteMenu(out, ViewList(contents, ListId::kMenu));
   WriteFlatList(out, ViewList(contents, ListId::kN));
   WriteFlatList(out, ViewList(contents, ListId::kCsa));

@@ -28,8 +28,7 @@ void AppendNumber(char** at, int64_t value) {
 }  // namespace
 
 void TextOutput::StartText(const char* path) {
-  path_ = path;
-  pathLength_ = std::strlen(path);
+  path_ = dump::EscapeFileName(path);
 }
 
 // Built by hand and written at once: a text may hold a finding on every line, and printf's
@@ -51,19 +50,20 @@ void TextOutput::Report(const Finding& f) {
   Append(&at, ": ", 2);
   Append(&at, f.message, static_cast<size_t>(f.length));
   *at++ = '\n';
-  std::fwrite(path_, 1, pathLength_, out_);
+  std::fwrite(path_.data(), 1, path_.size(), out_);
   std::fwrite(line, 1, static_cast<size_t>(at - line), out_);
 }
 
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
+  const std::string shown = dump::EscapeFileName(path);
   if (!s.readable) {
-    std::fprintf(out, "%s: not read to its end\n", path);
+    std::fprintf(out, "%s: not read to its end\n", shown.c_str());
     return;
   }
   std::fprintf(out,
                "%s: largest group %lld/%d, N %lld/%d, T + A %lld/%d, A + C %lld/%d, main menu "
                "%lld/%d, C/S/A %lld/%d\n",
-               path, static_cast<long long>(s.largestGroup), kGroupItemsMax,
+               shown.c_str(), static_cast<long long>(s.largestGroup), kGroupItemsMax,
                static_cast<long long>(s.nItems), kNItemsMax, static_cast<long long>(s.topItems),
                kTopItemsMax, static_cast<long long>(s.acItems), kAcItemsMax,
                static_cast<long long>(s.menuRecords), kMenuRecordsMax,

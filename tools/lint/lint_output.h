@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "lint/finding.h"
 #include "lint/lint_run.h"
@@ -9,7 +10,8 @@
 namespace orvcat::lint {
 
 // Prints findings as the GNU form editors read: "TEXT:LINE:COLUMN: error: message", or
-// "TEXT: error: message" for the text as a whole.
+// "TEXT: error: message" for the text as a whole. TEXT is escaped as dump escapes names, so a
+// file name can neither command a terminal nor start a line of its own.
 class TextOutput : public LintSink {
  public:
   explicit TextOutput(std::FILE* out) : out_(out) {}
@@ -18,11 +20,11 @@ class TextOutput : public LintSink {
 
  private:
   std::FILE* out_;
-  const char* path_ = "";
-  size_t pathLength_ = 0;
+  std::string path_;
 };
 
-// "TEXT: largest group 3/89, N 0/99, T + A 2/6, A + C 1/19, main menu 5/398, C/S/A 1/400".
+// "TEXT: largest group 3/89, N 0/99, T + A 2/6, A + C 1/19, main menu 5/398, C/S/A 1/400",
+// TEXT escaped as in TextOutput.
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& summary);
 
 // Prints one JSON document, finding by finding as they come:

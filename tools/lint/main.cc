@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "dump/name_escape.h"
 #include "lint/lint_options.h"
 #include "lint/lint_output.h"
 #include "lint/lint_run.h"
@@ -66,8 +67,9 @@ int Run(const LintOptions& options) {
       std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
       return kStatusClean;
     case LintAction::kUsageError:
+      // The error may quote an argument, which is shown escaped as a file name is.
       std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
-                   options.error, kProgramName);
+                   orvcat::dump::EscapeFileName(options.error).c_str(), kProgramName);
       return kStatusTrouble;
     case LintAction::kLint:
       break;

@@ -1,0 +1,99 @@
+// File names with escape sequences and line feeds through orvcat-lint and orvcat-dump: in
+// every human-readable output, standard error included, a name is shown escaped, so it can
+// neither command the terminal nor start a line that an editor reads as another file's.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace orvcat::testing {
+namespace {
+
+// Retitles and clears a terminal, and starts a line of its own, when printed raw.
+const std::string kHostile = "\x1b]0;PWNED\x07\x1b[2J\nevil";
+const std::string kShown = "\\x1b]0;PWNED\\x07\\x1b[2J\\nevil";
+
+const char kText[] = "|T|start|\r\nSome text.\r\n|m|passed over|\r\n|M|first|\r\n";
+
+struct NameCase {
+  const char* label;
+  bool lint;  // orvcat-lint, else orvcat-dump
+  std::vector<std::string> args;
+  bool onStderr;
+  std::string expected;  // a line of the output
+};
+
+// True when bytes hold no byte that a terminal takes as a command: nothing below 0x20 but the
+// line feed, and nothing from 0x7F up.
+bool Inert(const std::string& bytes) {
+  for (unsigned char b : bytes) {
+    if ((b < 0x20 && b != '\n') || b >= 0x7F) return false;
+  }
+  return true;
+}
+
+class ToolFileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ToolFileNames, AreShownEscaped) {
+  const NameCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), kText);
+  ASSERT_EQ(RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\r").status, 0);
+  WriteFileBytes(dir.File(kHostile + ".TXT"), std::string("New first line.\r\n") + kText);
+  WriteFileBytes(dir.File(kHostile + ".cat"), ReadFileBytes(dir.File("T.cat")));
+  std::vector<const char*> argv;
+  for (const std::string& a : c.args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  const BinaryRun run =
+      RunBinary(c.lint ? ORVCAT_LINT_BINARY : ORVCAT_DUMP_BINARY, dir.path(), "", argv.data());
+  const std::string& shown = c.onStderr ? run.err : run.out;
+  EXPECT_TRUE(Inert(run.out)) << run.out;
+  EXPECT_TRUE(Inert(run.err)) << run.err;
+  EXPECT_NE(shown.find(c.expected + "\n"), std::string::npos) << shown;
+}
+
+const std::string kLintWarning =
+    ":4:1: warning: 'm' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+    "passes over this line";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ToolFileNames,
+    ::testing::Values(
+        NameCase{"LintText", true, {kHostile + ".TXT"}, false, kShown + ".TXT" + kLintWarning},
+        NameCase{"LintSummary",
+                 true,
+                 {"--summary", kHostile + ".TXT"},
+                 false,
+                 kShown + ".TXT: largest group 1/89, N 0/99, T + A 1/6, A + C 0/19, main menu "
+                          "2/398, C/S/A 0/400"},
+        NameCase{"LintUsageError",
+                 true,
+                 {"--" + kHostile},
+                 true,
+                 "orvcat-lint: unrecognized option '--" + kShown + "'"},
+        NameCase{
+            "DumpView", false, {kHostile + ".cat"}, false, "Catalog " + kShown + ".cat, 58 bytes"},
+        NameCase{"DumpCheck",
+                 false,
+                 {"T.cat", kHostile + ".TXT"},
+                 false,
+                 kShown +
+                     ".TXT:5: menu record M \"FIRST\" has offset 51, but its marker line ends at "
+                     "offset 68"},
+        NameCase{"DumpMissingCatalog",
+                 false,
+                 {kHostile + ".none"},
+                 true,
+                 "orvcat-dump: " + kShown + ".none: No such file or directory"},
+        NameCase{"DumpUsageError",
+                 false,
+                 {"--" + kHostile},
+                 true,
+                 "orvcat-dump: unrecognized option '--" + kShown + "'"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+}  // namespace
+}  // namespace orvcat::testing
