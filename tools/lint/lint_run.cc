@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dump/name_escape.h"
+#include "lint/early_end.h"
 #include "lint/stop_texts.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
@@ -522,13 +523,11 @@ void EndText(Lint& lint) {
   CloseGroup(lint, end);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
-  const TextTail tail = ReadTail(lint.s.ahead, lint.s.file, reads.subAt + 1);
-  if (!tail.hasText && tail.markerLines == 0) return;
-  Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, end,
-      "a 0x1A byte ends the text here; orvcat reads nothing after it, and %lld marker line%s "
-      "follow%s",
-      static_cast<long long>(tail.markerLines), tail.markerLines == 1 ? "" : "s",
-      tail.markerLines == 1 ? "s" : "");
+  const EarlyEndTexts texts =
+      DescribeEarlyEnd(ReadTail(lint.s.ahead, lint.s.file, reads.subAt + 1));
+  if (!texts.warned) return;
+  Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, end, "%s", texts.warning);
+  if (texts.noted) Say(lint, Severity::kNote, FindingKind::kEarlyEnd, end, "%s", texts.note);
 }
 
 }  // namespace

@@ -270,18 +270,20 @@ int64_t ReadsColumn(const TextReads& reads) {
   return ReadsOffset(reads) - reads.lineBegin + 1;
 }
 
-TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset) {
+TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset) {
   TextTail tail{};
   // The byte after the 0x1A still stands on the 0x1A's line.
   bool atLineStart = false;
   bool afterBar = false;
   for (;;) {
-    const long n = file.ReadAt(reads.buffer, sizeof reads.buffer, offset);
+    const long n = text.ReadAt(reads.buffer, sizeof reads.buffer, offset);
     if (n <= 0) {
       tail.failed = n < 0;
+      tail.error = tail.failed ? errno : 0;
       return tail;
     }
     offset += n;
+    tail.bytesRead += n;
     for (long i = 0; i < n; ++i) {
       const char c = reads.buffer[i];
       if (afterBar && IsKindLetter(c)) ++tail.markerLines;

@@ -72,11 +72,13 @@ int64_t ReadsColumn(const TextReads& reads);
 struct TextTail {
   int64_t markerLines;  // lines that begin with '|' and a kind letter
   bool hasText;         // any byte but CR, LF and 0x1A
-  bool failed;
+  bool failed;          // a read failed before the end: the counts are of bytesRead only
+  int error;            // errno of the failure
+  int64_t bytesRead;
 };
 
-// Looks through the raw bytes of file from offset to its end, with reads' buffer; file must be
-// a regular file, read at any offset.
-TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset);
+// Looks through the raw bytes of text from offset to its end, with reads' buffer; text must be
+// read at any offset, as a regular file is.
+TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset);
 
 }  // namespace orvcat::lint
