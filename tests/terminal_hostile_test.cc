@@ -52,16 +52,21 @@ class HostileTerminal : public ::testing::Test {
   PtyScreen screen_{25, 80};
 };
 
-TEST_F(HostileTerminal, ANamePrintedOnATerminalWithoutDrawingShowsAsSymbols) {
-  // Keys from a pipe, so nothing is drawn, and standard output the terminal. The menu limit's
-  // message ends with the breaking M item's name, which here retitles the terminal (OSC) and
-  // clears it (CSI) when printed raw.
-  const std::string name = "\x1b]2;PW\x07\x1b[2J";
+// The menu limit's message ends with the breaking M item's name, which here retitles the
+// terminal (OSC) and clears it (CSI) when printed raw.
+const std::string kCommandingName = "\x1b]2;PW\x07\x1b[2J";
+
+std::string TextBreakingTheMenuLimit() {
   std::string text;
   for (int t = 0; t < 5; ++t) {
-    text += "|T|top" + std::to_string(t) + "|\r\n" + Repeat("|M|" + name + "|\r\n", 89);
+    text += "|T|top" + std::to_string(t) + "|\r\n" + Repeat("|M|" + kCommandingName + "|\r\n", 89);
   }
-  WriteFileBytes(dir_.File("MANY.TXT"), text);
+  return text;
+}
+
+TEST_F(HostileTerminal, ANamePrintedOnATerminalWithoutDrawingShowsAsSymbols) {
+  // Keys from a pipe, so nothing is drawn, and standard output the terminal.
+  WriteFileBytes(dir_.File("MANY.TXT"), TextBreakingTheMenuLimit());
   WriteFileBytes(dir_.File("run.sh"),
                  "#!/bin/sh\nprintf 'BEFORE THE RUN\\n'\nprintf 'MANY.TXT\\r' | exec '" +
                      std::string(ORVCAT_BINARY) + "'\n");
@@ -73,6 +78,17 @@ TEST_F(HostileTerminal, ANamePrintedOnATerminalWithoutDrawingShowsAsSymbols) {
   EXPECT_NE(screen_.Dump().find(" Program terminated abnormally because of error←]2;PW•←[2J"),
             std::string::npos)
       << screen_.Dump();
+}
+
+TEST_F(HostileTerminal, ANamePrintedIntoAPipeStaysAsItIs) {
+  // Scripts read the bytes themselves.
+  WriteFileBytes(dir_.File("MANY.TXT"), TextBreakingTheMenuLimit());
+  const BinaryRun run = RunBinary(ORVCAT_BINARY, dir_.path(), "MANY.TXT\r");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "\n Max. number of main menu items exceeded (398).\n Program terminated abnormally "
+            "because of error" +
+                kCommandingName);
 }
 
 TEST_F(HostileTerminal, AnEndingSignalEndsAStalledCatalogWriteAndHandsTheTerminalBack) {
