@@ -7,6 +7,7 @@
 
 #include "support/case_name.h"
 #include "support/dump_runs.h"
+#include "support/lint_runs.h"
 
 namespace orvcat::testing {
 namespace {
@@ -217,24 +218,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Names are compared where a reader picks by them: within a group, in the N and T lists, and
 // among the C records; S and A records carry no offset and are never compared.
+const std::string kTwiceNamed =
+    "|T|one|\n"    // 1
+    "|M|same|\n"   // 2
+    "|M|same|\n"   // 3
+    "|N|twice|\n"  // 4
+    "|T|two|\n"    // 5
+    "|M|same|\n"   // 6: another group, which a viewer shows apart
+    "|M\n"         // 7: no name
+    "|M\n"         // 8: no name again, a fault of its own and no duplicate
+    "|N|twice|\n"  // 9
+    "|S|twice|\n"  // 10
+    "|C|twice|\n"  // 11
+    "|S|twice|\n"  // 12
+    "|C|twice|\n"  // 13
+    "|A|twice|\n"  // 14
+    "|T|one|\n";   // 15
+
 TEST(DumpCheck, DuplicateNamesAreWarnedOfWithBothLines) {
-  const std::string text =
-      "|T|one|\n"    // 1
-      "|M|same|\n"   // 2
-      "|M|same|\n"   // 3
-      "|N|twice|\n"  // 4
-      "|T|two|\n"    // 5
-      "|M|same|\n"   // 6: another group, which a viewer shows apart
-      "|M\n"         // 7: no name
-      "|M\n"         // 8: no name again, a fault of its own and no duplicate
-      "|N|twice|\n"  // 9
-      "|S|twice|\n"  // 10
-      "|C|twice|\n"  // 11
-      "|S|twice|\n"  // 12
-      "|C|twice|\n"  // 13
-      "|A|twice|\n"  // 14
-      "|T|one|\n";   // 15
-  const BinaryRun run = CheckEdited(text, text);
+  const BinaryRun run = CheckEdited(kTwiceNamed, kTwiceNamed);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "B.TXT:3: warning: menu record M \"SAME\" has the same name as the M item of line 2 "
@@ -245,6 +247,35 @@ TEST(DumpCheck, DuplicateNamesAreWarnedOfWithBothLines) {
             "line 11; a reader cannot tell them apart\n"
             "B.TXT:15: warning: T list record T \"ONE\" has the same name as the T item of line "
             "1; a reader cannot tell them apart\n");
+}
+
+// "LINE: what follows the subject" of every duplicate-name warning in out, whose lines begin
+// with "FILE:LINE:".
+std::string DuplicateWarnings(const std::string& out) {
+  const std::string same = " has the same name as ";
+  std::string found;
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    at = end == std::string::npos ? out.size() : end + 1;
+    const size_t tail = line.find(same);
+    if (tail == std::string::npos) continue;
+    const size_t number = line.find(':') + 1;
+    found += line.substr(number, line.find_first_not_of("0123456789", number) - number) + ":" +
+             line.substr(tail) + "\n";
+  }
+  return found;
+}
+
+// Both tools judge duplicates by one rule and say them in one wording.
+TEST(DumpCheck, DuplicateNamesAreTheOnesOrvcatLintWarnsOf) {
+  TempDir dir;
+  BuildCatalog(dir, "B.TXT", kTwiceNamed);
+  const std::string dump = DuplicateWarnings(RunDump(dir, {"B.cat", "B.TXT"}).out);
+  const std::string lint = DuplicateWarnings(RunLint(dir, {"B.TXT"}).out);
+  EXPECT_NE(dump, "");
+  EXPECT_EQ(dump, lint);
 }
 
 TEST(DumpCheck, MoreMarkerLinesThanAnyCatalogHoldsStopsTheCheckThere) {
