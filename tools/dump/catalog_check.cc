@@ -62,9 +62,11 @@ void ReportMisplaced(const ListView& list, TextMarkers& text, const LineLocator&
       f.marker = &text.markers[own];
       f.line = f.marker->line;
       // A marker line cut short by a 0x1A byte: its record was made before the byte came.
-      f.pastEndMark = locator.EndedByMark() && f.marker->position == locator.EndMarkOffset() &&
-                      record.offset > f.marker->position;
-      f.endMark = locator.EndMarkOffset();
+      if (locator.EndedByMark() && f.marker->position == locator.EndMarkOffset() &&
+          record.offset > f.marker->position) {
+        f.pastEndMark = true;
+        f.endMark = locator.EndMarkOffset();
+      }
     } else {
       const int there = FindMarkerAt(text, record.offset);
       f.code = FindingCode::kNoMarkerLine;
