@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/case_name.h"
 #include "support/dump_runs.h"
@@ -215,6 +218,42 @@ INSTANTIATE_TEST_SUITE_P(
         EditedText{"a 0x1A byte gained after the last marker line", kBase, kBase + "\x1a|T|x|\r\n",
                    "", 0}),
     NameFrom<&EditedText::what>());
+
+// S and A lines only put in another order are never reported as missing from either side:
+// every finding says out of order, at most one fewer than there are records, and a text in
+// the catalog's own order matches.
+TEST(DumpCheck, ReorderedSAndALinesAreOnlyEverOutOfOrder) {
+  std::mt19937 random(16);
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<std::string> lines;
+    const int n = 2 + static_cast<int>(random() % 7);
+    int aItems = 0;
+    for (int i = 0; i < n; ++i) {
+      // Few names, so that names repeat; at most 5 A items, within T + A beside the T item.
+      const bool a = random() % 4 == 0 && aItems < 5;
+      aItems += a ? 1 : 0;
+      lines.push_back(std::string(a ? "|A|" : "|S|") + static_cast<char>('a' + random() % 4) +
+                      "|\n");
+    }
+    std::vector<std::string> moved = lines;
+    std::shuffle(moved.begin(), moved.end(), random);
+    std::string original = "|T|t|\n";
+    std::string edited = "|T|t|\n";
+    for (int i = 0; i < n; ++i) {
+      original += lines[i];
+      edited += moved[i];
+    }
+    const BinaryRun run = CheckEdited(original, edited);
+    int reports = 0;
+    for (size_t at = 0; (at = run.out.find("B.TXT:", at)) != std::string::npos; ++at) {
+      ++reports;
+      const std::string report = run.out.substr(at, run.out.find('\n', at) - at);
+      EXPECT_NE(report.find(" is out of order: "), std::string::npos) << report << "\n" << edited;
+    }
+    EXPECT_EQ(run.status, moved == lines ? 0 : 1) << edited;
+    EXPECT_LT(reports, n) << edited;
+  }
+}
 
 // Names are compared where a reader picks by them: within a group, in the N and T lists, and
 // among the C records; S and A records carry no offset and are never compared.
