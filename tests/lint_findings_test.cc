@@ -154,17 +154,16 @@ const FindingCase kCases[] = {
      "|T|a|\r\n|M|x|\r\n|M|y|\r\n|M|x|\r\n|T|b|\r\n|M|x|\r\n|T|a|\r\n|N|n|\r\n|N|n|\r\n|C|c|\r\n"
      "|C|c|\r\n|S|s|\r\n|S|s|\r\n|A|a|\r\n",
      "T.TXT:4:1: warning: M item \"X\" has the same name as the M item of line 2 in the same "
-     "group; "
-     "a reader sees both\n"
+     "group; a reader cannot tell them apart\n"
      "T.TXT:2:1: note: the first M item \"X\"\n"
-     "T.TXT:7:1: warning: T item \"A\" has the same name as the T item of line 1; a reader sees "
-     "both\n"
+     "T.TXT:7:1: warning: T item \"A\" has the same name as the T item of line 1; a reader cannot "
+     "tell them apart\n"
      "T.TXT:1:1: note: the first T item \"A\"\n"
-     "T.TXT:9:1: warning: N item \"N\" has the same name as the N item of line 8; a reader sees "
-     "both\n"
+     "T.TXT:9:1: warning: N item \"N\" has the same name as the N item of line 8; a reader cannot "
+     "tell them apart\n"
      "T.TXT:8:1: note: the first N item \"N\"\n"
-     "T.TXT:11:1: warning: C item \"C\" has the same name as the C item of line 10; a reader sees "
-     "both\n"
+     "T.TXT:11:1: warning: C item \"C\" has the same name as the C item of line 10; a reader "
+     "cannot tell them apart\n"
      "T.TXT:10:1: note: the first C item \"C\"\n",
      1},
     {"EmptyText", "", "", 0},

@@ -61,12 +61,23 @@ void ReportMisplaced(const ListView& list, TextMarkers& text, const LineLocator&
       f.code = FindingCode::kWrongOffset;
       f.marker = &text.markers[own];
       f.line = f.marker->line;
+      // A marker line cut short by a 0x1A byte: its record was made before the byte came.
+      if (locator.EndedByMark() && f.marker->position == locator.EndMarkOffset() &&
+          record.offset > f.marker->position) {
+        f.pastEndMark = true;
+        f.endMark = locator.EndMarkOffset();
+      }
     } else {
       const int there = FindMarkerAt(text, record.offset);
       f.code = FindingCode::kNoMarkerLine;
       f.marker = there >= 0 ? &text.markers[there] : nullptr;
       f.line = f.marker != nullptr ? f.marker->line : locator.LineOf(record.offset);
       f.beyondEnd = locator.IsBeyondEnd(record.offset);
+      if (f.beyondEnd && locator.EndedByMark()) {
+        f.pastEndMark = true;
+        f.endMark = locator.EndMarkOffset();
+        f.line = locator.EndMarkLine();
+      }
       // A line of the record's kind in its place was renamed: this finding says all.
       if (f.marker != nullptr && f.marker->kind == record.kind) text.markers[there].reported = true;
     }

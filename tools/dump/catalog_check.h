@@ -14,7 +14,7 @@ void WantRecordOffsets(const CatalogContents& contents, LineLocator& locator);
 // Checks contents against the marker lines of its text and appends what does not match:
 // records whose offset follows no marker line of their kind and name, S and A records and a
 // headless T record that do not match the text's own marker lines in order, marker lines
-// that no record stands for, and (as warnings) names that a list holds twice.
+// that no record stands for, and (as warnings) names that a reader cannot tell apart.
 void CheckCatalog(const CatalogContents& contents, TextMarkers& text, const LineLocator& locator,
                   Findings& findings);
 

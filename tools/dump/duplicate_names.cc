@@ -1,18 +1,19 @@
 #include "dump/duplicate_names.h"
 
-#include <cstring>
+#include "scan/duplicate_names.h"
 
 namespace orvcat::dump {
 namespace {
 
-// Warns of each record of list[begin..end) that repeats the name of an earlier one there.
+// Warns of each record of list[begin..end) that a reader cannot tell from an earlier one there.
 void ReportInScope(const ListView& list, const int64_t* lines, int begin, int end,
                    Findings& findings) {
   for (int j = begin; j < end; ++j) {
     if (lines[j] == 0) continue;
     for (int i = begin; i < j; ++i) {
-      if (lines[i] == 0 ||
-          std::strncmp(list.records[i].name, list.records[j].name, kNameStorage) != 0) {
+      const ItemRecord& earlier = list.records[i];
+      const ItemRecord& later = list.records[j];
+      if (lines[i] == 0 || !IsDuplicateName(earlier.kind, earlier.name, later.kind, later.name)) {
         continue;
       }
       Finding f{};

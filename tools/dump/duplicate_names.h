@@ -6,10 +6,11 @@
 
 namespace orvcat::dump {
 
-// Warns of every record whose name an earlier record of the same scope holds too, naming
-// both lines: the N list, the C/S/A list and the T list are one scope each, and the M
-// records of each menu group one scope (a viewer shows one group at a time). Only records
-// whose marker line was found take part.
+// Warns of every record that a reader cannot tell from an earlier one (IsDuplicateName),
+// naming both lines: the M records of each menu group are compared among themselves, and
+// the records of the N list, the C/S/A list and the T list each within their list. The T
+// records of the menu are judged in the T list. Only records whose marker line was found
+// take part.
 void ReportDuplicateNames(const CatalogContents& contents, const RecordLines& lines,
                           Findings& findings);
 

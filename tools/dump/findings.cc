@@ -4,6 +4,7 @@
 
 #include "dump/json_view.h"
 #include "dump/name_escape.h"
+#include "scan/duplicate_names.h"
 
 namespace orvcat::dump {
 namespace {
@@ -23,6 +24,26 @@ void NameRecord(const Finding& f, char out[kRecordPhraseStorage]) {
 const char* MissingPlace(const Finding& f) {
   if (f.marker->kind != 'T' || f.missingFrom == (kInMenu | kInTList)) return "the catalog";
   return f.missingFrom == kInMenu ? "the menu" : "the T list";
+}
+
+// Writes the closing line of a check that found the catalog stale: how many of its records
+// and how many of the text's marker lines do not match, and what to do about it.
+void WriteStaleSummary(std::FILE* out, const Findings& findings) {
+  int records = 0;
+  int markers = 0;
+  for (int i = 0; i < findings.count; ++i) {
+    const Finding& f = findings.items[i];
+    if (IsWarning(f.code)) continue;
+    if (f.record != nullptr) ++records;
+    if (f.code == FindingCode::kMarkerNotInCatalog) ++markers;
+  }
+  if (records == 0 && markers == 0) return;
+  if (records > 0) std::fprintf(out, "%d stale record%s", records, records == 1 ? "" : "s");
+  if (records > 0 && markers > 0) std::fputs(" and ", out);
+  if (markers > 0) {
+    std::fprintf(out, "%d marker line%s not in the catalog", markers, markers == 1 ? "" : "s");
+  }
+  std::fputs("; build the catalog again with orvcat\n", out);
 }
 
 }  // namespace
@@ -62,11 +83,16 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
   switch (f.code) {
     case FindingCode::kWrongOffset:
       std::snprintf(out, kMessageStorage,
-                    "%s has offset %d, but its marker line ends at offset %lld", record, offset,
-                    static_cast<long long>(f.marker->position));
+                    "%s has offset %d, but its marker line ends at offset %lld%s", record, offset,
+                    static_cast<long long>(f.marker->position),
+                    f.pastEndMark ? ", where a 0x1A byte ends the text" : "");
       return;
     case FindingCode::kNoMarkerLine:
-      if (f.beyondEnd) {
+      if (f.pastEndMark) {
+        std::snprintf(out, kMessageStorage,
+                      "%s has offset %d, past the 0x1A byte at offset %lld that ends the text here",
+                      record, offset, static_cast<long long>(f.endMark));
+      } else if (f.beyondEnd) {
         std::snprintf(out, kMessageStorage,
                       "%s has offset %d, beyond the end of the text, which has no %c marker "
                       "line \"%s\"",
@@ -100,8 +126,31 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
                     markerKind, marker);
       return;
     case FindingCode::kSaMissingAtEnd:
-      std::snprintf(out, kMessageStorage,
-                    "%s is not in the text: no S or A marker line is left for it", record);
+      if (f.pastEndMark) {
+        std::snprintf(out, kMessageStorage,
+                      "%s is not in the text, which the 0x1A byte at offset %lld ends here: no S "
+                      "or A marker line is left for it",
+                      record, static_cast<long long>(f.endMark));
+      } else {
+        std::snprintf(out, kMessageStorage,
+                      "%s is not in the text: no S or A marker line is left for it", record);
+      }
+      return;
+    case FindingCode::kSaOutOfOrder:
+      if (f.other != nullptr) {
+        char other[kEscapedNameStorage];
+        EscapeName(f.other->name, other);
+        std::snprintf(out, kMessageStorage,
+                      "%s is out of order: its marker line is here, but the catalog holds it %s "
+                      "%c \"%s\" of line %lld",
+                      record, f.otherIsLater ? "before" : "after", f.other->kind, other,
+                      static_cast<long long>(f.otherLine));
+      } else {
+        std::snprintf(out, kMessageStorage,
+                      "%s is out of order: its marker line is here, but the catalog holds the S "
+                      "and A records in another order",
+                      record);
+      }
       return;
     case FindingCode::kMarkerNotInCatalog:
       std::snprintf(out, kMessageStorage, "%c marker line \"%s\" is not in %s", markerKind, marker,
@@ -114,10 +163,7 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
                     kTextMarkersMax);
       return;
     case FindingCode::kDuplicateName:
-      std::snprintf(out, kMessageStorage,
-                    "%s has the same name as the record of line %lld; a viewer cannot tell them "
-                    "apart",
-                    record, static_cast<long long>(f.otherLine));
+      FormatDuplicateName(out, kMessageStorage, record, f.record->kind, f.otherLine);
       return;
   }
 }
@@ -131,6 +177,7 @@ void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& fi
     std::fprintf(out, "%s:%lld: %s%s\n", shown.c_str(), static_cast<long long>(f.line),
                  IsWarning(f.code) ? "warning: " : "", message);
   }
+  WriteStaleSummary(out, findings);
 }
 
 void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* text_path,

@@ -16,9 +16,10 @@ enum class FindingCode {
   kSaMismatch,          // an S or A record meets another S or A marker line in its place
   kSaMissingHere,       // an S or A record's marker line is missing before this one
   kSaMissingAtEnd,      // an S or A record is left over when the text's S and A lines ran out
+  kSaOutOfOrder,        // an S or A record's marker line stands elsewhere in the S and A order
   kMarkerNotInCatalog,  // a marker line that no record of a list stands for
   kTooManyMarkers,      // the text has more marker lines than any catalog holds
-  kDuplicateName,       // a warning: two records of one list share a name
+  kDuplicateName,       // a warning: a reader cannot tell two records apart by their names
 };
 
 // One thing the check found, kept as facts so that it can be written as text or as JSON.
@@ -29,9 +30,15 @@ struct Finding {
   ListId list;               // the record's list
   const ItemRecord* record;  // the record concerned, or nullptr
   const TextMarker* marker;  // the marker line concerned, or nullptr
-  int64_t otherLine;         // kDuplicateName: the line of the earlier record
-  uint8_t missingFrom;       // kMarkerNotInCatalog: ListBits of the lists that lack it
-  bool beyondEnd;            // kNoMarkerLine: the offset lies past the text's end
+  int64_t otherLine;  // kDuplicateName: the line of the earlier record; kSaOutOfOrder: of other
+  const ItemRecord* other;  // kSaOutOfOrder: a record in order that the catalog holds on the
+                            // wrong side of this one, or nullptr
+  bool otherIsLater;        // kSaOutOfOrder: the catalog holds the record before other
+  uint8_t missingFrom;      // kMarkerNotInCatalog: ListBits of the lists that lack it
+  bool beyondEnd;           // kNoMarkerLine: the offset lies past the text's end
+  bool pastEndMark;  // the record lies past a 0x1A byte that ends the text: its offset, or for
+                     // an S or A record left over, its place in the text
+  int64_t endMark;   // when pastEndMark: the offset of that 0x1A byte
 };
 
 // Each record, each marker line and each duplicate gives at most one finding.
@@ -59,8 +66,9 @@ inline constexpr int kMessageStorage = 384;
 // Writes the message of finding, without the location, into out.
 void FormatFindingMessage(const Finding& finding, char out[kMessageStorage]);
 
-// Writes "TEXT:LINE: message" lines, "warning: " before the message of a warning; TEXT is
-// text_path escaped.
+// Writes "TEXT:LINE: message" lines (TEXT is text_path escaped), "warning: " before the
+// message of a warning, and after them, when there are errors, one line that counts the stale
+// records and the marker lines the catalog lacks and says to build the catalog again.
 void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings);
 
 // Writes one JSON document: "catalog", "text", "findings" (each {"line", "severity",

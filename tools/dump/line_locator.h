@@ -38,6 +38,12 @@ class LineLocator : public TextSource {
   bool IsBeyondEnd(int32_t offset) const;
   // After the text was read: the number of the text's last line (1 for an empty text).
   int64_t LastLine() const;
+  // After the text was read: true when a 0x1A byte ended it before the end of the file.
+  bool EndedByMark() const { return ended_; }
+  // When EndedByMark: the offset of that 0x1A byte, where the text ends.
+  int64_t EndMarkOffset() const { return position_; }
+  // When EndedByMark: the 1-based line on which that 0x1A byte stands.
+  int64_t EndMarkLine() const { return 1 + lineFeeds_; }
 
  private:
   // Counts line feeds and settles wanted offsets over bytes[0..n) at file offset position_.

@@ -5,12 +5,16 @@
 namespace orvcat::dump {
 namespace {
 
-// The S and A records of the list and the S and A marker lines of the text, by index.
+// The S and A records of the list and the S and A marker lines of the text, by index, and
+// how each record was paired with a line.
 struct SaSequences {
   int records[kCsaCapacity];
   int recordCount;
   int markers[kTextMarkersMax];
   int markerCount;
+  bool inOrder[kCsaCapacity];       // record p met its line in the walk
+  int missingBefore[kCsaCapacity];  // an unmet record p: the line position it lacks before,
+                                    // markerCount at the end, -1 when it was met
 };
 
 SaSequences sequences;
@@ -22,7 +26,10 @@ bool IsSa(char kind) {
 void Collect(const ListView& csa, const TextMarkers& text, SaSequences& s) {
   s.recordCount = 0;
   for (int i = 0; i < csa.count; ++i) {
-    if (IsSa(csa.records[i].kind)) s.records[s.recordCount++] = i;
+    if (!IsSa(csa.records[i].kind)) continue;
+    s.inOrder[s.recordCount] = false;
+    s.missingBefore[s.recordCount] = -1;
+    s.records[s.recordCount++] = i;
   }
   s.markerCount = 0;
   for (int k = 0; k < text.count; ++k) {
@@ -32,6 +39,10 @@ void Collect(const ListView& csa, const TextMarkers& text, SaSequences& s) {
 
 bool Same(const ItemRecord& record, const TextMarker& marker) {
   return record.kind == marker.kind && std::strncmp(record.name, marker.name, kNameStorage) == 0;
+}
+
+bool IsFree(const TextMarker& marker) {
+  return (marker.claims & kInCsaList) == 0 && !marker.reported;
 }
 
 // The first marker position after j that matches record i, or -1.
@@ -52,6 +63,16 @@ int NextRecordLike(const ListView& csa, const TextMarkers& text, const SaSequenc
   return -1;
 }
 
+// The first marker position before end that matches record i and that no record holds, or -1.
+int FreeMarkerLike(const ListView& csa, const TextMarkers& text, const SaSequences& s, int i,
+                   int end) {
+  for (int k = 0; k < end; ++k) {
+    const TextMarker& marker = text.markers[s.markers[k]];
+    if (IsFree(marker) && Same(csa.records[s.records[i]], marker)) return k;
+  }
+  return -1;
+}
+
 Finding SaFinding(FindingCode code, const ListView& csa, int record, const TextMarker* marker,
                   int64_t line) {
   Finding f{};
@@ -63,12 +84,10 @@ Finding SaFinding(FindingCode code, const ListView& csa, int record, const TextM
   return f;
 }
 
-}  // namespace
-
-void CheckSaOrder(const ListView& csa, TextMarkers& text, const LineLocator& locator,
-                  int64_t* lines, Findings& findings) {
-  SaSequences& s = sequences;
-  Collect(csa, text, s);
+// Pairs the records with the text's lines in order, resynchronising past lines the catalog
+// lacks and records the text lacks; notes the unmet records in missingBefore.
+void Walk(const ListView& csa, TextMarkers& text, SaSequences& s, int64_t* lines,
+          Findings& findings) {
   int i = 0;
   int j = 0;
   while (i < s.recordCount && j < s.markerCount) {
@@ -76,6 +95,7 @@ void CheckSaOrder(const ListView& csa, TextMarkers& text, const LineLocator& loc
     if (Same(csa.records[s.records[i]], marker)) {
       marker.claims |= kInCsaList;
       lines[s.records[i]] = marker.line;
+      s.inOrder[i] = true;
       ++i;
       ++j;
       continue;
@@ -87,10 +107,10 @@ void CheckSaOrder(const ListView& csa, TextMarkers& text, const LineLocator& loc
     if (k >= 0 && (l < 0 || k - j <= l - i)) {
       j = k;  // the skipped lines are left unclaimed and reported as lacking
     } else if (l >= 0) {
-      for (; i < l; ++i) {
-        AddFinding(findings,
-                   SaFinding(FindingCode::kSaMissingHere, csa, s.records[i], &marker, marker.line));
-      }
+      for (; i < l; ++i) s.missingBefore[i] = j;
+    } else if (FreeMarkerLike(csa, text, s, i, j) >= 0) {
+      // The record's line was passed over earlier: it moved, and this line may be another's.
+      s.missingBefore[i++] = j;
     } else {
       marker.reported = true;
       AddFinding(findings,
@@ -101,9 +121,82 @@ void CheckSaOrder(const ListView& csa, TextMarkers& text, const LineLocator& loc
   }
   // With marker lines left unkept, the records left over may well be among them.
   if (text.overflowed) return;
-  for (; i < s.recordCount; ++i) {
-    AddFinding(findings, SaFinding(FindingCode::kSaMissingAtEnd, csa, s.records[i], nullptr,
-                                   locator.LastLine()));
+  for (; i < s.recordCount; ++i) s.missingBefore[i] = s.markerCount;
+}
+
+// The record met in order nearest to record p in the catalog that stands on the other side
+// of line in the text, or -1; *later: the catalog holds record p before it.
+int OutOfOrderPartner(const SaSequences& s, const int64_t* lines, int p, int64_t line,
+                      bool* later) {
+  for (int q = p - 1; q >= 0; --q) {
+    if (!s.inOrder[q]) continue;
+    if (lines[s.records[q]] > line) {
+      *later = false;
+      return q;
+    }
+    break;
+  }
+  for (int q = p + 1; q < s.recordCount; ++q) {
+    if (!s.inOrder[q]) continue;
+    if (lines[s.records[q]] < line) {
+      *later = true;
+      return q;
+    }
+    break;
+  }
+  return -1;
+}
+
+void ReportOutOfOrder(const ListView& csa, const TextMarker& marker, const SaSequences& s,
+                      const int64_t* lines, int p, Findings& findings) {
+  Finding f = SaFinding(FindingCode::kSaOutOfOrder, csa, s.records[p], &marker, marker.line);
+  const int q = OutOfOrderPartner(s, lines, p, marker.line, &f.otherIsLater);
+  if (q >= 0) {
+    f.other = &csa.records[s.records[q]];
+    f.otherLine = lines[s.records[q]];
+  }
+  AddFinding(findings, f);
+}
+
+void ReportMissing(const ListView& csa, const TextMarkers& text, const LineLocator& locator,
+                   const SaSequences& s, int p, Findings& findings) {
+  const int before = s.missingBefore[p];
+  if (before < s.markerCount) {
+    const TextMarker& marker = text.markers[s.markers[before]];
+    AddFinding(findings,
+               SaFinding(FindingCode::kSaMissingHere, csa, s.records[p], &marker, marker.line));
+    return;
+  }
+  Finding f =
+      SaFinding(FindingCode::kSaMissingAtEnd, csa, s.records[p], nullptr, locator.LastLine());
+  if (locator.EndedByMark()) {
+    f.line = locator.EndMarkLine();
+    f.pastEndMark = true;
+    f.endMark = locator.EndMarkOffset();
+  }
+  AddFinding(findings, f);
+}
+
+}  // namespace
+
+void CheckSaOrder(const ListView& csa, TextMarkers& text, const LineLocator& locator,
+                  int64_t* lines, Findings& findings) {
+  SaSequences& s = sequences;
+  Collect(csa, text, s);
+  Walk(csa, text, s, lines, findings);
+  // An unmet record whose line the walk passed over is out of order, not missing: it and its
+  // line make one finding, so that neither reads as lacking from the other side.
+  for (int p = 0; p < s.recordCount; ++p) {
+    if (s.missingBefore[p] < 0) continue;
+    const int k = FreeMarkerLike(csa, text, s, p, s.markerCount);
+    if (k < 0) {
+      ReportMissing(csa, text, locator, s, p, findings);
+      continue;
+    }
+    TextMarker& marker = text.markers[s.markers[k]];
+    marker.claims |= kInCsaList;
+    lines[s.records[p]] = marker.line;
+    ReportOutOfOrder(csa, marker, s, lines, p, findings);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "dump/name_escape.h"
 #include "lint/early_end.h"
 #include "lint/stop_texts.h"
+#include "scan/duplicate_names.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
 
@@ -125,21 +126,23 @@ NamedItem Named(char kind, const char* name, Place at) {
   return item;
 }
 
-// Index of the first item of book named name, or -1; an empty name is never looked for.
+// Index of the first item of book that a reader cannot tell from the item of kind named name,
+// or -1.
 template <int Capacity>
-int FindName(const NameBook<Capacity>& book, const char* name) {
-  if (name[0] == '\0') return -1;
+int FindName(const NameBook<Capacity>& book, char kind, const char* name) {
   for (int i = 0; i < book.count; ++i) {
-    if (std::strcmp(book.items[i].name, name) == 0) return i;
+    if (IsDuplicateName(book.items[i].kind, book.items[i].name, kind, name)) return i;
   }
   return -1;
 }
 
-void WarnTwice(Lint& lint, const NamedItem& first, Place at, const char* where) {
+void WarnTwice(Lint& lint, const NamedItem& first, Place at) {
   const Quoted quoted(first.name);
-  Say(lint, Severity::kWarning, FindingKind::kDuplicateName, at,
-      "%c item %s has the same name as the %c item of line %lld%s; a reader sees both", first.kind,
-      quoted.text, first.kind, static_cast<long long>(first.line), where);
+  char subject[sizeof quoted.text + 8];  // "K item " and the quoted name
+  std::snprintf(subject, sizeof subject, "%c item %s", first.kind, quoted.text);
+  char message[kMessageStorage];
+  FormatDuplicateName(message, sizeof message, subject, first.kind, first.line);
+  Say(lint, Severity::kWarning, FindingKind::kDuplicateName, at, "%s", message);
   Say(lint, Severity::kNote, FindingKind::kDuplicateName, {first.line, first.column},
       "the first %c item %s", first.kind, quoted.text);
 }
@@ -147,8 +150,8 @@ void WarnTwice(Lint& lint, const NamedItem& first, Place at, const char* where) 
 // Warns when name is already in book, then keeps it while the book has room.
 template <int Capacity>
 void CheckTwice(Lint& lint, NameBook<Capacity>& book, char kind, const char* name, Place at) {
-  if (const int first = FindName(book, name); first >= 0)
-    WarnTwice(lint, book.items[first], at, "");
+  if (const int first = FindName(book, kind, name); first >= 0)
+    WarnTwice(lint, book.items[first], at);
   if (book.count < Capacity) book.items[book.count++] = Named(kind, name, at);
 }
 
@@ -389,8 +392,8 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const I
   // M items that never reach the catalog are never seen twice by a reader.
   NameBook<kGroupCapacity>& names = lint.s.groupNames;
   if (c.groupOpen || !c.strayLost) {
-    if (const int first = FindName(names, name); first >= 0) {
-      WarnTwice(lint, names.items[first], at, " in the same group");
+    if (const int first = FindName(names, 'M', name); first >= 0) {
+      WarnTwice(lint, names.items[first], at);
     }
   }
   // The group's records and its name book stay index for index.
