@@ -5,18 +5,17 @@
 #include "catalog/catalog_writer.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
+#include "scan/read_rules.h"
 
 namespace orvcat {
 
 namespace {
 
 constexpr char kCatalogExtension[] = ".cat";
-constexpr int64_t kOffsetMax = 2147483647;
 
-// The run's own counters beside the lists' counts.
+// What the run counts as it files marker lines: the counts its limits are tested on.
 struct ScanCounts {
-  int16_t aCount;
-  int16_t acCount;
+  LimitCounts limits;
   bool groupOpen;
 };
 
@@ -35,12 +34,6 @@ void CopyMenuName(const ItemLists& lists, RunOutcome& outcome) {
   std::memcpy(outcome.menuName, last.name, sizeof outcome.menuName);
 }
 
-// The counts the limits are tested on: the lists' own and the run's counters.
-LimitCounts CountsOf(const ItemLists& lists, const ScanCounts& counts) {
-  return {lists.GroupList.count, lists.NList.count, lists.TList.count,
-          counts.aCount,         counts.acCount,    lists.CsaList.count};
-}
-
 // Files the marker line of one piece; kCompleted: the run goes on.
 RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piece,
                    RunOutcome& outcome) {
@@ -53,13 +46,14 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
     CopyMenuName(lists, outcome);
     return RunStop::kMenuLimit;
   }
-  const ItemBreaks broken = BrokenLimits(kind, CountsOf(lists, counts));
+  const ItemBreaks broken = BrokenLimits(kind, counts.limits);
+  CountItem(kind, counts.limits);
   if (broken.count > 0) {
     const RunStop stop = broken.stops[0];
     if (stop == RunStop::kTopLimitAtT || stop == RunStop::kTopLimitAtA) {
       // The T + A texts count the item that broke the limit.
-      outcome.aCount = static_cast<int16_t>(counts.aCount + (kind == 'A' ? 1 : 0));
-      outcome.tCount = lists.TList.count + (kind == 'T' ? 1 : 0);
+      outcome.aCount = static_cast<int16_t>(counts.limits.a);
+      outcome.tCount = static_cast<int32_t>(counts.limits.t);
     }
     return stop;
   }
@@ -77,14 +71,11 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
       break;
     case 'C':
       AppendRecord(lists.CsaList, offset, piece, 'C');
-      ++counts.acCount;
       break;
     case 'S':
       AppendRecord(lists.CsaList, offset, piece, 'S');
       break;
     case 'A':
-      ++counts.aCount;
-      ++counts.acCount;
       AppendRecord(lists.CsaList, offset, piece, 'A');
       break;
     default:
@@ -149,9 +140,7 @@ RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFile
                       OverwriteGuard& guard, RunStorage& storage) {
   RunOutcome outcome{};
   ItemLists& lists = storage.lists;
-  lists.NList.count = 0;
-  lists.TList.count = 0;
-  lists.GroupList.count = 0;
+  ClearLists(lists);
   FormCatalogName(base_name, outcome.catalogName);
 
   if (!guard.ConfirmOverwrite(outcome.catalogName)) {
@@ -166,8 +155,6 @@ RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFile
     outcome.stop = RunStop::kCantOpenText;
     return outcome;
   }
-  lists.MenuList.count = 0;
-  lists.CsaList.count = 0;
 
   outcome.stop = ScanText(storage, files, outcome);
   if (outcome.stop == RunStop::kCompleted && !CloseGroup(lists)) {

@@ -19,9 +19,6 @@ struct ChunkMasks {
   uint64_t end;  // 0x1A bytes
 };
 
-// Whether c is one of the kind letters M, N, T, C, S and A.
-bool IsKindLetter(char c);
-
 // Classifies the 64 bytes at p; reads p[64] too, which must be there.
 ChunkMasks ClassifyChunk(const char* p);
 

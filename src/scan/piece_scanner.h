@@ -26,7 +26,7 @@ inline constexpr int64_t kRangeBytesMin = 1 << 20;
 // A delivered read of the text that begins with '|' and a kind letter: a marker line.
 struct MarkerPiece {
   const char* text;  // delivered characters (CR LF already one LF); valid until the next call
-  int length;        // 1 to kPieceMax
+  int length;        // 1 to kReadLength
   int64_t position;  // raw byte offset of the first byte after the piece
   int64_t line;      // 1-based text line of the piece when line counting is on, else 0
 };
@@ -50,7 +50,7 @@ struct RangeWorker {
   pthread_t thread;
 };
 
-// Reads a text the way a DOS text-mode stream delivers it, at most kPieceMax characters a
+// Reads a text the way a DOS text-mode stream delivers it, at most kReadLength characters a
 // read, and stops at the reads that begin with '|' and a kind letter (M, N, T, C, S or A).
 // The calling thread scans the first range itself; workers scan the others side by side, and
 // their findings are taken in text order. Static storage, zeroed before its first start; no

@@ -7,8 +7,6 @@ namespace orvcat {
 
 namespace {
 
-constexpr char kEndOfText = 0x1A;
-
 void CountLinesTo(TextRange& r, size_t upto) {
   if (!r.countLines) return;
   r.lineNumber += std::count(r.block + r.counted, r.block + upto, '\n');
@@ -63,7 +61,7 @@ void GatherRead(TextRange& r, TextSource& source, size_t at) {
   r.blockBase += static_cast<int64_t>(at);
   r.end -= at;
   r.begin = r.counted = 0;
-  while (r.end <= kPieceBytesMax && ReadMore(r, source)) {
+  while (r.end <= kReadBytesMax && ReadMore(r, source)) {
   }
 }
 
@@ -71,7 +69,7 @@ void GatherRead(TextRange& r, TextSource& source, size_t at) {
 // more. False: it needs a byte the source failed to give.
 bool KeepRead(TextRange& r, size_t at) {
   // The scan has not looked this far ahead yet.
-  ClipAtEndOfText(r, at, kPieceBytesMax);
+  ClipAtEndOfText(r, at, kReadBytesMax);
   CountLinesTo(r, at);
   FoundRead& f = r.found[r.count];
   TextModeRead read;
@@ -92,7 +90,7 @@ enum class Bar { kPassOver, kKept, kRescan, kFull, kFailed };
 // follows. kRescan: the bytes moved to bring in what the read needs; the scan goes on from the
 // '|', now at begin.
 Bar TryBar(TextRange& r, TextSource& source, size_t at) {
-  if (r.end - at <= kPieceBytesMax && !r.closed) {
+  if (r.end - at <= kReadBytesMax && !r.closed) {
     r.lineStart = r.blockBase + static_cast<int64_t>(at);
     GatherRead(r, source, at);
     return Bar::kRescan;

@@ -28,8 +28,8 @@ inline constexpr int64_t kTextEnd = INT64_MAX;
 struct FoundRead {
   int64_t position;  // raw offset of the first byte after the read
   int64_t line;      // 1-based text line of the read when lines are counted, else 0
-  int length;        // characters delivered, 1 to kPieceMax
-  char text[kPieceMax + 1];
+  int length;        // characters delivered, 1 to kReadLength
+  char text[kReadLength + 1];
 };
 
 // One range and the scan of it; large, meant for static storage.

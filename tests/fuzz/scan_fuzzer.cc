@@ -103,7 +103,7 @@ void CompareWithReference(PieceScanner& scanner, size_t text_size, bool count_li
               "the scanner reports a failed read exactly when the reference does");
       return;
     }
-    Require(piece.length >= 1 && piece.length <= kPieceMax, "a read holds 1 to 80 characters");
+    Require(piece.length >= 1 && piece.length <= kReadLength, "a read holds 1 to 80 characters");
     Require(piece.text[0] == '|', "the scanner stops only at reads that begin with '|'");
     const std::string_view text(piece.text, static_cast<size_t>(piece.length));
     Require(piece.text[piece.length] == '\0', "the read is NUL-terminated");

@@ -9,14 +9,8 @@
 namespace orvcat::dump {
 namespace {
 
-constexpr char kCataloguedKinds[] = "MNTCSA";
-
 // The scanner holds a whole block; static like the catalog run's own.
 PieceScanner scanner;
-
-bool IsCataloguedKind(char kind) {
-  return kind != '\0' && std::strchr(kCataloguedKinds, kind) != nullptr;
-}
 
 }  // namespace
 
@@ -31,8 +25,6 @@ TextReadStatus ReadTextMarkers(LineLocator& source, TextMarkers& out) {
     const PieceStep step = NextMarkerPiece(scanner, &piece);
     if (step == PieceStep::kEnd) return TextReadStatus::kRead;
     if (step == PieceStep::kReadError) return TextReadStatus::kReadError;
-    // A read of "|" alone has no kind letter, like any other line it adds nothing.
-    if (piece.length < 2 || !IsCataloguedKind(piece.text[1])) continue;
     if (out.count == kTextMarkersMax) {
       if (!out.overflowed) out.overflowLine = piece.line;
       out.overflowed = true;

@@ -9,15 +9,13 @@
 #include <string_view>
 
 #include "dump/name_escape.h"
-#include "lint/stop_texts.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
+#include "scan/read_rules.h"
+#include "scan/stop_texts.h"
 
 namespace orvcat::lint {
 namespace {
-
-// A record's offset holds 32 bits.
-constexpr int64_t kOffsetMax = std::numeric_limits<int32_t>::max();
 
 struct Place {
   int64_t line;
@@ -109,9 +107,10 @@ void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* lat
     return;
   }
   lint.c.stopped = true;
+  const StopValues values{"", static_cast<int16_t>(lint.c.limits.a),
+                          static_cast<int32_t>(lint.c.limits.t), ""};
   char text[kStopTextStorage];
-  FirstStopText(stop, static_cast<int16_t>(lint.c.limits.a), static_cast<int32_t>(lint.c.limits.t),
-                text);
+  FormFirstStopLine(stop, values, text);
   Say(lint, Severity::kError, kind, at, "orvcat stops here: %s", text);
 }
 
@@ -206,16 +205,15 @@ void ReportCsaBreak(Lint& lint, char kind, Place at) {
   Break(lint, FindingKind::kCsaLimit, RunStop::kCsaFull, at, later);
 }
 
-// Moves the open group into the main menu, as the run's CloseGroup does, and reports the
-// group whose M records take the menu past its limit.
-void CloseGroup(Lint& lint, Place at) {
+// Counts the open group into the main menu, as a catalog run closes it, and reports the group
+// whose M records take the menu past its limit.
+void ReportGroupClose(Lint& lint, Place at) {
   Counts& c = lint.c;
-  c.menu += 1;  // the group's T record, never tested
-  const int64_t after = c.menu + c.limits.group;
-  const bool broken = c.limits.group > 0 && after > kMenuRecordsMax;
-  const int64_t before = c.menu;
+  const GroupClose close = CloseGroupCounts(c.menu, c.limits.group);
+  const int64_t before = c.menu + 1;  // with the group's T record, never tested
+  const int64_t after = close.menuAfter;
   c.menu = after;
-  if (!broken) return;
+  if (close.breakingM == 0) return;
   const char* headName = c.groupOpen ? c.head.name : "";
   const Quoted group(headName);
   char later[kMessageStorage];
@@ -236,7 +234,7 @@ void CloseGroup(Lint& lint, Place at) {
   const auto n = static_cast<int16_t>(c.limits.group);
   for (int16_t i = 0; i < n; ++i) sorted[i] = &lint.s.group[i];
   SortByName(sorted, n);
-  const int64_t k = before >= kMenuRecordsMax ? 0 : kMenuRecordsMax - before;
+  const int64_t k = close.breakingM - 1;
   const auto index = static_cast<int>(sorted[k] - lint.s.group);
   const NamedItem& item = lint.s.groupNames.items[index];
   Say(lint, Severity::kNote, FindingKind::kMenuLimit, {item.line, item.column},
@@ -315,35 +313,6 @@ void ReportBreaks(Lint& lint, const ItemBreaks& broken, char kind, Place at) {
   }
 }
 
-// Raises the counts for an item of kind as a catalog run does, and goes on past its stops.
-void CountItem(LimitCounts& c, char kind) {
-  switch (kind) {
-    case 'M':
-      ++c.group;
-      return;
-    case 'N':
-      ++c.n;
-      return;
-    case 'T':
-      ++c.t;
-      return;
-    case 'C':
-      ++c.csa;
-      ++c.ac;
-      return;
-    case 'S':
-      ++c.csa;
-      return;
-    case 'A':
-      ++c.a;
-      ++c.ac;  // A items raise A + C but are not tested against it
-      ++c.csa;
-      return;
-    default:
-      return;
-  }
-}
-
 // Keeps the names of an item of kind other than M, for the names a reader sees twice and the
 // notes of the T + A limit.
 void KeepNames(Lint& lint, char kind, const char* name, Place at) {
@@ -402,13 +371,13 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const I
   names.items[names.count++] = Named('M', name, at);
 }
 
-// Closes the open group, as a T item does before it is counted, and opens the T item's.
+// Closes the open group, as a T item does before it is counted, and opens the T item's; its M
+// items are counted from 0 as CountItem counts the T item.
 void OpenGroup(Lint& lint, const char* name, Place at) {
   Counts& c = lint.c;
-  if (c.groupOpen) CloseGroup(lint, at);
+  if (c.groupOpen) ReportGroupClose(lint, at);
   c.groupOpen = true;
   c.groupBroken = false;
-  c.limits.group = 0;
   lint.s.groupNames.count = 0;
   c.head = Named('T', name, at);
 }
@@ -422,12 +391,12 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
         "'|%c' begins a read here, in the middle of a long line that orvcat reads 80 "
         "characters at a time, and orvcat files it as a marker line",
         kind);
-  } else if (read.length == kPieceMax && read.lineGoesOn) {
+  } else if (read.length == kReadLength && read.lineGoesOn) {
     Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
         "marker line longer than 80 characters: the %c item's offset %lld falls inside the line, "
         "at column %lld",
         kind, static_cast<long long>(read.position),
-        static_cast<long long>(read.column + kPieceMax));
+        static_cast<long long>(read.column + kReadLength));
   }
   if (nameLength == 0) {
     Say(lint, Severity::kWarning, FindingKind::kEmptyName, at, "%c item without a name", kind);
@@ -475,7 +444,7 @@ void FileMarker(Lint& lint, const TextRead& read) {
   }
   if (kind == 'T') OpenGroup(lint, name, at);
   const ItemBreaks broken = BrokenLimits(kind, lint.c.limits);
-  CountItem(lint.c.limits, kind);
+  CountItem(kind, lint.c.limits);
   if (kind == 'M') {
     FileM(lint, name, read, at, broken);
   } else {
@@ -512,14 +481,13 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
 }
 
 bool IsMarker(const TextRead& read) {
-  return read.length >= 2 && read.text[0] == '|' && read.text[1] != '\0' &&
-         std::strchr("MNTCSA", read.text[1]) != nullptr;
+  return read.length >= 2 && read.text[0] == kMarkerBar && IsKindLetter(read.text[1]);
 }
 
 void EndText(Lint& lint) {
   const TextReads& reads = lint.s.reads;
   const Place end{reads.line, ReadsColumn(reads)};
-  CloseGroup(lint, end);
+  ReportGroupClose(lint, end);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
   const TextTail tail = ReadTail(lint.s.ahead, lint.s.file, reads.subAt + 1);

@@ -1,5 +1,6 @@
 #include "lint/text_reads.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -9,15 +10,10 @@
 namespace orvcat::lint {
 namespace {
 
-constexpr char kEndOfText = 0x1A;
 constexpr size_t kNoLf = static_cast<size_t>(-1);
 // Bytes a read may look at: 80 characters, and the CR LF that may follow them, which tells
 // whether the line goes on.
-constexpr size_t kReadNeeds = kPieceBytesMax + 1;
-
-bool IsKindLetter(char c) {
-  return c == 'M' || c == 'N' || c == 'T' || c == 'C' || c == 'S' || c == 'A';
-}
+constexpr size_t kReadNeeds = kReadBytesMax + 1;
 
 // Whether a read in the middle of a line that begins at buffer[p] may be a marker line: '|'
 // and a kind letter. True when the bytes known cannot tell.
@@ -97,13 +93,13 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
   if (line_start ? LineMayMatter(r, r.at) : MidReadMayMatter(r, r.at)) return false;
   const size_t lf = FindLf(r);
   const size_t known = r.end - r.at;
-  if (lf != kNoLf && lf - r.at < static_cast<size_t>(kPieceMax)) {
+  if (lf != kNoLf && lf - r.at < static_cast<size_t>(kReadLength)) {
     r.at = lf + 1;
     BeginLine(r);
     return true;
   }
-  if ((lf == kNoLf && known >= kPieceBytesMax) || (lf != kNoLf && lf - r.at >= kPieceBytesMax)) {
-    r.at += kPieceMax;
+  if ((lf == kNoLf && known >= kReadBytesMax) || (lf != kNoLf && lf - r.at >= kReadBytesMax)) {
+    r.at += kReadLength;
     return true;
   }
   return false;
@@ -113,9 +109,10 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
 // buffer[from..to) cannot matter: after its first, a read of the line begins every 80 bytes,
 // and only one that MidReadMayMatter passes can be a marker line.
 bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
-  const size_t first = begin + kPieceMax;
-  size_t p = from <= first ? first : first + (from - first + kPieceMax - 1) / kPieceMax * kPieceMax;
-  for (; p < to; p += kPieceMax) {
+  // The read at the line start itself is not among them.
+  const auto first = static_cast<size_t>(ReadStartAtOrAfter(
+      static_cast<int64_t>(begin), static_cast<int64_t>(std::max(from, begin + 1))));
+  for (size_t p = first; p < to; p += kReadLength) {
     if (MidReadMayMatter(r, p)) return false;
   }
   return true;
@@ -137,7 +134,7 @@ bool SkipPlainLinesWith(TextReads& r) {
     uint64_t opens;
     const int lfCount = Masks(r.buffer + i, &lf, &opens);
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
-    if (i + firstLf - begin >= static_cast<size_t>(kPieceMax)) {
+    if (i + firstLf - begin >= static_cast<size_t>(kReadLength)) {
       // The line in progress is long: it is stepped over chunk by chunk while its reads
       // cannot matter, up to its LF, and the lines after that as any others.
       if (!LongLinePlain(r, begin, i, i + firstLf)) break;

@@ -11,7 +11,7 @@ namespace orvcat::lint {
 // One read of the text as orvcat's text-mode stream delivers it.
 struct TextRead {
   const char* text;  // the delivered characters, CR LF given as LF, NUL-ended
-  int length;        // 1 to kPieceMax
+  int length;        // 1 to kReadLength
   int64_t start;     // raw offset of its first byte
   int64_t position;  // raw offset of the first byte after it: what a record stores
   int64_t line;      // 1-based line it begins on
@@ -32,7 +32,7 @@ struct TextReads {
   FileText* file;
   bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
   char buffer[kReadBufferBytes];
-  char piece[kPieceMax + 1];
+  char piece[kReadLength + 1];
   int64_t base;       // raw offset of buffer[0]
   size_t at;          // the next read begins at buffer[at]
   size_t end;         // one past the last byte known
