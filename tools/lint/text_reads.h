@@ -29,7 +29,7 @@ inline constexpr size_t kReadBufferBytes = 256 * 1024;
 // tab; all others cannot matter to a marker line and are passed over unseen. Large: meant for
 // static storage.
 struct TextReads {
-  FileText* file;
+  TextSource* file;
   bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
   char buffer[kReadBufferBytes];
   char piece[kReadLength + 1];
@@ -46,10 +46,6 @@ struct TextReads {
   int64_t subAt;      // raw offset of the 0x1A byte that ended the text, -1 without one
 };
 
-// Opens path as orvcat opens a text and starts reads at its beginning, a 0x1A byte ending
-// it. False, with errno set, when it cannot be opened (a directory cannot).
-bool OpenReads(TextReads& reads, FileText& file, const char* path);
-
 // Closes the text. False when another program changed it while it was read.
 bool CloseReads(FileText& file);
 
@@ -58,8 +54,8 @@ bool CanReadAhead(const TextReads& reads);
 
 // Starts reads at offset, the beginning of a read in the text, which lies on line; the line
 // begins at line_begin.
-void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
-                bool end_at_sub);
+void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line,
+                int64_t line_begin, bool end_at_sub);
 
 // The next read that may matter. kEnd: the text ended; kReadError: the file failed (error).
 ReadStep NextRead(TextReads& reads, TextRead* read);
@@ -76,7 +72,7 @@ struct TextTail {
 };
 
 // Looks through the raw bytes of file from offset to its end, with reads' buffer; file must be
-// a regular file, read at any offset.
-TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset);
+// read at any offset.
+TextTail ReadTail(TextReads& reads, TextSource& file, int64_t offset);
 
 }  // namespace orvcat::lint
