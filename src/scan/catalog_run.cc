@@ -19,12 +19,12 @@ struct ScanCounts {
   bool groupOpen;
 };
 
-// Stores the record of piece at the end of list; the limits were tested before.
+// Stores the record of read at the end of list; the limits were tested before.
 template <typename List>
-void AppendRecord(List& list, int32_t offset, const MarkerPiece& piece, char kind) {
+void AppendRecord(List& list, int32_t offset, const MarkerRead& read, char kind) {
   ItemRecord& record = list.records[list.count];
   record.offset = offset;
-  ReadMarkerName(piece.text, piece.length, record.name);
+  ReadMarkerName(read.text, read.length, record.name);
   record.kind = kind;
   ++list.count;
 }
@@ -34,13 +34,13 @@ void CopyMenuName(const ItemLists& lists, RunOutcome& outcome) {
   std::memcpy(outcome.menuName, last.name, sizeof outcome.menuName);
 }
 
-// Files the marker line of one piece; kCompleted: the run goes on.
-RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piece,
+// Files the marker line of one marker read; kCompleted: the run goes on.
+RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerRead& read,
                    RunOutcome& outcome) {
-  const char kind = piece.text[1];
+  const char kind = read.text[1];
   // The offset field holds 32 bits; refusing here keeps every stored offset true.
-  if (piece.position > kOffsetMax) return RunStop::kTextTooLarge;
-  const auto offset = static_cast<int32_t>(piece.position);
+  if (read.position > kOffsetMax) return RunStop::kTextTooLarge;
+  const auto offset = static_cast<int32_t>(read.position);
 
   if (kind == 'T' && counts.groupOpen && !CloseGroup(lists)) {
     CopyMenuName(lists, outcome);
@@ -59,24 +59,24 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
   }
   switch (kind) {
     case 'M':
-      AppendRecord(lists.GroupList, offset, piece, 'M');
+      AppendRecord(lists.GroupList, offset, read, 'M');
       break;
     case 'N':
-      AppendRecord(lists.NList, offset, piece, 'N');
+      AppendRecord(lists.NList, offset, read, 'N');
       break;
     case 'T':
       counts.groupOpen = true;
       lists.GroupList.count = 0;
-      AppendRecord(lists.TList, offset, piece, 'T');
+      AppendRecord(lists.TList, offset, read, 'T');
       break;
     case 'C':
-      AppendRecord(lists.CsaList, offset, piece, 'C');
+      AppendRecord(lists.CsaList, offset, read, 'C');
       break;
     case 'S':
-      AppendRecord(lists.CsaList, offset, piece, 'S');
+      AppendRecord(lists.CsaList, offset, read, 'S');
       break;
     case 'A':
-      AppendRecord(lists.CsaList, offset, piece, 'A');
+      AppendRecord(lists.CsaList, offset, read, 'A');
       break;
     default:
       break;
@@ -89,9 +89,9 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
 RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
   ItemLists& lists = storage.lists;
   ScanCounts counts{};
-  MarkerPiece piece{};
+  MarkerRead read{};
   for (;;) {
-    switch (NextMarkerPiece(storage.scanner, &piece)) {
+    switch (NextMarkerRead(storage.scanner, &read)) {
       case PieceStep::kEnd:
         return RunStop::kCompleted;
       case PieceStep::kReadError:
@@ -99,14 +99,14 @@ RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
       case PieceStep::kMarker:
         break;
     }
-    const RunStop stop = FileMarker(lists, counts, piece, outcome);
+    const RunStop stop = FileMarker(lists, counts, read, outcome);
     if (stop != RunStop::kCompleted) return stop;
   }
 }
 
 // Reads the text to its end or to the first stop; kCompleted: it ended within every limit.
 RunStop ScanText(RunStorage& storage, CatalogFiles& files, RunOutcome& outcome) {
-  StartPieceScanner(storage.scanner, files, false);
+  StartPieceScanner(storage.scanner, files, LineCount::kNotCounted);
   const RunStop stop = FileMarkers(storage, outcome);
   // A stop leaves the rest of the text unread; nothing may go on reading it.
   StopPieceScanner(storage.scanner);

@@ -199,13 +199,14 @@ ChunkMasks ClassifyChunk(const char* p) {
 }
 
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& lineStart,
-                       bool wide) {
-  return wide ? SkipQuietChunksWide(data, end, base, at, lineStart)
-              : SkipQuietChunksNarrow(data, end, base, at, lineStart);
+                       ChunkPass pass) {
+  return pass == ChunkPass::kWide ? SkipQuietChunksWide(data, end, base, at, lineStart)
+                                  : SkipQuietChunksNarrow(data, end, base, at, lineStart);
 }
 
-bool HasWideChunks() {
-  return ProcessorHasWideChunks();
+ChunkPass BestChunkPass() {
+  static const ChunkPass best = ProcessorHasWideChunks() ? ChunkPass::kWide : ChunkPass::kNarrow;
+  return best;
 }
 
 }  // namespace orvcat

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lint/chunk_masks.h"
+#include "scan/chunk_classifier.h"
 
 namespace orvcat::lint {
 namespace {
@@ -182,7 +183,7 @@ bool SkipPlainLines(TextReads& r) {
 #if defined(__x86_64__)
   // Measured on the 1 GiB texts of bench/compare: the chunk pass takes most of lint's time, and
   // AVX2 halves it where the processor has it.
-  static const bool wide = __builtin_cpu_supports("avx2");
+  static const bool wide = BestChunkPass() == ChunkPass::kWide;
   if (wide) return SkipPlainLinesWide(r);
 #endif
   return SkipPlainLinesBase(r);
