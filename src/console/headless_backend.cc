@@ -4,7 +4,7 @@
 
 namespace orvcat {
 
-HeadlessBackend::HeadlessBackend(int in_fd, int out_fd) : out_fd_(out_fd) {
+HeadlessBackend::HeadlessBackend(int in_fd, int out_fd) : outFd_(out_fd) {
   // A pipe's bytes come when they come: an Esc waits for the next one however long it takes.
   OpenKeyReader(keys_, in_fd, kNoEscapeWait, false);
 }
@@ -27,7 +27,7 @@ void HeadlessBackend::Bell() {}
 
 void HeadlessBackend::PrintOut(const char* bytes, size_t n) {
   // Nothing can be told about a standard output that refuses bytes; the print is dropped.
-  WriteAll(out_fd_, bytes, n);
+  WriteAll(outFd_, bytes, n);
 }
 
 void HeadlessBackend::Restore() {}

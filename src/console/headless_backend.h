@@ -19,7 +19,7 @@ class HeadlessBackend : public ConsoleBackend {
   void Restore() override;
 
  private:
-  int out_fd_;
+  int outFd_;
   KeyReader keys_;
 };
 

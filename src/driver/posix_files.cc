@@ -62,7 +62,7 @@ class EndingSignalsHeld {
 }  // namespace
 
 PosixFiles::~PosixFiles() {
-  CloseQuietly(catalog_fd_);
+  CloseQuietly(catalogFd_);
 }
 
 bool PosixFiles::Exists(const char* path) {
@@ -72,10 +72,10 @@ bool PosixFiles::Exists(const char* path) {
 
 bool PosixFiles::CreateCatalog(const char* path) {
   size_t length = std::strlen(path);
-  if (length >= sizeof catalog_path_) return false;
-  std::memcpy(catalog_path_, path, length + 1);
-  catalog_fd_ = OpenLockedCatalog(path, O_CREAT);
-  return catalog_fd_ >= 0;
+  if (length >= sizeof catalogPath_) return false;
+  std::memcpy(catalogPath_, path, length + 1);
+  catalogFd_ = OpenLockedCatalog(path, O_CREAT);
+  return catalogFd_ >= 0;
 }
 
 bool PosixFiles::OpenText(const char* path) {
@@ -88,31 +88,31 @@ void PosixFiles::CloseText() {
 
 bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
   EndingSignalsHeld held;
-  bool ok = WriteAll(catalog_fd_, bytes, n);
-  if (!ok && ::ftruncate(catalog_fd_, 0) != 0) {
+  bool ok = WriteAll(catalogFd_, bytes, n);
+  if (!ok && ::ftruncate(catalogFd_, 0) != 0) {
     // A device such as /dev/full cannot be cut; nothing of ours is left on it.
   }
   return ok;
 }
 
 bool PosixFiles::FinishCatalog() {
-  int fd = catalog_fd_;
-  catalog_fd_ = -1;
+  int fd = catalogFd_;
+  catalogFd_ = -1;
   // A close can report a write that failed late (quota, network file systems).
   return ::close(fd) == 0;
 }
 
 void PosixFiles::DiscardCatalog() {
   EndingSignalsHeld held;
-  if (catalog_fd_ >= 0) {
-    if (::ftruncate(catalog_fd_, 0) != 0) {
+  if (catalogFd_ >= 0) {
+    if (::ftruncate(catalogFd_, 0) != 0) {
       // A device such as /dev/full cannot be cut; there is nothing of ours left on it.
     }
-    CloseQuietly(catalog_fd_);
+    CloseQuietly(catalogFd_);
     return;
   }
   // The close gave up the lock; the catalog is cut again only if no other run has taken it.
-  int fd = OpenLockedCatalog(catalog_path_, 0);
+  int fd = OpenLockedCatalog(catalogPath_, 0);
   CloseQuietly(fd);
 }
 

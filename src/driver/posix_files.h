@@ -26,8 +26,8 @@ class PosixFiles : public CatalogFiles {
 
  private:
   FileText text_;
-  int catalog_fd_ = -1;
-  char catalog_path_[4096] = {};
+  int catalogFd_ = -1;
+  char catalogPath_[4096] = {};
 };
 
 }  // namespace orvcat

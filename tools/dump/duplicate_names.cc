@@ -15,7 +15,7 @@ void ReportInScope(const ListView& list, const int64_t* lines, int begin, int en
           std::strncmp(list.records[i].name, list.records[j].name, kNameStorage) != 0) {
         continue;
       }
-      Finding f{};
+      CheckFinding f{};
       f.code = FindingCode::kDuplicateName;
       f.list = list.id;
       f.record = &list.records[j];

@@ -12,7 +12,7 @@ namespace {
 constexpr int kRecordPhraseStorage = 80;
 
 // "menu record M "SETUP"": how every message names a record.
-void NameRecord(const Finding& f, char out[kRecordPhraseStorage]) {
+void NameRecord(const CheckFinding& f, char out[kRecordPhraseStorage]) {
   char name[kEscapedNameStorage];
   EscapeName(f.record->name, name);
   std::snprintf(out, kRecordPhraseStorage, "%s record %c \"%s\"", ListLabel(f.list), f.record->kind,
@@ -20,14 +20,14 @@ void NameRecord(const Finding& f, char out[kRecordPhraseStorage]) {
 }
 
 // Where a marker line lacks: the whole catalog, or the one list of the two a T line needs.
-const char* MissingPlace(const Finding& f) {
+const char* MissingPlace(const CheckFinding& f) {
   if (f.marker->kind != 'T' || f.missingFrom == (kInMenu | kInTList)) return "the catalog";
   return f.missingFrom == kInMenu ? "the menu" : "the T list";
 }
 
 }  // namespace
 
-void AddFinding(Findings& findings, Finding finding) {
+void AddFinding(Findings& findings, CheckFinding finding) {
   // kFindingsMax bounds what one check can find, so nothing is ever dropped here.
   if (findings.count == kFindingsMax) return;
   finding.sequence = findings.count;
@@ -41,7 +41,7 @@ void AddFinding(Findings& findings, Finding finding) {
 
 void SortFindings(Findings& findings) {
   std::sort(findings.items, findings.items + findings.count,
-            [](const Finding& a, const Finding& b) {
+            [](const CheckFinding& a, const CheckFinding& b) {
               return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
             });
 }
@@ -50,7 +50,7 @@ bool IsWarning(FindingCode code) {
   return code == FindingCode::kDuplicateName;
 }
 
-void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
+void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage]) {
   char record[kRecordPhraseStorage] = "";
   if (f.record != nullptr) NameRecord(f, record);
   char marker[kEscapedNameStorage] = "";
@@ -61,60 +61,60 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
   if (f.record != nullptr) EscapeName(f.record->name, ownName);
   switch (f.code) {
     case FindingCode::kWrongOffset:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s has offset %d, but its marker line ends at offset %lld", record, offset,
                     static_cast<long long>(f.marker->position));
       return;
     case FindingCode::kNoMarkerLine:
       if (f.beyondEnd) {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, beyond the end of the text, which has no %c marker "
                       "line \"%s\"",
                       record, offset, f.record->kind, ownName);
       } else if (f.marker != nullptr) {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, which follows the marker line %c \"%s\"; the text has no "
                       "%c marker line \"%s\"",
                       record, offset, markerKind, marker, f.record->kind, ownName);
       } else {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, which follows no marker line; the text has no %c marker "
                       "line \"%s\"",
                       record, offset, f.record->kind, ownName);
       }
       return;
     case FindingCode::kHeadlessWithT:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s, offset 0, stands for a text without T items, but this line is the "
                     "marker line T \"%s\"",
                     record, marker);
       return;
     case FindingCode::kSaMismatch:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s does not match the S or A marker line in its place, %c \"%s\"", record,
                     markerKind, marker);
       return;
     case FindingCode::kSaMissingHere:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s is not in the text before this S or A marker line, %c \"%s\"", record,
                     markerKind, marker);
       return;
     case FindingCode::kSaMissingAtEnd:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s is not in the text: no S or A marker line is left for it", record);
       return;
     case FindingCode::kMarkerNotInCatalog:
-      std::snprintf(out, kMessageStorage, "%c marker line \"%s\" is not in %s", markerKind, marker,
-                    MissingPlace(f));
+      std::snprintf(out, kCheckMessageStorage, "%c marker line \"%s\" is not in %s", markerKind,
+                    marker, MissingPlace(f));
       return;
     case FindingCode::kTooManyMarkers:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "more marker lines than any catalog holds (%d); this one and those after it "
                     "are not checked",
                     kTextMarkersMax);
       return;
     case FindingCode::kDuplicateName:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s has the same name as the record of line %lld; a viewer cannot tell them "
                     "apart",
                     record, static_cast<long long>(f.otherLine));
@@ -123,9 +123,9 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
 }
 
 void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings) {
-  char message[kMessageStorage];
+  char message[kCheckMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
-    const Finding& f = findings.items[i];
+    const CheckFinding& f = findings.items[i];
     FormatFindingMessage(f, message);
     std::fprintf(out, "%s:%lld: %s%s\n", text_path, static_cast<long long>(f.line),
                  IsWarning(f.code) ? "warning: " : "", message);
@@ -139,9 +139,9 @@ void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* tex
   std::fputs(",\n  \"text\": ", out);
   WriteJsonString(out, text_path);
   std::fputs(",\n  \"findings\": [", out);
-  char message[kMessageStorage];
+  char message[kCheckMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
-    const Finding& f = findings.items[i];
+    const CheckFinding& f = findings.items[i];
     FormatFindingMessage(f, message);
     std::fprintf(out,
                  "%s\n    {\"line\": %lld, \"severity\": \"%s\", \"message\": ", i == 0 ? "" : ",",

@@ -52,9 +52,9 @@ int NextRecordLike(const ListView& csa, const TextMarkers& text, const SaSequenc
   return -1;
 }
 
-Finding SaFinding(FindingCode code, const ListView& csa, int record, const TextMarker* marker,
-                  int64_t line) {
-  Finding f{};
+CheckFinding SaFinding(FindingCode code, const ListView& csa, int record, const TextMarker* marker,
+                       int64_t line) {
+  CheckFinding f{};
   f.code = code;
   f.list = ListId::kCsa;
   f.record = &csa.records[record];

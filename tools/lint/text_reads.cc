@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lint/chunk_masks.h"
+#include "lint/open_masks.h"
 #include "scan/chunk_classifier.h"
 
 namespace orvcat::lint {
@@ -169,13 +169,13 @@ bool SkipPlainLinesWith(TextReads& r) {
 }
 
 bool SkipPlainLinesBase(TextReads& r) {
-  return SkipPlainLinesWith<ChunkMasks>(r);
+  return SkipPlainLinesWith<OpenMasks>(r);
 }
 
 #if defined(__x86_64__)
 // Flattened, so that the chunk pass runs as AVX2 code throughout.
 __attribute__((target("avx2,popcnt"), flatten)) bool SkipPlainLinesWide(TextReads& r) {
-  return SkipPlainLinesWith<ChunkMasksWide>(r);
+  return SkipPlainLinesWith<OpenMasksWide>(r);
 }
 #endif
 
