@@ -388,14 +388,14 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
   const int nameLength = static_cast<int>(std::strlen(name));
   if (!read.lineStart) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
-        "'|%c' begins a read here, in the middle of a long line that orvcat reads 80 "
+        "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
         "characters at a time, and orvcat files it as a marker line",
-        kind);
+        kind, kReadLength);
   } else if (read.length == kReadLength && read.lineGoesOn) {
     Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
-        "marker line longer than 80 characters: the %c item's offset %lld falls inside the line, "
+        "marker line longer than %d characters: the %c item's offset %lld falls inside the line, "
         "at column %lld",
-        kind, static_cast<long long>(read.position),
+        kReadLength, kind, static_cast<long long>(read.position),
         static_cast<long long>(read.column + kReadLength));
   }
   if (nameLength == 0) {
