@@ -5,7 +5,7 @@
 
 namespace orvcat {
 
-bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* piece,
+bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* text,
                       TextModeRead* read) {
   // Only a LF ends a read early; an LF just past 80 characters belongs to the read only when
   // the 80th is the CR in front of it.
@@ -24,9 +24,9 @@ bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* piece
     if (!whole) return false;
     taken = delivered;
   }
-  std::memcpy(piece, raw, delivered);
-  if (lineEnded) piece[delivered - 1] = '\n';
-  piece[delivered] = '\0';
+  std::memcpy(text, raw, delivered);
+  if (lineEnded) text[delivered - 1] = '\n';
+  text[delivered] = '\0';
   read->taken = taken;
   read->length = static_cast<int>(delivered);
   return true;

@@ -12,9 +12,9 @@ struct TextModeRead {
   int length;    // characters delivered, CR LF given as one LF
 };
 
-// Reads from raw, of which avail bytes are known, into piece (kReadLength + 1 bytes, NUL-ended);
+// Reads from raw, of which avail bytes are known, into text (kReadLength + 1 bytes, NUL-ended);
 // text_ends: no byte follows the known ones. False: the read needs a byte past avail.
-bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* piece,
+bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* text,
                       TextModeRead* read);
 
 }  // namespace orvcat

@@ -236,10 +236,11 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     if (lineStart && SkipPlainLines(r)) continue;
     if (SkipPlainRead(r, lineStart)) continue;
     TextModeRead taken;
-    if (!TakeTextModeRead(r.buffer + r.at, r.end - r.at, r.ended && !r.failed, r.piece, &taken)) {
+    if (!TakeTextModeRead(r.buffer + r.at, r.end - r.at, r.ended && !r.failed, r.delivered,
+                          &taken)) {
       return ReadStep::kReadError;  // the read needs bytes the file failed to give
     }
-    read->text = r.piece;
+    read->text = r.delivered;
     read->length = taken.length;
     read->start = start;
     read->position = start + static_cast<int64_t>(taken.taken);
@@ -247,7 +248,7 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     read->column = start - r.lineBegin + 1;
     read->lineStart = lineStart;
     r.at += taken.taken;
-    const bool endsLine = r.piece[taken.length - 1] == '\n';
+    const bool endsLine = r.delivered[taken.length - 1] == '\n';
     read->lineGoesOn = !endsLine && LineGoesOn(r);
     if (endsLine) BeginLine(r);
     return ReadStep::kRead;

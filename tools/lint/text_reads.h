@@ -32,12 +32,12 @@ struct TextReads {
   TextSource* file;
   bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
   char buffer[kReadBufferBytes];
-  char piece[kReadLength + 1];
-  int64_t base;       // raw offset of buffer[0]
-  size_t at;          // the next read begins at buffer[at]
-  size_t end;         // one past the last byte known
-  size_t lfAt;        // the first LF at or after at, or kNoLf
-  size_t lfFrom;      // with kNoLf: buffer[at..lfFrom) holds no LF
+  char delivered[kReadLength + 1];  // the characters of the read handed out last
+  int64_t base;                     // raw offset of buffer[0]
+  size_t at;                        // the next read begins at buffer[at]
+  size_t end;                       // one past the last byte known
+  size_t lfAt;                      // the first LF at or after at, or kNoLf
+  size_t lfFrom;                    // with kNoLf: buffer[at..lfFrom) holds no LF
   bool ended;         // no bytes follow buffer[end): the file's end, a 0x1A or a failure
   bool failed;        // the file could not be read past end
   int error;          // errno of the failure
