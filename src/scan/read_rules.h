@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,19 +24,29 @@ inline constexpr char kMarkerBar = '|';
 // The kind letters of the marker lines a catalog holds, upper case only.
 inline constexpr std::string_view kKindLetters = "MNTCSA";
 
+// Indexed by a byte: whether it is one of kKindLetters. A table, as lint asks it at every read
+// that begins with '|'.
+inline constexpr std::array<bool, 256> kIsKindLetter = [] {
+  std::array<bool, 256> table{};
+  for (const char c : kKindLetters) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 // Whether c is one of kKindLetters.
 constexpr bool IsKindLetter(char c) {
-  return c != '\0' && kKindLetters.find(c) != std::string_view::npos;
+  return kIsKindLetter[static_cast<unsigned char>(c)];
 }
 
 // The largest offset a catalog record holds: its field has 32 bits, signed.
 inline constexpr int64_t kOffsetMax = 2147483647;
 
-// The first raw offset at or after at where a read begins, on a line that begins at
-// line_start (at or before at): a read begins at the line start and every kReadLength bytes
-// after it, up to the line's LF.
-constexpr int64_t ReadStartAtOrAfter(int64_t line_start, int64_t at) {
-  return line_start + (at - line_start + kReadLength - 1) / kReadLength * kReadLength;
+// The first offset at or after at where a read begins, on a line that begins at line_start (at
+// or before at): a read begins at the line start and every kReadLength bytes after it, up to
+// the line's LF. Offset: a raw offset of the text, or an index into a buffer of it.
+template <typename Offset>
+constexpr Offset ReadStartAtOrAfter(Offset line_start, Offset at) {
+  constexpr auto kLength = static_cast<Offset>(kReadLength);
+  return line_start + (at - line_start + kLength - 1) / kLength * kLength;
 }
 
 }  // namespace orvcat

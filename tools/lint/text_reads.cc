@@ -111,8 +111,7 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
 // and only one that MidReadMayMatter passes can be a marker line.
 bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
   // The read at the line start itself is not among them.
-  const auto first = static_cast<size_t>(ReadStartAtOrAfter(
-      static_cast<int64_t>(begin), static_cast<int64_t>(std::max(from, begin + 1))));
+  const size_t first = ReadStartAtOrAfter(begin, std::max(from, begin + 1));
   for (size_t p = first; p < to; p += kReadLength) {
     if (MidReadMayMatter(r, p)) return false;
   }
