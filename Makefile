@@ -1,9 +1,10 @@
 # The two commands of a fresh machine: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
+  clang-tidy
 
-.PHONY: run test build configure package deps
+.PHONY: run test build configure package deps naming
 
 deps:
 	@missing=""; for p in $(DEBIAN_PACKAGES); do \
@@ -37,7 +38,13 @@ package: deps
 	cmake --build build-release -j $(JOBS)
 	cd build-release && cpack -G DEB
 
-test: build
+# The naming of data members (.clang-tidy) over every source file of src/ and tools/; only a
+# misnamed member is shown, and fails the target.
+naming: build
+	@out=$$(find src tools -name '*.cc' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1) \
+	  || { printf '%s\n' "$$out" | grep -v ' generated\.$$'; exit 1; }
+
+test: naming
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # --- Reliability checks: the whole suite under the sanitizers, the fuzzers, valgrind ---

@@ -58,9 +58,11 @@ void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_
   int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source(text);
-    orvcat::StartPlannedScan(scanner, source, count_lines, {1, !narrow && orvcat::HasWideChunks()});
-    orvcat::MarkerPiece piece{};
-    while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
+    orvcat::StartPlannedScan(
+        scanner, source, count_lines ? orvcat::LineCount::kCounted : orvcat::LineCount::kNotCounted,
+        {1, narrow ? orvcat::ChunkPass::kNarrow : orvcat::BestChunkPass()});
+    orvcat::MarkerRead piece{};
+    while (orvcat::NextMarkerRead(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -123,10 +125,10 @@ void BM_ScanFile(benchmark::State& state) {
   }
   int64_t pieces = 0;
   for (auto _ : state) {
-    orvcat::StartPlannedScan(scanner, file, false,
-                             {static_cast<int>(state.range(1)), orvcat::HasWideChunks()});
-    orvcat::MarkerPiece piece{};
-    while (orvcat::NextMarkerPiece(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
+    orvcat::StartPlannedScan(scanner, file, orvcat::LineCount::kNotCounted,
+                             {static_cast<int>(state.range(1)), orvcat::BestChunkPass()});
+    orvcat::MarkerRead piece{};
+    while (orvcat::NextMarkerRead(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(state.iterations() * size);

@@ -56,5 +56,48 @@ TEST(ItemLimitsTest, EachKindBreaksItsLimitsInTheRunsOrder) {
   }
 }
 
+bool operator==(const LimitCounts& a, const LimitCounts& b) {
+  return a.group == b.group && a.n == b.n && a.t == b.t && a.a == b.a && a.ac == b.ac &&
+         a.csa == b.csa;
+}
+
+TEST(ItemLimitsTest, EachKindRaisesTheCountsItIsTestedOn) {
+  struct Case {
+    char kind;
+    LimitCounts after;  // from {5, 5, 5, 5, 5, 5}
+  };
+  const Case cases[] = {
+      {'M', {6, 5, 5, 5, 5, 5}}, {'N', {5, 6, 5, 5, 5, 5}}, {'T', {0, 5, 6, 5, 5, 5}},
+      {'C', {5, 5, 5, 5, 6, 6}}, {'S', {5, 5, 5, 5, 5, 6}}, {'A', {5, 5, 5, 6, 6, 6}},
+      {'m', {5, 5, 5, 5, 5, 5}}, {'X', {5, 5, 5, 5, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    LimitCounts counts{5, 5, 5, 5, 5, 5};
+    CountItem(c.kind, counts);
+    EXPECT_TRUE(counts == c.after) << c.kind;
+  }
+}
+
+TEST(ItemLimitsTest, ClosingAGroupTestsOnlyItsMRecordsAgainstTheMenuLimit) {
+  struct Case {
+    const char* what;
+    int64_t menuBefore;
+    int64_t groupItems;
+    GroupClose close;
+  };
+  const Case cases[] = {
+      {"a group that fills the menu to its limit", 300, 97, {398, 0}},
+      {"one M record more breaks it at that record", 300, 98, {399, 98}},
+      {"the T record alone is never tested", 398, 0, {399, 0}},
+      {"after a T record past the limit, the first M record breaks it", 398, 3, {402, 1}},
+      {"a T record reaching the limit leaves the first M record to break it", 397, 1, {399, 1}},
+  };
+  for (const Case& c : cases) {
+    const GroupClose close = CloseGroupCounts(c.menuBefore, c.groupItems);
+    EXPECT_EQ(close.menuAfter, c.close.menuAfter) << c.what;
+    EXPECT_EQ(close.breakingM, c.close.breakingM) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace orvcat

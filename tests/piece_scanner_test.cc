@@ -72,11 +72,11 @@ ReferenceResult Scan(const std::string& text, size_t read_size, bool count_lines
   if (fail_at >= 0) files.failReadAt["t"] = fail_at;
   files.longestRead = read_size;
   files.OpenText("t");
-  StartPieceScanner(scanner, files, count_lines);
+  StartPieceScanner(scanner, files, count_lines ? LineCount::kCounted : LineCount::kNotCounted);
   ReferenceResult result;
-  MarkerPiece piece{};
+  MarkerRead piece{};
   for (size_t guard = 0; guard <= text.size() + 1; ++guard) {
-    switch (NextMarkerPiece(scanner, &piece)) {
+    switch (NextMarkerRead(scanner, &piece)) {
       case PieceStep::kEnd:
         return result;
       case PieceStep::kReadError:

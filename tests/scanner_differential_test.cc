@@ -48,11 +48,11 @@ struct ScanOutcome {
 
 ScanOutcome Scan(TextSource& source, bool count_lines, Variant variant) {
   ScanOutcome out{{}, false};
-  StartPlannedScan(scanner, source, count_lines,
-                   {variant.ranges, !variant.narrow && HasWideChunks()});
-  MarkerPiece piece{};
+  StartPlannedScan(scanner, source, count_lines ? LineCount::kCounted : LineCount::kNotCounted,
+                   {variant.ranges, variant.narrow ? ChunkPass::kNarrow : BestChunkPass()});
+  MarkerRead piece{};
   PieceStep step;
-  while ((step = NextMarkerPiece(scanner, &piece)) == PieceStep::kMarker) {
+  while ((step = NextMarkerRead(scanner, &piece)) == PieceStep::kMarker) {
     out.records.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
   }
   out.readError = step == PieceStep::kReadError;

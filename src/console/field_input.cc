@@ -5,7 +5,6 @@ namespace {
 
 constexpr int kEnter = 13;
 constexpr int kCtrlEnter = 10;
-constexpr int kBackspace = 8;
 constexpr int kCtrlG = 7;
 constexpr int kExtended = 0;
 constexpr int kLastCode = 255;

@@ -8,7 +8,7 @@
 namespace orvcat {
 
 HeadlessBackend::HeadlessBackend(int in_fd, int out_fd)
-    : out_fd_(out_fd), out_is_terminal_(isatty(out_fd) == 1) {
+    : outFd_(out_fd), outIsTerminal_(isatty(out_fd) == 1) {
   // A pipe's bytes come when they come: an Esc waits for the next one however long it takes.
   OpenKeyReader(keys_, in_fd, kNoEscapeWait, false);
 }
@@ -31,10 +31,10 @@ void HeadlessBackend::Bell() {}
 
 void HeadlessBackend::PrintOut(const char* bytes, size_t n) {
   // Nothing can be told about a standard output that refuses bytes; the print is dropped.
-  if (out_is_terminal_) {
-    WriteScreenSymbols(out_fd_, bytes, n);
+  if (outIsTerminal_) {
+    WriteScreenSymbols(outFd_, bytes, n);
   } else {
-    WriteAll(out_fd_, bytes, n);
+    WriteAll(outFd_, bytes, n);
   }
 }
 

@@ -21,8 +21,8 @@ class HeadlessBackend : public ConsoleBackend {
   void Restore() override;
 
  private:
-  int out_fd_;
-  bool out_is_terminal_;
+  int outFd_;
+  bool outIsTerminal_;
   KeyReader keys_;
 };
 

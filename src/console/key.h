@@ -8,6 +8,9 @@ struct Key {
   int scan;  // scan code; kScanEndOfInput when the input ran out
 };
 
+// The character code Backspace and Ctrl+H give.
+inline constexpr int kBackspace = 8;
+
 inline constexpr int kScanNone = 0;
 inline constexpr int kScanExtended = 0x3B;     // any extended key (reported as F1's scan code)
 inline constexpr int kScanEndOfInput = 0x100;  // not a key: the key input has ended

@@ -11,7 +11,6 @@ constexpr int kNoPending = -1;
 
 constexpr unsigned char kEscape = 27;
 constexpr unsigned char kDelete = 127;
-constexpr unsigned char kBackspace = 8;
 
 Key CharacterKey(int code) {
   return Key{code, kScanNone};

@@ -99,25 +99,25 @@ class SignalHold {
 }  // namespace
 
 TerminalBackend::~TerminalBackend() {
-  if (own_draw_fd_) close(draw_fd_);
+  if (ownDrawFd_) close(drawFd_);
 }
 
 bool TerminalBackend::Open(int in_fd, int out_fd, void (*hang_up)()) {
   if (!isatty(in_fd)) return false;
-  in_fd_ = in_fd;
-  out_fd_ = out_fd;
-  out_is_screen_ = SameTerminal(in_fd, out_fd);
-  draw_fd_ = out_is_screen_ ? out_fd : OpenDrawingDescriptor(in_fd);
+  inFd_ = in_fd;
+  outFd_ = out_fd;
+  outIsScreen_ = SameTerminal(in_fd, out_fd);
+  drawFd_ = outIsScreen_ ? out_fd : OpenDrawingDescriptor(in_fd);
   // Standard output, when it draws, is not the backend's to close.
-  own_draw_fd_ = !out_is_screen_ && draw_fd_ >= 0;
-  if (draw_fd_ < 0) draw_fd_ = in_fd;
+  ownDrawFd_ = !outIsScreen_ && drawFd_ >= 0;
+  if (drawFd_ < 0) drawFd_ = in_fd;
   // Every handler may restore or redraw. Only the job-control stops stay open, so that a
   // program in the background is stopped before it takes the terminal for its own.
   sigfillset(&held_);
   sigdelset(&held_, SIGTTOU);
   sigdelset(&held_, SIGTTIN);
   OpenKeyReader(keys_, in_fd, kEscapeWaitMs, true);
-  hang_up_ = hang_up;
+  hangUp_ = hang_up;
   mode_ = kIdle;
   drawn_ = false;
   return true;
@@ -135,7 +135,7 @@ bool TerminalBackend::Fits(int rows, int cols) {
 
 bool TerminalBackend::ScreenSize(int* rows, int* cols) const {
   winsize size{};
-  if (ioctl(in_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+  if (ioctl(inFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return false;
   }
   *rows = size.ws_row;
@@ -144,7 +144,7 @@ bool TerminalBackend::ScreenSize(int* rows, int* cols) const {
 }
 
 void TerminalBackend::EnterRaw() {
-  if (mode_ == kIdle && tcgetattr(in_fd_, &found_) == 0) {
+  if (mode_ == kIdle && tcgetattr(inFd_, &found_) == 0) {
     raw_ = found_;
     raw_.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -158,7 +158,7 @@ void TerminalBackend::EnterRaw() {
     raw_.c_cc[VTIME] = 0;
     raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
   }
-  tcsetattr(in_fd_, TCSANOW, &raw_);
+  tcsetattr(inFd_, TCSANOW, &raw_);
   mode_ = kRaw;
 }
 
@@ -170,61 +170,61 @@ void TerminalBackend::LeaveRaw() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   SignalHold held(ttou);
-  if (drawn_) WriteAll(draw_fd_, restore_, restore_len_);
-  tcsetattr(in_fd_, TCSANOW, &found_);
+  if (drawn_) WriteAll(drawFd_, restore_, restoreLen_);
+  tcsetattr(inFd_, TCSANOW, &found_);
 }
 
 void TerminalBackend::Emit(const char* bytes, size_t n) {
-  if (out_len_ + n > sizeof out_) Flush();
-  for (size_t i = 0; i < n; ++i) out_[out_len_++] = bytes[i];
+  if (outLen_ + n > sizeof out_) Flush();
+  for (size_t i = 0; i < n; ++i) out_[outLen_++] = bytes[i];
 }
 
 void TerminalBackend::Flush() {
-  WriteAll(draw_fd_, out_, out_len_);
-  out_len_ = 0;
+  WriteAll(drawFd_, out_, outLen_);
+  outLen_ = 0;
 }
 
 void TerminalBackend::EmitCursorMove(int row, int col) {
   char move[16];
   Emit(move, FormatCursorMove(row, col, move));
-  pen_row_ = row;
-  pen_col_ = col;
+  penRow_ = row;
+  penCol_ = col;
 }
 
 void TerminalBackend::EmitCell(int row, int col) {
   const Cell& cell = shadow_[row][col];
-  if (pen_row_ != row || pen_col_ != col) EmitCursorMove(row, col);
-  if (pen_attr_ != cell.attr) {
+  if (penRow_ != row || penCol_ != col) EmitCursorMove(row, col);
+  if (penAttr_ != cell.attr) {
     char colours[16];
     Emit(colours, FormatColours(cell.attr, colours));
-    pen_attr_ = cell.attr;
+    penAttr_ = cell.attr;
   }
   const Cp437Symbol& symbol = Cp437SymbolOf(cell.ch);
   Emit(symbol.bytes, symbol.length);
   // At the last column a terminal either waits to wrap or scrolls; the next cell moves anew.
-  if (col + 1 < shadow_cols_) {
-    pen_col_ = col + 1;
+  if (col + 1 < shadowCols_) {
+    penCol_ = col + 1;
   } else {
-    pen_row_ = -1;
+    penRow_ = -1;
   }
 }
 
 void TerminalBackend::ComposeCursor() {
-  if (pen_row_ != cursor_row_ || pen_col_ != cursor_col_) {
-    EmitCursorMove(cursor_row_, cursor_col_);
+  if (penRow_ != cursorRow_ || penCol_ != cursorCol_) {
+    EmitCursorMove(cursorRow_, cursorCol_);
   }
 }
 
 void TerminalBackend::ComposeFull() {
   // The window stands at the top left; the rest of a larger screen is cleared around it.
   static constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
-  out_len_ = 0;
+  outLen_ = 0;
   Emit(kClear, sizeof kClear - 1);
-  pen_row_ = 0;
-  pen_col_ = 0;
-  pen_attr_ = -1;
-  for (int row = 0; row < shadow_rows_; ++row) {
-    for (int col = 0; col < shadow_cols_; ++col) EmitCell(row, col);
+  penRow_ = 0;
+  penCol_ = 0;
+  penAttr_ = -1;
+  for (int row = 0; row < shadowRows_; ++row) {
+    for (int col = 0; col < shadowCols_; ++col) EmitCell(row, col);
   }
   ComposeCursor();
 }
@@ -232,8 +232,8 @@ void TerminalBackend::ComposeFull() {
 void TerminalBackend::ComposeScreen() {
   int rows = 0;
   int cols = 0;
-  too_small_ = ScreenSize(&rows, &cols) && (rows < shadow_rows_ || cols < shadow_cols_);
-  if (!too_small_) {
+  tooSmall_ = ScreenSize(&rows, &cols) && (rows < shadowRows_ || cols < shadowCols_);
+  if (!tooSmall_) {
     ComposeFull();
     return;
   }
@@ -243,7 +243,7 @@ void TerminalBackend::ComposeScreen() {
   static constexpr char kNeeds[] = "orvcat needs at least 80 columns and 25 rows; now ";
   static constexpr char kColumns[] = " columns, ";
   static constexpr char kRows[] = " rows.";
-  out_len_ = 0;
+  outLen_ = 0;
   Emit(kClear, sizeof kClear - 1);
   Emit(kNeeds, sizeof kNeeds - 1);
   char number[12];
@@ -251,23 +251,23 @@ void TerminalBackend::ComposeScreen() {
   Emit(kColumns, sizeof kColumns - 1);
   Emit(number, FormatNumber(rows, number));
   Emit(kRows, sizeof kRows - 1);
-  pen_row_ = -1;
-  pen_attr_ = -1;
+  penRow_ = -1;
+  penAttr_ = -1;
 }
 
 void TerminalBackend::CopyToShadow(const Window& window) {
-  for (int row = 0; row < shadow_rows_; ++row) {
-    for (int col = 0; col < shadow_cols_; ++col) shadow_[row][col] = window.cells[row][col];
+  for (int row = 0; row < shadowRows_; ++row) {
+    for (int col = 0; col < shadowCols_; ++col) shadow_[row][col] = window.cells[row][col];
   }
 }
 
 bool TerminalBackend::ComposeChanges(const Window& window) {
   // The terminal's pen is taken as unknown: a handler may have drawn since the last write.
-  pen_row_ = -1;
-  pen_attr_ = -1;
+  penRow_ = -1;
+  penAttr_ = -1;
   bool changed = false;
-  for (int row = 0; row < shadow_rows_; ++row) {
-    for (int col = 0; col < shadow_cols_; ++col) {
+  for (int row = 0; row < shadowRows_; ++row) {
+    for (int col = 0; col < shadowCols_; ++col) {
       const Cell& cell = window.cells[row][col];
       Cell& shown = shadow_[row][col];
       if (shown.ch == cell.ch && shown.attr == cell.attr) continue;
@@ -285,10 +285,10 @@ void TerminalBackend::ComposeRestore() {
   size_t n = 0;
   for (size_t i = 0; i + 1 < sizeof kReset; ++i) restore_[n++] = kReset[i];
   // On a screen too small the cursor stands after the one line shown.
-  if (!too_small_) n += FormatCursorMove(cursor_row_, 0, restore_ + n);
+  if (!tooSmall_) n += FormatCursorMove(cursorRow_, 0, restore_ + n);
   restore_[n++] = '\r';
   restore_[n++] = '\n';
-  restore_len_ = n;
+  restoreLen_ = n;
 }
 
 void TerminalBackend::Show(const Window& window) {
@@ -300,17 +300,17 @@ void TerminalBackend::Show(const Window& window) {
     const int cols = Clamp(window.cols, 1, kWindowCols);
     const int cursor_row = Clamp(window.cursorRow, 0, rows - 1);
     const int cursor_col = Clamp(window.cursorCol, 0, cols - 1);
-    const bool cursor_moved = cursor_row != cursor_row_ || cursor_col != cursor_col_;
-    cursor_row_ = cursor_row;
-    cursor_col_ = cursor_col;
-    out_len_ = 0;
-    if (!drawn_ || rows != shadow_rows_ || cols != shadow_cols_) {
-      shadow_rows_ = rows;
-      shadow_cols_ = cols;
+    const bool cursor_moved = cursor_row != cursorRow_ || cursor_col != cursorCol_;
+    cursorRow_ = cursor_row;
+    cursorCol_ = cursor_col;
+    outLen_ = 0;
+    if (!drawn_ || rows != shadowRows_ || cols != shadowCols_) {
+      shadowRows_ = rows;
+      shadowCols_ = cols;
       CopyToShadow(window);
       ComposeScreen();
       drawn_ = true;
-    } else if (too_small_) {
+    } else if (tooSmall_) {
       // Nothing is drawn on a screen too small; the redraw when it fits shows the changes.
       CopyToShadow(window);
     } else if (ComposeChanges(window) || cursor_moved) {
@@ -327,8 +327,8 @@ void TerminalBackend::WriteComposed() {
     Flush();
     SignalHold held(held_);
     writing_ = 0;
-    if (!redraw_asked_ || mode_ != kRaw) return;
-    redraw_asked_ = 0;
+    if (!redrawAsked_ || mode_ != kRaw) return;
+    redrawAsked_ = 0;
     ComposeScreen();
     ComposeRestore();
   }
@@ -337,7 +337,7 @@ void TerminalBackend::WriteComposed() {
 void TerminalBackend::Redraw() {
   if (mode_ != kRaw || !drawn_) return;
   if (writing_) {
-    redraw_asked_ = 1;
+    redrawAsked_ = 1;
     return;
   }
   SignalHold held(held_);
@@ -363,7 +363,7 @@ void TerminalBackend::Resume() {
   {
     SignalHold held(held_);
     if (mode_ != kSuspended && mode_ != kRaw) return;
-    tcsetattr(in_fd_, TCSANOW, &raw_);
+    tcsetattr(inFd_, TCSANOW, &raw_);
     mode_ = kRaw;
   }
   Redraw();
@@ -375,20 +375,20 @@ Key TerminalBackend::ReadKey() {
     EnterRaw();
   }
   const Key key = ReadNextKey(keys_);
-  if (key.scan == kScanEndOfInput && hang_up_ != nullptr) hang_up_();
+  if (key.scan == kScanEndOfInput && hangUp_ != nullptr) hangUp_();
   return key;
 }
 
 void TerminalBackend::Bell() {
   if (mode_ == kClosed) return;
-  WriteAll(draw_fd_, "\a", 1);
+  WriteAll(drawFd_, "\a", 1);
 }
 
 void TerminalBackend::PrintOut(const char* bytes, size_t n) {
   // On the same terminal the print already stands in the window and goes out through Show
   // as symbols, so no byte of it can act as a control sequence.
-  if (out_is_screen_) return;
-  WriteAll(out_fd_, bytes, n);
+  if (outIsScreen_) return;
+  WriteAll(outFd_, bytes, n);
 }
 
 }  // namespace orvcat

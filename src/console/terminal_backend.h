@@ -36,7 +36,7 @@ class TerminalBackend : public ConsoleBackend {
   // away, and that is never an answer. It must not return.
   bool Open(int in_fd, int out_fd, void (*hang_up)() = nullptr);
   // True when standard output is the terminal that shows the window.
-  bool PrintsOnScreen() const { return out_is_screen_; }
+  bool PrintsOnScreen() const { return outIsScreen_; }
   // The signals whose handlers use this backend; it holds them off while it changes state.
   const sigset_t& HeldSignals() const { return held_; }
 
@@ -82,39 +82,39 @@ class TerminalBackend : public ConsoleBackend {
   // Writes what was composed with the held signals let in, then any redraw they asked for.
   void WriteComposed();
 
-  int in_fd_ = -1;
-  int draw_fd_ = -1;
-  bool own_draw_fd_ = false;
-  int out_fd_ = -1;
-  bool out_is_screen_ = false;
+  int inFd_ = -1;
+  int drawFd_ = -1;
+  bool ownDrawFd_ = false;
+  int outFd_ = -1;
+  bool outIsScreen_ = false;
   sigset_t held_{};
   termios found_{};
   termios raw_{};
   volatile sig_atomic_t mode_ = kIdle;
   // While out_ goes to the terminal a handler must not compose into it; it asks for a redraw.
   volatile sig_atomic_t writing_ = 0;
-  volatile sig_atomic_t redraw_asked_ = 0;
+  volatile sig_atomic_t redrawAsked_ = 0;
 
   // What the terminal shows: the last window drawn.
   Cell shadow_[kWindowRows][kWindowCols]{};
-  int shadow_rows_ = 0;
-  int shadow_cols_ = 0;
-  int cursor_row_ = 0;
-  int cursor_col_ = 0;
+  int shadowRows_ = 0;
+  int shadowCols_ = 0;
+  int cursorRow_ = 0;
+  int cursorCol_ = 0;
   bool drawn_ = false;
-  bool too_small_ = false;
+  bool tooSmall_ = false;
 
   // Where the terminal's own cursor and colours stand while a write is composed (-1: unknown).
-  int pen_row_ = -1;
-  int pen_col_ = -1;
-  int pen_attr_ = -1;
+  int penRow_ = -1;
+  int penCol_ = -1;
+  int penAttr_ = -1;
   char out_[kTerminalOutputCapacity];
-  size_t out_len_ = 0;
+  size_t outLen_ = 0;
   char restore_[kTerminalRestoreCapacity];
-  size_t restore_len_ = 0;
+  size_t restoreLen_ = 0;
 
   KeyReader keys_{};
-  void (*hang_up_)() = nullptr;
+  void (*hangUp_)() = nullptr;
 };
 
 }  // namespace orvcat

@@ -84,7 +84,7 @@ class EndingSignalsHeld {
 }  // namespace
 
 PosixFiles::~PosixFiles() {
-  CloseQuietly(catalog_fd_);
+  CloseQuietly(catalogFd_);
 }
 
 bool PosixFiles::Exists(const char* path) {
@@ -93,8 +93,8 @@ bool PosixFiles::Exists(const char* path) {
 }
 
 bool PosixFiles::CreateCatalog(const char* path, bool replace) {
-  catalog_fd_ = OpenLockedCatalog(path, replace ? O_CREAT : O_CREAT | O_EXCL, &catalog_regular_);
-  return catalog_fd_ >= 0;
+  catalogFd_ = OpenLockedCatalog(path, replace ? O_CREAT : O_CREAT | O_EXCL, &catalogRegular_);
+  return catalogFd_ >= 0;
 }
 
 bool PosixFiles::OpenText(const char* path) {
@@ -106,40 +106,40 @@ void PosixFiles::CloseText() {
 }
 
 bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
-  EndingSignalsHeld held(catalog_regular_);
-  const bool ok = WriteAll(catalog_fd_, bytes, n);
-  if (!ok) CutCatalog(catalog_fd_);
+  EndingSignalsHeld held(catalogRegular_);
+  const bool ok = WriteAll(catalogFd_, bytes, n);
+  if (!ok) CutCatalog(catalogFd_);
   return ok;
 }
 
 bool PosixFiles::FinishCatalog() {
   // Held until the catalog is known to be good or cut back: a signal in between would leave
   // a file whose sync failed, and so whose bytes are unknown.
-  EndingSignalsHeld held(catalog_regular_);
+  EndingSignalsHeld held(catalogRegular_);
   // A local file system reports a write-back that failed (a full disk under delayed
   // allocation, EIO) only to a sync; EINVAL is a file that has nothing to sync.
-  if (catalog_regular_ && ::fdatasync(catalog_fd_) != 0 && errno != EINVAL) {
-    CutCatalog(catalog_fd_);
+  if (catalogRegular_ && ::fdatasync(catalogFd_) != 0 && errno != EINVAL) {
+    CutCatalog(catalogFd_);
     return false;
   }
   // A close can still report a late failure (network file systems flush at every close). The
   // lock belongs to the open file, so a second descriptor keeps it, and the file, for the cut.
-  const int spare = ::fcntl(catalog_fd_, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
-  const bool closed = ::close(catalog_fd_) == 0;
-  catalog_fd_ = spare;
+  const int spare = ::fcntl(catalogFd_, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+  const bool closed = ::close(catalogFd_) == 0;
+  catalogFd_ = spare;
   if (!closed) {
-    CutCatalog(catalog_fd_);
+    CutCatalog(catalogFd_);
     return false;
   }
-  CloseQuietly(catalog_fd_);
+  CloseQuietly(catalogFd_);
   return true;
 }
 
 void PosixFiles::DiscardCatalog() {
-  if (catalog_fd_ < 0) return;
-  EndingSignalsHeld held(catalog_regular_);
-  CutCatalog(catalog_fd_);
-  CloseQuietly(catalog_fd_);
+  if (catalogFd_ < 0) return;
+  EndingSignalsHeld held(catalogRegular_);
+  CutCatalog(catalogFd_);
+  CloseQuietly(catalogFd_);
 }
 
 }  // namespace orvcat

@@ -33,8 +33,8 @@ class PosixFiles : public CatalogFiles {
 
  private:
   FileText text_;
-  int catalog_fd_ = -1;
-  bool catalog_regular_ = false;
+  int catalogFd_ = -1;
+  bool catalogRegular_ = false;
 };
 
 }  // namespace orvcat

@@ -5,27 +5,26 @@
 #include "catalog/catalog_writer.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
+#include "scan/read_rules.h"
 
 namespace orvcat {
 
 namespace {
 
 constexpr char kCatalogExtension[] = ".cat";
-constexpr int64_t kOffsetMax = 2147483647;
 
-// The run's own counters beside the lists' counts.
+// What the run counts as it files marker lines: the counts its limits are tested on.
 struct ScanCounts {
-  int16_t aCount;
-  int16_t acCount;
+  LimitCounts limits;
   bool groupOpen;
 };
 
-// Stores the record of piece at the end of list; the limits were tested before.
+// Stores the record of read at the end of list; the limits were tested before.
 template <typename List>
-void AppendRecord(List& list, int32_t offset, const MarkerPiece& piece, char kind) {
+void AppendRecord(List& list, int32_t offset, const MarkerRead& read, char kind) {
   ItemRecord& record = list.records[list.count];
   record.offset = offset;
-  ReadMarkerName(piece.text, piece.length, record.name);
+  ReadMarkerName(read.text, read.length, record.name);
   record.kind = kind;
   ++list.count;
 }
@@ -35,57 +34,49 @@ void CopyMenuName(const ItemLists& lists, RunOutcome& outcome) {
   std::memcpy(outcome.menuName, last.name, sizeof outcome.menuName);
 }
 
-// The counts the limits are tested on: the lists' own and the run's counters.
-LimitCounts CountsOf(const ItemLists& lists, const ScanCounts& counts) {
-  return {lists.GroupList.count, lists.NList.count, lists.TList.count,
-          counts.aCount,         counts.acCount,    lists.CsaList.count};
-}
-
-// Files the marker line of one piece; kCompleted: the run goes on.
-RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piece,
+// Files the marker line of one marker read; kCompleted: the run goes on.
+RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerRead& read,
                    RunOutcome& outcome) {
-  const char kind = piece.text[1];
+  const char kind = read.text[1];
   // The offset field holds 32 bits; refusing here keeps every stored offset true.
-  if (piece.position > kOffsetMax) return RunStop::kTextTooLarge;
-  const auto offset = static_cast<int32_t>(piece.position);
+  if (read.position > kOffsetMax) return RunStop::kTextTooLarge;
+  const auto offset = static_cast<int32_t>(read.position);
 
   if (kind == 'T' && counts.groupOpen && !CloseGroup(lists)) {
     CopyMenuName(lists, outcome);
     return RunStop::kMenuLimit;
   }
-  const ItemBreaks broken = BrokenLimits(kind, CountsOf(lists, counts));
+  const ItemBreaks broken = BrokenLimits(kind, counts.limits);
+  CountItem(kind, counts.limits);
   if (broken.count > 0) {
     const RunStop stop = broken.stops[0];
     if (stop == RunStop::kTopLimitAtT || stop == RunStop::kTopLimitAtA) {
       // The T + A texts count the item that broke the limit.
-      outcome.aCount = static_cast<int16_t>(counts.aCount + (kind == 'A' ? 1 : 0));
-      outcome.tCount = lists.TList.count + (kind == 'T' ? 1 : 0);
+      outcome.aCount = static_cast<int16_t>(counts.limits.a);
+      outcome.tCount = static_cast<int32_t>(counts.limits.t);
     }
     return stop;
   }
   switch (kind) {
     case 'M':
-      AppendRecord(lists.GroupList, offset, piece, 'M');
+      AppendRecord(lists.GroupList, offset, read, 'M');
       break;
     case 'N':
-      AppendRecord(lists.NList, offset, piece, 'N');
+      AppendRecord(lists.NList, offset, read, 'N');
       break;
     case 'T':
       counts.groupOpen = true;
       lists.GroupList.count = 0;
-      AppendRecord(lists.TList, offset, piece, 'T');
+      AppendRecord(lists.TList, offset, read, 'T');
       break;
     case 'C':
-      AppendRecord(lists.CsaList, offset, piece, 'C');
-      ++counts.acCount;
+      AppendRecord(lists.CsaList, offset, read, 'C');
       break;
     case 'S':
-      AppendRecord(lists.CsaList, offset, piece, 'S');
+      AppendRecord(lists.CsaList, offset, read, 'S');
       break;
     case 'A':
-      ++counts.aCount;
-      ++counts.acCount;
-      AppendRecord(lists.CsaList, offset, piece, 'A');
+      AppendRecord(lists.CsaList, offset, read, 'A');
       break;
     default:
       break;
@@ -98,9 +89,9 @@ RunStop FileMarker(ItemLists& lists, ScanCounts& counts, const MarkerPiece& piec
 RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
   ItemLists& lists = storage.lists;
   ScanCounts counts{};
-  MarkerPiece piece{};
+  MarkerRead read{};
   for (;;) {
-    switch (NextMarkerPiece(storage.scanner, &piece)) {
+    switch (NextMarkerRead(storage.scanner, &read)) {
       case PieceStep::kEnd:
         return RunStop::kCompleted;
       case PieceStep::kReadError:
@@ -108,14 +99,14 @@ RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
       case PieceStep::kMarker:
         break;
     }
-    const RunStop stop = FileMarker(lists, counts, piece, outcome);
+    const RunStop stop = FileMarker(lists, counts, read, outcome);
     if (stop != RunStop::kCompleted) return stop;
   }
 }
 
 // Reads the text to its end or to the first stop; kCompleted: it ended within every limit.
 RunStop ScanText(RunStorage& storage, CatalogFiles& files, RunOutcome& outcome) {
-  StartPieceScanner(storage.scanner, files, false);
+  StartPieceScanner(storage.scanner, files, LineCount::kNotCounted);
   const RunStop stop = FileMarkers(storage, outcome);
   // A stop leaves the rest of the text unread; nothing may go on reading it.
   StopPieceScanner(storage.scanner);
@@ -149,9 +140,7 @@ RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFile
                       OverwriteGuard& guard, RunStorage& storage) {
   RunOutcome outcome{};
   ItemLists& lists = storage.lists;
-  lists.NList.count = 0;
-  lists.TList.count = 0;
-  lists.GroupList.count = 0;
+  ClearLists(lists);
   FormCatalogName(base_name, outcome.catalogName);
 
   const Overwrite answer = guard.ConfirmOverwrite(outcome.catalogName);
@@ -169,8 +158,6 @@ RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFile
     outcome.stop = RunStop::kCantOpenText;
     return outcome;
   }
-  lists.MenuList.count = 0;
-  lists.CsaList.count = 0;
 
   outcome.stop = ScanText(storage, files, outcome);
   if (outcome.stop == RunStop::kCompleted && !CloseGroup(lists)) {

@@ -1,6 +1,9 @@
 #include "scan/chunk_classifier.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "scan/read_rules.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,30 +15,13 @@
 
 namespace orvcat {
 
-bool IsKindLetter(char c) {
-  switch (c) {
-    case 'M':
-    case 'N':
-    case 'T':
-    case 'C':
-    case 'S':
-    case 'A':
-      return true;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
-constexpr char kEndOfText = 0x1A;
-constexpr char kBar = '|';
-// Reads are this many bytes apart within a line.
-constexpr int64_t kReadLength = 80;
+constexpr char kBar = kMarkerBar;
 // Every kind letter lies in 'A'..'T'. The scan lets the whole range through, which costs a
 // third of what testing six letters does; the few other capitals are sorted out one by one.
-constexpr char kKindFirst = 'A';
-constexpr char kKindLast = 'T';
+constexpr char kKindFirst = std::ranges::min(kKindLetters);
+constexpr char kKindLast = std::ranges::max(kKindLetters);
 
 bool IsInKindRange(char c) {
   return static_cast<unsigned char>(c - kKindFirst) <= kKindLast - kKindFirst;
@@ -75,8 +61,7 @@ ChunkMasks ClassifyBytes(const char* p, size_t n) {
 // reach its 81st byte there, so only its first byte begins a read in it; the line that was
 // open when the chunk began has at most one read start in it, as reads are 80 bytes apart.
 uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart) {
-  const int64_t column = base - lineStart;
-  const auto toNextRead = static_cast<uint64_t>((kReadLength - column % kReadLength) % kReadLength);
+  const auto toNextRead = static_cast<uint64_t>(ReadStartAtOrAfter(lineStart, base) - base);
   const uint64_t openBytes = m.lf != 0 ? static_cast<uint64_t>(LowestBit(m.lf)) : n;
   const uint64_t starts =
       (m.lf << 1) | (uint64_t{toNextRead < openBytes} << (toNextRead & (kChunk - 1)));
@@ -214,13 +199,14 @@ ChunkMasks ClassifyChunk(const char* p) {
 }
 
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& lineStart,
-                       bool wide) {
-  return wide ? SkipQuietChunksWide(data, end, base, at, lineStart)
-              : SkipQuietChunksNarrow(data, end, base, at, lineStart);
+                       ChunkPass pass) {
+  return pass == ChunkPass::kWide ? SkipQuietChunksWide(data, end, base, at, lineStart)
+                                  : SkipQuietChunksNarrow(data, end, base, at, lineStart);
 }
 
-bool HasWideChunks() {
-  return ProcessorHasWideChunks();
+ChunkPass BestChunkPass() {
+  static const ChunkPass best = ProcessorHasWideChunks() ? ChunkPass::kWide : ChunkPass::kNarrow;
+  return best;
 }
 
 }  // namespace orvcat

@@ -19,9 +19,6 @@ struct ChunkMasks {
   uint64_t end;  // 0x1A bytes
 };
 
-// Whether c is one of the kind letters M, N, T, C, S and A.
-bool IsKindLetter(char c);
-
 // Classifies the 64 bytes at p; reads p[64] too, which must be there.
 ChunkMasks ClassifyChunk(const char* p);
 
@@ -33,15 +30,18 @@ ChunkMasks ClassifyBytes(const char* p, size_t n);
 // moves lineStart (a read start of the line open at base) to one of the line open after it.
 uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart);
 
+// The form of the pass over quiet chunks: SSE2, which every x86-64 has, or AVX2.
+enum class ChunkPass { kNarrow, kWide };
+
 // Passes over the chunks of data[at, end) that hold no '|' followed by a byte from 'A' to 'T'
 // and no 0x1A, as long as a byte after the chunk is there, keeping lineStart up with them; data[0]
 // is at raw offset base. Returns the index of the first chunk that needs a closer look, or of the
-// last bytes of the data. wide: the AVX2 form, which only a processor with HasWideChunks may run.
+// last bytes of the data. kWide only where BestChunkPass gives it.
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& lineStart,
-                       bool wide);
+                       ChunkPass pass);
 
-// Whether this processor runs the AVX2 form of SkipQuietChunks.
-bool HasWideChunks();
+// The fastest pass this processor runs, found out once per process.
+ChunkPass BestChunkPass();
 
 // The index of the lowest set bit of m, which must not be 0.
 inline int LowestBit(uint64_t m) {

@@ -40,4 +40,42 @@ ItemBreaks BrokenLimits(char kind, const LimitCounts& before) {
   return breaks;
 }
 
+void CountItem(char kind, LimitCounts& counts) {
+  switch (kind) {
+    case 'M':
+      ++counts.group;
+      return;
+    case 'N':
+      ++counts.n;
+      return;
+    case 'T':
+      ++counts.t;
+      counts.group = 0;
+      return;
+    case 'C':
+      ++counts.csa;
+      ++counts.ac;
+      return;
+    case 'S':
+      ++counts.csa;
+      return;
+    case 'A':
+      ++counts.a;
+      ++counts.ac;
+      ++counts.csa;
+      return;
+    default:
+      return;
+  }
+}
+
+GroupClose CloseGroupCounts(int64_t menu_before, int64_t group_items) {
+  const int64_t withT = menu_before + 1;
+  const int64_t after = withT + group_items;
+  if (group_items == 0 || after <= kMenuRecordsMax) return {after, 0};
+  // The first M record to make the menu exceed the limit; the T record alone may already
+  // have reached it.
+  return {after, withT >= kMenuRecordsMax ? 1 : kMenuRecordsMax - withT + 1};
+}
+
 }  // namespace orvcat

@@ -31,4 +31,20 @@ struct ItemBreaks {
 // tested as a T item closes the group before it. None for a letter that is no kind.
 ItemBreaks BrokenLimits(char kind, const LimitCounts& before);
 
+// Raises counts by one marker line of kind, as a catalog run stores it; a T item begins a new
+// group. A letter that is no kind counts nothing.
+void CountItem(char kind, LimitCounts& counts);
+
+// How closing a group ends: the group's T record goes into the main menu untested, then its M
+// records in name order, each tested against kMenuRecordsMax.
+struct GroupClose {
+  int64_t menuAfter;  // the main menu's records once the whole group is in it
+  int64_t breakingM;  // 1-based, in name order: the M record that takes the menu past the
+                      // limit; 0 when none does
+};
+
+// The outcome of closing a group of group_items M items onto a main menu of menu_before
+// records.
+GroupClose CloseGroupCounts(int64_t menu_before, int64_t group_items);
+
 }  // namespace orvcat

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scan/item_limits.h"
+
 namespace orvcat {
 
 namespace {
@@ -28,6 +30,14 @@ void AppendMenuRecord(MenuRecords& menu, char kind, const char* name, int32_t of
 
 }  // namespace
 
+void ClearLists(ItemLists& lists) {
+  lists.GroupList.count = 0;
+  lists.MenuList.count = 0;
+  lists.NList.count = 0;
+  lists.TList.count = 0;
+  lists.CsaList.count = 0;
+}
+
 void BuildSortIndex(ItemLists& lists, const ItemRecord* list, int16_t n) {
   // The lists' limits keep n far below the index's room; the clamp only guards memory.
   if (n > kSortIndexCapacity) n = kSortIndexCapacity;
@@ -51,6 +61,7 @@ void SortByName(const ItemRecord** refs, int16_t n) {
 
 bool CloseGroup(ItemLists& lists) {
   static constexpr char kNoName[kNameStorage] = {};
+  const GroupClose close = CloseGroupCounts(lists.MenuList.count, lists.GroupList.count);
   // The T record is never tested: before it, every M append kept MenuList at or below
   // kMenuRecordsMax, so it makes at most kMenuRecordsMax + 1 and the next M record stops the
   // run at kMenuRecordsMax + 2, which is still within kMenuCapacity.
@@ -63,11 +74,12 @@ bool CloseGroup(ItemLists& lists) {
 
   const auto n = static_cast<int16_t>(lists.GroupList.count);
   BuildSortIndex(lists, lists.GroupList.records, n);
-  for (int16_t j = 0; j < n; ++j) {
+  const auto appended = static_cast<int16_t>(close.breakingM == 0 ? n : close.breakingM);
+  for (int16_t j = 0; j < appended; ++j) {
     const ItemRecord& item = *lists.SortIndex[j];
     AppendMenuRecord(lists.MenuList, 'M', item.name, item.offset);
-    if (lists.MenuList.count > kMenuRecordsMax) return false;
   }
+  if (close.breakingM != 0) return false;
 
   for (ItemRecord& record : lists.GroupList.records) {
     std::memset(record.name, 0, sizeof record.name);

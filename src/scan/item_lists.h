@@ -44,6 +44,9 @@ struct ItemLists {
   const ItemRecord* SortIndex[kSortIndexCapacity];  // result of the last BuildSortIndex
 };
 
+// Empties every list, so that a store can serve one run after another.
+void ClearLists(ItemLists& lists);
+
 // Points SortIndex entries 0 to n - 1 at the first n records of list, ordered by name.
 // n must not exceed kSortIndexCapacity.
 void BuildSortIndex(ItemLists& lists, const ItemRecord* list, int16_t n);
@@ -52,9 +55,10 @@ void BuildSortIndex(ItemLists& lists, const ItemRecord* list, int16_t n);
 // names the catalog format depends on; names compare as unsigned bytes.
 void SortByName(const ItemRecord** refs, int16_t n);
 
-// Moves the open group (the last TList record and GroupList) into MenuList and resets
-// GroupList. Returns false when an appended M record takes MenuList past kMenuRecordsMax; the
-// record that did so is then the last record of MenuList.
+// Moves the open group (the last TList record and GroupList) into MenuList and blanks the
+// records of GroupList; its count is the caller's to reset as the next group opens. Returns
+// false when an appended M record takes MenuList past kMenuRecordsMax; the record that did so
+// is then the last record of MenuList, and GroupList is left as it was.
 bool CloseGroup(ItemLists& lists);
 
 }  // namespace orvcat

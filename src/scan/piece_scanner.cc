@@ -24,12 +24,10 @@ void* RunWorker(void* context) {
   auto& w = *static_cast<RangeWorker*>(context);
   PieceScanner& s = *w.scanner;
   TextRange& r = s.range[w.range];
-  if (FindRangeStart(r, *s.source, w.cutAt, w.endFrom, w.wide, s.stop)) {
-    ScanRange(r, *s.source, &s.stop, false);
+  if (FindRangeStart(r, *s.source, w.cutAt, w.endFrom, s.pass, s.stop)) {
+    ScanRange(r, *s.source, &s.stop, ScanPause::kWhenFull);
   }
-  // One handover per range: the taker waits for this, once.
-  r.done.store(1, std::memory_order_release);
-  r.done.notify_one();
+  MarkRangeScanned(r);
   return nullptr;
 }
 
@@ -41,9 +39,9 @@ int64_t NominalCut(int64_t size, int i, int n) {
 
 // Cuts the text into ranges and starts a worker for each but the first, which finds its own
 // start. False: one could not be started, and none runs.
-bool StartWorkers(PieceScanner& s, int64_t size, bool wide) {
+bool StartWorkers(PieceScanner& s, int64_t size) {
   const int n = s.ranges;
-  StartRange(s.range[0], 0, NominalCut(size, 1, n) - 1, false, wide);
+  StartRange(s.range[0], 0, NominalCut(size, 1, n) - 1, LineCount::kNotCounted, s.pass);
   // Signals from outside are the main thread's to take: their handlers draw and restore the
   // screen, which a worker taking a resize or a stop would do beside the main thread's own
   // drawing. A fault is the faulting thread's own and must stay deliverable there.
@@ -59,8 +57,7 @@ bool StartWorkers(PieceScanner& s, int64_t size, bool wide) {
     w.range = i;
     w.cutAt = NominalCut(size, i, n);
     w.endFrom = i + 1 == n ? kTextEnd : NominalCut(size, i + 1, n) - 1;
-    w.wide = wide;
-    s.range[i].done.store(0, std::memory_order_relaxed);
+    MarkRangePending(s.range[i]);
     w.running = pthread_create(&w.thread, nullptr, RunWorker, &w) == 0;
     started = w.running;
   }
@@ -78,60 +75,56 @@ PieceStep EndScan(PieceScanner& s, PieceStep step) {
 
 }  // namespace
 
-ScanPlan PlanScan(TextSource& source, bool count_lines) {
+ScanPlan PlanScan(TextSource& source, LineCount lines) {
   const int64_t size = source.Size();
-  if (count_lines || size < kRangedTextMin) return ScanPlan{1, HasWideChunks()};
+  if (lines == LineCount::kCounted || size < kRangedTextMin) return ScanPlan{1, BestChunkPass()};
   const auto most = static_cast<int>(std::min<int64_t>(size / kRangeBytesMin, kRangesMax));
-  return ScanPlan{std::clamp(ProcessorsAllowed(), 1, most), HasWideChunks()};
+  return ScanPlan{std::clamp(ProcessorsAllowed(), 1, most), BestChunkPass()};
 }
 
-void StartPlannedScan(PieceScanner& s, TextSource& source, bool count_lines, const ScanPlan& plan) {
+void StartPlannedScan(PieceScanner& s, TextSource& source, LineCount lines, const ScanPlan& plan) {
   StopPieceScanner(s);
   s.source = &source;
+  s.pass = plan.pass;
   s.current = 0;
   s.ended = false;
   s.endStep = PieceStep::kEnd;
   s.stop.store(false);
   const int64_t size = source.Size();
-  s.ranges = count_lines || size <= 0 ? 1 : std::clamp(plan.ranges, 1, kRangesMax);
+  s.ranges = lines == LineCount::kCounted || size <= 0 ? 1 : std::clamp(plan.ranges, 1, kRangesMax);
   if (s.ranges > 1) {
-    if (StartWorkers(s, size, plan.wide)) return;
+    if (StartWorkers(s, size)) return;
     s.stop.store(false);
     s.ranges = 1;
   }
-  StartRange(s.range[0], 0, kTextEnd, count_lines, plan.wide);
+  StartRange(s.range[0], 0, kTextEnd, lines, s.pass);
 }
 
-void StartPieceScanner(PieceScanner& scanner, TextSource& source, bool count_lines) {
-  StartPlannedScan(scanner, source, count_lines, PlanScan(source, count_lines));
+void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount lines) {
+  StartPlannedScan(scanner, source, lines, PlanScan(source, lines));
 }
 
-PieceStep NextMarkerPiece(PieceScanner& s, MarkerPiece* piece) {
+PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
   if (s.ended) return s.endStep;
   for (;;) {
     TextRange& r = s.range[s.current];
-    if (r.taken < r.count) {
-      const FoundRead& f = r.found[r.taken++];
-      piece->text = f.text;
-      piece->length = f.length;
-      piece->position = f.position;
-      piece->line = f.line;
-      return PieceStep::kMarker;
-    }
-    if (r.failed) return EndScan(s, PieceStep::kReadError);
-    if (r.textEnds) return EndScan(s, PieceStep::kEnd);
-    if (!r.finished) {
-      // The first range, or one whose findings filled up: the taker reads on itself, and
-      // hands out what each block gives at once, so a limit stops the scan there.
-      r.count = r.taken = 0;
-      ScanRange(r, *s.source, nullptr, true);
-      continue;
+    if (TakeMarkerRead(r, read)) return PieceStep::kMarker;
+    switch (StateOf(r)) {
+      case RangeState::kReadError:
+        return EndScan(s, PieceStep::kReadError);
+      case RangeState::kTextEnds:
+        return EndScan(s, PieceStep::kEnd);
+      case RangeState::kScanning:
+        // The first range, or one whose findings filled up: the taker reads on itself, and
+        // hands out what each block gives at once, so a limit stops the scan there.
+        ScanRange(r, *s.source, nullptr, ScanPause::kAfterEachFind);
+        continue;
+      case RangeState::kFinished:
+        break;
     }
     if (s.current + 1 == s.ranges) return EndScan(s, PieceStep::kEnd);
-    TextRange& next = s.range[++s.current];
-    if (s.worker[s.current].running) {
-      while (next.done.load(std::memory_order_acquire) == 0) next.done.wait(0);
-    }
+    ++s.current;
+    if (s.worker[s.current].running) WaitForRangeScanned(s.range[s.current]);
   }
 }
 

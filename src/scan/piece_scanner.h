@@ -23,20 +23,12 @@ inline constexpr int kRangesMax = 8;
 inline constexpr int64_t kRangedTextMin = 4 << 20;
 inline constexpr int64_t kRangeBytesMin = 1 << 20;
 
-// A delivered read of the text that begins with '|' and a kind letter: a marker line.
-struct MarkerPiece {
-  const char* text;  // delivered characters (CR LF already one LF); valid until the next call
-  int length;        // 1 to kPieceMax
-  int64_t position;  // raw byte offset of the first byte after the piece
-  int64_t line;      // 1-based text line of the piece when line counting is on, else 0
-};
-
 enum class PieceStep { kMarker, kEnd, kReadError };
 
 // How a scan reads its text.
 struct ScanPlan {
-  int ranges;  // read side by side, 1 to kRangesMax; 1: the text is read in order
-  bool wide;   // the AVX2 chunk pass, which only a processor with HasWideChunks may run
+  int ranges;      // read side by side, 1 to kRangesMax; 1: the text is read in order
+  ChunkPass pass;  // kWide only where BestChunkPass gives it
 };
 
 // A thread that scans one range of the text.
@@ -45,18 +37,18 @@ struct RangeWorker {
   int range;
   int64_t cutAt;    // the range begins after the first LF at or after cutAt - 1
   int64_t endFrom;  // and ends after the first LF at or after endFrom
-  bool wide;
-  bool running;  // its thread was started and not yet joined
+  bool running;     // its thread was started and not yet joined
   pthread_t thread;
 };
 
-// Reads a text the way a DOS text-mode stream delivers it, at most kPieceMax characters a
+// Reads a text the way a DOS text-mode stream delivers it, at most kReadLength characters a
 // read, and stops at the reads that begin with '|' and a kind letter (M, N, T, C, S or A).
 // The calling thread scans the first range itself; workers scan the others side by side, and
 // their findings are taken in text order. Static storage, zeroed before its first start; no
 // allocation.
 struct PieceScanner {
   TextSource* source;
+  ChunkPass pass;
   int ranges;
   int current;  // the range being taken
   bool ended;   // the text ended, as endStep says
@@ -67,25 +59,23 @@ struct PieceScanner {
 };
 
 // The plan StartPieceScanner takes: ranges only for a regular text of kRangedTextMin bytes or
-// more and without line counting, as many as the processors this process may run on allow,
-// at most kRangesMax and at most one for each kRangeBytesMin of the text; the AVX2 pass where
-// the processor has it.
-ScanPlan PlanScan(TextSource& source, bool count_lines);
+// more whose lines are not counted, as many as the processors this process may run on allow,
+// at most kRangesMax and at most one for each kRangeBytesMin of the text; BestChunkPass.
+ScanPlan PlanScan(TextSource& source, LineCount lines);
 
-// Prepares scanner to read source from its start by plan (a text read in order, or with
-// count_lines, is one range whatever the plan says), and starts its workers; count_lines
-// fills MarkerPiece::line at some cost per byte. Stops an earlier scan of scanner first.
-void StartPlannedScan(PieceScanner& scanner, TextSource& source, bool count_lines,
+// Prepares scanner to read source from its start by plan (a text read in order, or whose
+// lines are counted, is one range whatever the plan says), and starts its workers. Stops an
+// earlier scan of scanner first.
+void StartPlannedScan(PieceScanner& scanner, TextSource& source, LineCount lines,
                       const ScanPlan& plan);
 
 // StartPlannedScan by PlanScan.
-void StartPieceScanner(PieceScanner& scanner, TextSource& source, bool count_lines);
+void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount lines);
 
-// Advances to the next read that begins with '|' and a kind letter; every other read is
-// passed over. kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source
-// failed, and the text is incomplete. Both stop the workers, and every later call gives the
-// same step again.
-PieceStep NextMarkerPiece(PieceScanner& scanner, MarkerPiece* piece);
+// Advances to the next marker read and copies it into read; every other read is passed over.
+// kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source failed, and the
+// text is incomplete. Both stop the workers, and every later call gives the same step again.
+PieceStep NextMarkerRead(PieceScanner& scanner, MarkerRead* read);
 
 // Ends a scan before its end: stops its workers and waits for them. Safe to call at any time,
 // also twice.

@@ -5,29 +5,28 @@
 
 namespace orvcat {
 
-bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* piece,
+bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* text,
                       TextModeRead* read) {
   // Only a LF ends a read early; an LF just past 80 characters belongs to the read only when
   // the 80th is the CR in front of it.
-  const auto* lf =
-      static_cast<const char*>(std::memchr(raw, '\n', std::min(avail, kPieceBytesMax)));
-  const bool lineEnded = lf != nullptr && (lf - raw < kPieceMax || raw[kPieceMax - 1] == '\r');
+  const auto* lf = static_cast<const char*>(std::memchr(raw, '\n', std::min(avail, kReadBytesMax)));
+  const bool lineEnded = lf != nullptr && (lf - raw < kReadLength || raw[kReadLength - 1] == '\r');
   size_t taken;
   size_t delivered;
   if (lineEnded) {
     taken = static_cast<size_t>(lf - raw) + 1;
     delivered = (lf != raw && lf[-1] == '\r') ? taken - 1 : taken;
   } else {
-    delivered = std::min<size_t>(avail, kPieceMax);
+    delivered = std::min<size_t>(avail, kReadLength);
     // A CR as the 80th character is ordinary only if the byte after it is known not to be LF.
-    const bool whole =
-        avail > kPieceMax || text_ends || (delivered == kPieceMax && raw[kPieceMax - 1] != '\r');
+    const bool whole = avail > kReadLength || text_ends ||
+                       (delivered == kReadLength && raw[kReadLength - 1] != '\r');
     if (!whole) return false;
     taken = delivered;
   }
-  std::memcpy(piece, raw, delivered);
-  if (lineEnded) piece[delivered - 1] = '\n';
-  piece[delivered] = '\0';
+  std::memcpy(text, raw, delivered);
+  if (lineEnded) text[delivered - 1] = '\n';
+  text[delivered] = '\0';
   read->taken = taken;
   read->length = static_cast<int>(delivered);
   return true;

@@ -7,10 +7,8 @@ namespace orvcat {
 
 namespace {
 
-constexpr char kEndOfText = 0x1A;
-
 void CountLinesTo(TextRange& r, size_t upto) {
-  if (!r.countLines) return;
+  if (r.lines == LineCount::kNotCounted) return;
   r.lineNumber += std::count(r.block + r.counted, r.block + upto, '\n');
   r.counted = upto;
 }
@@ -63,7 +61,7 @@ void GatherRead(TextRange& r, TextSource& source, size_t at) {
   r.blockBase += static_cast<int64_t>(at);
   r.end -= at;
   r.begin = r.counted = 0;
-  while (r.end <= kPieceBytesMax && ReadMore(r, source)) {
+  while (r.end <= kReadBytesMax && ReadMore(r, source)) {
   }
 }
 
@@ -71,13 +69,13 @@ void GatherRead(TextRange& r, TextSource& source, size_t at) {
 // more. False: it needs a byte the source failed to give.
 bool KeepRead(TextRange& r, size_t at) {
   // The scan has not looked this far ahead yet.
-  ClipAtEndOfText(r, at, kPieceBytesMax);
+  ClipAtEndOfText(r, at, kReadBytesMax);
   CountLinesTo(r, at);
-  FoundRead& f = r.found[r.count];
+  MarkerRead& f = r.found[r.count];
   TextModeRead read;
   if (!TakeTextModeRead(r.block + at, r.end - at, r.textEnds, f.text, &read)) return false;
   f.position = r.blockBase + static_cast<int64_t>(at + read.taken);
-  f.line = r.countLines ? r.lineNumber + 1 : 0;
+  f.line = r.lines == LineCount::kCounted ? r.lineNumber + 1 : 0;
   f.length = read.length;
   ++r.count;
   // The next read starts right after this one, at a line start or 80 bytes into the line.
@@ -92,7 +90,7 @@ enum class Bar { kPassOver, kKept, kRescan, kFull, kFailed };
 // follows. kRescan: the bytes moved to bring in what the read needs; the scan goes on from the
 // '|', now at begin.
 Bar TryBar(TextRange& r, TextSource& source, size_t at) {
-  if (r.end - at <= kPieceBytesMax && !r.closed) {
+  if (r.end - at <= kReadBytesMax && !r.closed) {
     r.lineStart = r.blockBase + static_cast<int64_t>(at);
     GatherRead(r, source, at);
     return Bar::kRescan;
@@ -120,21 +118,21 @@ bool NextBlock(TextRange& r, TextSource& source) {
 
 }  // namespace
 
-void StartRange(TextRange& r, int64_t from, int64_t end_from, bool count_lines, bool wide) {
+void StartRange(TextRange& r, int64_t from, int64_t end_from, LineCount lines, ChunkPass pass) {
   r.endFrom = end_from;
-  r.countLines = count_lines;
-  r.wide = wide;
+  r.lines = lines;
+  r.pass = pass;
   r.finished = r.textEnds = r.failed = r.closed = false;
   r.count = r.taken = 0;
-  r.done.store(0, std::memory_order_relaxed);
+  MarkRangePending(r);
   r.blockBase = r.readAt = r.lineStart = from;
   r.lineNumber = 0;
   r.begin = r.end = r.counted = 0;
 }
 
-bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t end_from, bool wide,
-                    const std::atomic<bool>& stop) {
-  StartRange(r, 0, end_from, false, wide);
+bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t end_from,
+                    ChunkPass pass, const std::atomic<bool>& stop) {
+  StartRange(r, 0, end_from, LineCount::kNotCounted, pass);
   r.finished = true;
   for (int64_t at = std::max<int64_t>(cut_at - 1, 0); at < end_from;) {
     if (stop.load(std::memory_order_relaxed)) return false;
@@ -148,7 +146,8 @@ bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t en
     }
     const auto n = static_cast<size_t>(std::min<int64_t>(got, end_from - at));
     if (const void* lf = std::memchr(r.block, '\n', n)) {
-      StartRange(r, at + (static_cast<const char*>(lf) - r.block) + 1, end_from, false, wide);
+      StartRange(r, at + (static_cast<const char*>(lf) - r.block) + 1, end_from,
+                 LineCount::kNotCounted, pass);
       return true;
     }
     at += got;
@@ -156,11 +155,11 @@ bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t en
   return false;
 }
 
-void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop,
-               bool hand_out_early) {
+void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, ScanPause pause) {
+  if (r.taken == r.count) r.count = r.taken = 0;
   for (;;) {
     if (r.begin == r.end) {
-      if ((hand_out_early && r.count > 0) || r.closed) {
+      if ((pause == ScanPause::kAfterEachFind && r.count > 0) || r.closed) {
         r.finished = r.closed;
         if (r.finished) CountLinesTo(r, r.end);
         return;
@@ -168,7 +167,7 @@ void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop,
       if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
       if (!NextBlock(r, source)) return;
     }
-    const size_t at = SkipQuietChunks(r.block, r.end, r.blockBase, r.begin, r.lineStart, r.wide);
+    const size_t at = SkipQuietChunks(r.block, r.end, r.blockBase, r.begin, r.lineStart, r.pass);
     size_t n = std::min(kChunk, r.end - at);
     ChunkMasks m =
         r.end - at > kChunk ? ClassifyChunk(r.block + at) : ClassifyBytes(r.block + at, n);
@@ -191,6 +190,32 @@ void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop,
       return;
     }
   }
+}
+
+bool TakeMarkerRead(TextRange& r, MarkerRead* read) {
+  if (r.taken == r.count) return false;
+  *read = r.found[r.taken++];
+  return true;
+}
+
+RangeState StateOf(const TextRange& r) {
+  if (r.failed) return RangeState::kReadError;
+  if (r.textEnds) return RangeState::kTextEnds;
+  return r.finished ? RangeState::kFinished : RangeState::kScanning;
+}
+
+void MarkRangePending(TextRange& r) {
+  r.done.store(0, std::memory_order_relaxed);
+}
+
+void MarkRangeScanned(TextRange& r) {
+  // One handover per range: the taker waits for this, once.
+  r.done.store(1, std::memory_order_release);
+  r.done.notify_one();
+}
+
+void WaitForRangeScanned(const TextRange& r) {
+  while (r.done.load(std::memory_order_acquire) == 0) r.done.wait(0);
 }
 
 }  // namespace orvcat

@@ -24,25 +24,44 @@ inline constexpr int kRangeFindingsMax = 1024;
 // A range's end when it has none before the text's: its last cut moves past any offset.
 inline constexpr int64_t kTextEnd = INT64_MAX;
 
-// A read that begins with '|' and a kind letter, as a DOS text-mode stream delivers it.
-struct FoundRead {
-  int64_t position;  // raw offset of the first byte after the read
+// A marker read: a read that begins with '|' and a kind letter, as a DOS text-mode stream
+// delivers it, so the marker line of one item.
+struct MarkerRead {
+  int64_t position;  // raw offset of the first byte after the read: what its record stores
   int64_t line;      // 1-based text line of the read when lines are counted, else 0
-  int length;        // characters delivered, 1 to kPieceMax
-  char text[kPieceMax + 1];
+  int length;        // characters delivered, 2 to kReadLength
+  char text[kReadLength + 1];  // the delivered characters (CR LF given as LF), NUL-ended
 };
 
-// One range and the scan of it; large, meant for static storage.
+// Whether a scan counts the lines of the text, at some cost per byte, to fill MarkerRead::line.
+enum class LineCount { kNotCounted, kCounted };
+
+// When ScanRange pauses before the range is finished.
+enum class ScanPause {
+  kWhenFull,       // only when its kept reads fill found
+  kAfterEachFind,  // also after each block that gave a marker read, so it is handed out at once
+};
+
+// How a range stands, as its taker sees it.
+enum class RangeState {
+  kScanning,   // more of the range is to be scanned
+  kFinished,   // scanned to its end, which is not the text's
+  kTextEnds,   // the text ends in the range: at its end of file or a 0x1A
+  kReadError,  // reading the text failed in the range
+};
+
+// One range and the scan of it; large, meant for static storage. The piece scanner hands it
+// over between threads only through the calls below.
 struct TextRange {
   int64_t endFrom;        // the range ends just after its first LF at or after this raw offset
-  bool countLines;        // fill FoundRead::line
-  bool wide;              // the AVX2 chunk pass
+  LineCount lines;        // fill MarkerRead::line
+  ChunkPass pass;         // the form of the chunk pass
   bool finished;          // nothing of the range is left to scan
   bool textEnds;          // the text ends in the range: at its end of file or a 0x1A
   bool failed;            // reading the text failed in the range
   int count;              // found[0, count) are kept
   int taken;              // found[0, taken) were handed out
-  std::atomic<int> done;  // set by the worker that scanned it, once it stopped
+  std::atomic<int> done;  // 1 once the worker that scanned it stopped
   // The scan's working state; see text_range.cc.
   int64_t blockBase;   // raw offset of block[0]
   int64_t readAt;      // raw offset of the next byte to read
@@ -52,7 +71,7 @@ struct TextRange {
   size_t end;          // one past the last byte of block that belongs to the range
   size_t counted;      // with countLines: how far block has been counted
   bool closed;         // no byte past end belongs to the range
-  FoundRead found[kRangeFindingsMax];
+  MarkerRead found[kRangeFindingsMax];
   // Aligned, so that where the linker happens to place static storage cannot slow the scan:
   // with the blocks off a cache line, a page-cached 1 GiB prose text in 8 ranges took
   // 0.071 s instead of 0.035 s (the kernel's copy into an unaligned buffer is slower).
@@ -61,20 +80,32 @@ struct TextRange {
 
 // Prepares range to begin at raw offset from, a line start, and to end just after its first
 // LF at or after end_from (kTextEnd: at the end of the text).
-void StartRange(TextRange& range, int64_t from, int64_t end_from, bool count_lines, bool wide);
+void StartRange(TextRange& range, int64_t from, int64_t end_from, LineCount lines, ChunkPass pass);
 
 // Prepares range to be the stretch of the text that follows the first LF at or after
 // cut_at - 1, up to the first LF at or after end_from; a stretch without any LF is empty,
 // and belongs to the range before it. False: the range is empty, and finished (failed or
 // textEnds when the search could not read on), or stop was set.
 bool FindRangeStart(TextRange& range, TextSource& source, int64_t cut_at, int64_t end_from,
-                    bool wide, const std::atomic<bool>& stop);
+                    ChunkPass pass, const std::atomic<bool>& stop);
 
-// Scans range on from where it stopped, keeping its marker reads in found from count on,
-// until the range is finished or found is full (then it pauses before the next marker read),
-// or stop is set, or, with hand_out_early, until a block gave a marker read. Safe to run on
-// several ranges of one source at once.
+// Scans range on from where it stopped, until the range is finished or found is full (then it
+// pauses before the next marker read), or stop is set, or as pause says. Reads handed out by
+// TakeMarkerRead make room first, once all are taken. Safe to run on several ranges of one
+// source at once.
 void ScanRange(TextRange& range, TextSource& source, const std::atomic<bool>* stop,
-               bool hand_out_early);
+               ScanPause pause);
+
+// Hands out the next marker read that range kept, in text order. False: none is left.
+bool TakeMarkerRead(TextRange& range, MarkerRead* read);
+
+// How range stands once its kept reads are all taken.
+RangeState StateOf(const TextRange& range);
+
+// The handover of a range scanned by a worker thread: the taker marks it pending before the
+// worker starts, the worker marks it scanned once it stopped, and the taker waits for that.
+void MarkRangePending(TextRange& range);
+void MarkRangeScanned(TextRange& range);
+void WaitForRangeScanned(const TextRange& range);
 
 }  // namespace orvcat

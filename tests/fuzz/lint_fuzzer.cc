@@ -20,9 +20,9 @@
 
 #include "fuzz_check.h"
 #include "lint/lint_run.h"
-#include "lint/stop_texts.h"
 #include "scan/catalog_run.h"
 #include "scan/marker_name.h"
+#include "scan/stop_texts.h"
 #include "support/lint_capture.h"
 #include "support/memory_files.h"
 #include "support/reference_reader.h"
@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const lint::Finding* first = capture.FirstError();
   fuzz::Require((first != nullptr) == stopped, "lint reports an error exactly when orvcat stops");
   if (stopped) {
-    char stop[lint::kStopTextStorage];
-    lint::FirstStopText(outcome.stop, outcome.aCount, outcome.tCount, stop);
+    char stop[kStopTextStorage];
+    FormFirstStopLine(outcome.stop, {"", outcome.aCount, outcome.tCount, ""}, stop);
     fuzz::Require(std::string(first->message) == std::string("orvcat stops here: ") + stop,
                   "lint's first error quotes orvcat's stop");
   }

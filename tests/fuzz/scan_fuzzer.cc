@@ -92,18 +92,18 @@ void CompareWithReference(PieceScanner& scanner, size_t text_size, bool count_li
     if (IsMarkerRead(read.text)) expected.push_back(read);
   }
   size_t matched = 0;
-  MarkerPiece piece{};
+  MarkerRead piece{};
   // Every delivered read consumes at least one byte, so more steps than bytes means a hang.
   for (size_t steps = 0;; ++steps) {
     Require(steps <= text_size + 1, "the scanner comes to an end");
-    const PieceStep step = NextMarkerPiece(scanner, &piece);
+    const PieceStep step = NextMarkerRead(scanner, &piece);
     if (step != PieceStep::kMarker) {
       Require(matched == expected.size(), "the scanner finds every marker read");
       Require((step == PieceStep::kReadError) == reference.readError,
               "the scanner reports a failed read exactly when the reference does");
       return;
     }
-    Require(piece.length >= 1 && piece.length <= kPieceMax, "a read holds 1 to 80 characters");
+    Require(piece.length >= 1 && piece.length <= kReadLength, "a read holds 1 to 80 characters");
     Require(piece.text[0] == '|', "the scanner stops only at reads that begin with '|'");
     const std::string_view text(piece.text, static_cast<size_t>(piece.length));
     Require(piece.text[piece.length] == '\0', "the read is NUL-terminated");
@@ -126,7 +126,7 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
   if (failAt >= 0) files.failReadAt[kTextName] = failAt;
   files.longestRead = s.readSize;
   files.OpenText(kTextName);
-  StartPieceScanner(scanner, files, countLines);
+  StartPieceScanner(scanner, files, countLines ? LineCount::kCounted : LineCount::kNotCounted);
   CompareWithReference(scanner, s.text.size(), countLines, reference);
 }
 
@@ -140,7 +140,8 @@ void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& referenc
   files.longestRead = s.readSize;
   files.OpenText(kTextName);
   const int ranges = 2 + static_cast<int>(s.at % (kRangesMax - 1));
-  StartPlannedScan(scanner, files, false, {ranges, (s.at & 1) == 0 && HasWideChunks()});
+  StartPlannedScan(scanner, files, LineCount::kNotCounted,
+                   {ranges, (s.at & 1) == 0 ? BestChunkPass() : ChunkPass::kNarrow});
   CompareWithReference(scanner, s.text.size(), false, reference);
 }
 

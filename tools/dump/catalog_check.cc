@@ -52,7 +52,7 @@ void ReportMisplaced(const ListView& list, TextMarkers& text, const LineLocator&
     if (!HasMarkerOffset(list.id, record) || lines[i] != 0) continue;
     // Past the last marker line kept, a record cannot be judged.
     if (text.overflowed && record.offset > text.markers[text.count - 1].position) continue;
-    Finding f{};
+    CheckFinding f{};
     f.list = list.id;
     f.record = &record;
     const int own = FindUnclaimed(text, record, BitOf(list.id));
@@ -89,7 +89,7 @@ void CheckHeadlessT(const ListView& menu, const TextMarkers& text, Findings& fin
   if (text.firstT < 0) return;
   for (int i = 0; i < menu.count; ++i) {
     if (!IsHeadlessT(menu.records[i])) continue;
-    Finding f{};
+    CheckFinding f{};
     f.code = FindingCode::kHeadlessWithT;
     f.list = ListId::kMenu;
     f.record = &menu.records[i];
@@ -119,7 +119,7 @@ void ReportMarkersNotInCatalog(TextMarkers& text, Findings& findings) {
     const TextMarker& marker = text.markers[k];
     const auto missing = static_cast<uint8_t>(ExpectedLists(text, k) & ~marker.claims);
     if (marker.reported || missing == 0) continue;
-    Finding f{};
+    CheckFinding f{};
     f.code = FindingCode::kMarkerNotInCatalog;
     f.marker = &marker;
     f.line = marker.line;
@@ -153,7 +153,7 @@ void CheckCatalog(const CatalogContents& contents, TextMarkers& text, const Line
   CheckSaOrder(ViewList(contents, ListId::kCsa), text, locator, recordLines.csa, findings);
   ReportMarkersNotInCatalog(text, findings);
   if (text.overflowed) {
-    Finding f{};
+    CheckFinding f{};
     f.code = FindingCode::kTooManyMarkers;
     f.line = text.overflowLine;
     AddFinding(findings, f);

@@ -16,7 +16,7 @@ void ReportInScope(const ListView& list, const int64_t* lines, int begin, int en
       if (lines[i] == 0 || !IsDuplicateName(earlier.kind, earlier.name, later.kind, later.name)) {
         continue;
       }
-      Finding f{};
+      CheckFinding f{};
       f.code = FindingCode::kDuplicateName;
       f.list = list.id;
       f.record = &list.records[j];

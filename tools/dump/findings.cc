@@ -13,7 +13,7 @@ namespace {
 constexpr int kRecordPhraseStorage = 80;
 
 // "menu record M "SETUP"": how every message names a record.
-void NameRecord(const Finding& f, char out[kRecordPhraseStorage]) {
+void NameRecord(const CheckFinding& f, char out[kRecordPhraseStorage]) {
   char name[kEscapedNameStorage];
   EscapeName(f.record->name, name);
   std::snprintf(out, kRecordPhraseStorage, "%s record %c \"%s\"", ListLabel(f.list), f.record->kind,
@@ -21,7 +21,7 @@ void NameRecord(const Finding& f, char out[kRecordPhraseStorage]) {
 }
 
 // Where a marker line lacks: the whole catalog, or the one list of the two a T line needs.
-const char* MissingPlace(const Finding& f) {
+const char* MissingPlace(const CheckFinding& f) {
   if (f.marker->kind != 'T' || f.missingFrom == (kInMenu | kInTList)) return "the catalog";
   return f.missingFrom == kInMenu ? "the menu" : "the T list";
 }
@@ -32,7 +32,7 @@ void WriteStaleSummary(std::FILE* out, const Findings& findings) {
   int records = 0;
   int markers = 0;
   for (int i = 0; i < findings.count; ++i) {
-    const Finding& f = findings.items[i];
+    const CheckFinding& f = findings.items[i];
     if (IsWarning(f.code)) continue;
     if (f.record != nullptr) ++records;
     if (f.code == FindingCode::kMarkerNotInCatalog) ++markers;
@@ -48,7 +48,7 @@ void WriteStaleSummary(std::FILE* out, const Findings& findings) {
 
 }  // namespace
 
-void AddFinding(Findings& findings, Finding finding) {
+void AddFinding(Findings& findings, CheckFinding finding) {
   // kFindingsMax bounds what one check can find, so nothing is ever dropped here.
   if (findings.count == kFindingsMax) return;
   finding.sequence = findings.count;
@@ -62,7 +62,7 @@ void AddFinding(Findings& findings, Finding finding) {
 
 void SortFindings(Findings& findings) {
   std::sort(findings.items, findings.items + findings.count,
-            [](const Finding& a, const Finding& b) {
+            [](const CheckFinding& a, const CheckFinding& b) {
               return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
             });
 }
@@ -71,7 +71,7 @@ bool IsWarning(FindingCode code) {
   return code == FindingCode::kDuplicateName;
 }
 
-void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
+void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage]) {
   char record[kRecordPhraseStorage] = "";
   if (f.record != nullptr) NameRecord(f, record);
   char marker[kEscapedNameStorage] = "";
@@ -82,57 +82,57 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
   if (f.record != nullptr) EscapeName(f.record->name, ownName);
   switch (f.code) {
     case FindingCode::kWrongOffset:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s has offset %d, but its marker line ends at offset %lld%s", record, offset,
                     static_cast<long long>(f.marker->position),
                     f.pastEndMark ? ", where a 0x1A byte ends the text" : "");
       return;
     case FindingCode::kNoMarkerLine:
       if (f.pastEndMark) {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, past the 0x1A byte at offset %lld that ends the text here",
                       record, offset, static_cast<long long>(f.endMark));
       } else if (f.beyondEnd) {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, beyond the end of the text, which has no %c marker "
                       "line \"%s\"",
                       record, offset, f.record->kind, ownName);
       } else if (f.marker != nullptr) {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, which follows the marker line %c \"%s\"; the text has no "
                       "%c marker line \"%s\"",
                       record, offset, markerKind, marker, f.record->kind, ownName);
       } else {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, which follows no marker line; the text has no %c marker "
                       "line \"%s\"",
                       record, offset, f.record->kind, ownName);
       }
       return;
     case FindingCode::kHeadlessWithT:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s, offset 0, stands for a text without T items, but this line is the "
                     "marker line T \"%s\"",
                     record, marker);
       return;
     case FindingCode::kSaMismatch:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s does not match the S or A marker line in its place, %c \"%s\"", record,
                     markerKind, marker);
       return;
     case FindingCode::kSaMissingHere:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "%s is not in the text before this S or A marker line, %c \"%s\"", record,
                     markerKind, marker);
       return;
     case FindingCode::kSaMissingAtEnd:
       if (f.pastEndMark) {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s is not in the text, which the 0x1A byte at offset %lld ends here: no S "
                       "or A marker line is left for it",
                       record, static_cast<long long>(f.endMark));
       } else {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s is not in the text: no S or A marker line is left for it", record);
       }
       return;
@@ -140,39 +140,39 @@ void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
       if (f.other != nullptr) {
         char other[kEscapedNameStorage];
         EscapeName(f.other->name, other);
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s is out of order: its marker line is here, but the catalog holds it %s "
                       "%c \"%s\" of line %lld",
                       record, f.otherIsLater ? "before" : "after", f.other->kind, other,
                       static_cast<long long>(f.otherLine));
       } else {
-        std::snprintf(out, kMessageStorage,
+        std::snprintf(out, kCheckMessageStorage,
                       "%s is out of order: its marker line is here, but the catalog holds the S "
                       "and A records in another order",
                       record);
       }
       return;
     case FindingCode::kMarkerNotInCatalog:
-      std::snprintf(out, kMessageStorage, "%c marker line \"%s\" is not in %s", markerKind, marker,
-                    MissingPlace(f));
+      std::snprintf(out, kCheckMessageStorage, "%c marker line \"%s\" is not in %s", markerKind,
+                    marker, MissingPlace(f));
       return;
     case FindingCode::kTooManyMarkers:
-      std::snprintf(out, kMessageStorage,
+      std::snprintf(out, kCheckMessageStorage,
                     "more marker lines than any catalog holds (%d); this one and those after it "
                     "are not checked",
                     kTextMarkersMax);
       return;
     case FindingCode::kDuplicateName:
-      FormatDuplicateName(out, kMessageStorage, record, f.record->kind, f.otherLine);
+      FormatDuplicateName(out, kCheckMessageStorage, record, f.record->kind, f.otherLine);
       return;
   }
 }
 
 void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings) {
   const std::string shown = EscapeFileName(text_path);
-  char message[kMessageStorage];
+  char message[kCheckMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
-    const Finding& f = findings.items[i];
+    const CheckFinding& f = findings.items[i];
     FormatFindingMessage(f, message);
     std::fprintf(out, "%s:%lld: %s%s\n", shown.c_str(), static_cast<long long>(f.line),
                  IsWarning(f.code) ? "warning: " : "", message);
@@ -187,9 +187,9 @@ void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* tex
   std::fputs(",\n  \"text\": ", out);
   WriteJsonString(out, text_path);
   std::fputs(",\n  \"findings\": [", out);
-  char message[kMessageStorage];
+  char message[kCheckMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
-    const Finding& f = findings.items[i];
+    const CheckFinding& f = findings.items[i];
     FormatFindingMessage(f, message);
     std::fprintf(out,
                  "%s\n    {\"line\": %lld, \"severity\": \"%s\", \"message\": ", i == 0 ? "" : ",",

@@ -23,7 +23,7 @@ enum class FindingCode {
 };
 
 // One thing the check found, kept as facts so that it can be written as text or as JSON.
-struct Finding {
+struct CheckFinding {
   int64_t line;
   int sequence;  // order of finding, which breaks ties between equal lines
   FindingCode code;
@@ -45,14 +45,14 @@ struct Finding {
 inline constexpr int kFindingsMax = 2 * kLocatedOffsetsMax + kTextMarkersMax + 2;
 
 struct Findings {
-  Finding items[kFindingsMax];
+  CheckFinding items[kFindingsMax];
   int count;
   int errors;
   int warnings;
 };
 
 // Appends finding (its sequence is set here) and counts it as an error or a warning.
-void AddFinding(Findings& findings, Finding finding);
+void AddFinding(Findings& findings, CheckFinding finding);
 
 // Orders the findings by line, and by the order they were found within a line.
 void SortFindings(Findings& findings);
@@ -61,10 +61,10 @@ void SortFindings(Findings& findings);
 bool IsWarning(FindingCode code);
 
 // Room for the message of a finding.
-inline constexpr int kMessageStorage = 384;
+inline constexpr int kCheckMessageStorage = 384;
 
 // Writes the message of finding, without the location, into out.
-void FormatFindingMessage(const Finding& finding, char out[kMessageStorage]);
+void FormatFindingMessage(const CheckFinding& finding, char out[kCheckMessageStorage]);
 
 // Writes "TEXT:LINE: message" lines (TEXT is text_path escaped), "warning: " before the
 // message of a warning, and after them, when there are errors, one line that counts the stale

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scan/read_rules.h"
+
 namespace orvcat::dump {
-namespace {
-
-// A DOS text ends at its first 0x1A byte; nothing after it is part of the text.
-constexpr char kEndOfText = 0x1A;
-
-}  // namespace
 
 bool LineLocator::Open(const char* path) {
   return file_.Open(path);

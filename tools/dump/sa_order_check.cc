@@ -73,9 +73,9 @@ int FreeMarkerLike(const ListView& csa, const TextMarkers& text, const SaSequenc
   return -1;
 }
 
-Finding SaFinding(FindingCode code, const ListView& csa, int record, const TextMarker* marker,
+CheckFinding SaFinding(FindingCode code, const ListView& csa, int record, const TextMarker* marker,
                   int64_t line) {
-  Finding f{};
+  CheckFinding f{};
   f.code = code;
   f.list = ListId::kCsa;
   f.record = &csa.records[record];
@@ -149,7 +149,7 @@ int OutOfOrderPartner(const SaSequences& s, const int64_t* lines, int p, int64_t
 
 void ReportOutOfOrder(const ListView& csa, const TextMarker& marker, const SaSequences& s,
                       const int64_t* lines, int p, Findings& findings) {
-  Finding f = SaFinding(FindingCode::kSaOutOfOrder, csa, s.records[p], &marker, marker.line);
+  CheckFinding f = SaFinding(FindingCode::kSaOutOfOrder, csa, s.records[p], &marker, marker.line);
   const int q = OutOfOrderPartner(s, lines, p, marker.line, &f.otherIsLater);
   if (q >= 0) {
     f.other = &csa.records[s.records[q]];
@@ -167,7 +167,7 @@ void ReportMissing(const ListView& csa, const TextMarkers& text, const LineLocat
                SaFinding(FindingCode::kSaMissingHere, csa, s.records[p], &marker, marker.line));
     return;
   }
-  Finding f =
+  CheckFinding f =
       SaFinding(FindingCode::kSaMissingAtEnd, csa, s.records[p], nullptr, locator.LastLine());
   if (locator.EndedByMark()) {
     f.line = locator.EndMarkLine();

@@ -9,14 +9,8 @@
 namespace orvcat::dump {
 namespace {
 
-constexpr char kCataloguedKinds[] = "MNTCSA";
-
 // The scanner holds a whole block; static like the catalog run's own.
 PieceScanner scanner;
-
-bool IsCataloguedKind(char kind) {
-  return kind != '\0' && std::strchr(kCataloguedKinds, kind) != nullptr;
-}
 
 }  // namespace
 
@@ -25,25 +19,23 @@ TextReadStatus ReadTextMarkers(LineLocator& source, TextMarkers& out) {
   out.firstT = -1;
   out.overflowed = false;
   out.overflowLine = 0;
-  StartPieceScanner(scanner, source, true);
-  MarkerPiece piece{};
+  StartPieceScanner(scanner, source, LineCount::kCounted);
+  MarkerRead read{};
   for (;;) {
-    const PieceStep step = NextMarkerPiece(scanner, &piece);
+    const PieceStep step = NextMarkerRead(scanner, &read);
     if (step == PieceStep::kEnd) return TextReadStatus::kRead;
     if (step == PieceStep::kReadError) return TextReadStatus::kReadError;
-    // A read of "|" alone has no kind letter, like any other line it adds nothing.
-    if (piece.length < 2 || !IsCataloguedKind(piece.text[1])) continue;
     if (out.count == kTextMarkersMax) {
-      if (!out.overflowed) out.overflowLine = piece.line;
+      if (!out.overflowed) out.overflowLine = read.line;
       out.overflowed = true;
       continue;
     }
     TextMarker& marker = out.markers[out.count];
     marker = TextMarker{};
-    marker.position = piece.position;
-    marker.line = piece.line;
-    marker.kind = piece.text[1];
-    ReadMarkerName(piece.text, piece.length, marker.name);
+    marker.position = read.position;
+    marker.line = read.line;
+    marker.kind = read.text[1];
+    ReadMarkerName(read.text, read.length, marker.name);
     if (marker.kind == 'T' && out.firstT < 0) out.firstT = out.count;
     ++out.count;
   }

@@ -10,16 +10,14 @@
 
 #include "dump/name_escape.h"
 #include "lint/early_end.h"
-#include "lint/stop_texts.h"
 #include "scan/duplicate_names.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
+#include "scan/read_rules.h"
+#include "scan/stop_texts.h"
 
 namespace orvcat::lint {
 namespace {
-
-// A record's offset holds 32 bits.
-constexpr int64_t kOffsetMax = std::numeric_limits<int32_t>::max();
 
 struct Place {
   int64_t line;
@@ -111,9 +109,10 @@ void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* lat
     return;
   }
   lint.c.stopped = true;
+  const StopValues values{"", static_cast<int16_t>(lint.c.limits.a),
+                          static_cast<int32_t>(lint.c.limits.t), ""};
   char text[kStopTextStorage];
-  FirstStopText(stop, static_cast<int16_t>(lint.c.limits.a), static_cast<int32_t>(lint.c.limits.t),
-                text);
+  FormFirstStopLine(stop, values, text);
   Say(lint, Severity::kError, kind, at, "orvcat stops here: %s", text);
 }
 
@@ -163,7 +162,7 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
   *t_line = 0;
   if (!CanReadAhead(reads)) return -1;
   TextReads& ahead = lint.s.ahead;
-  StartReads(ahead, lint.s.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
+  StartReads(ahead, *reads.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
   int64_t count = 0;
   TextRead read{};
   while (NextRead(ahead, &read) == ReadStep::kRead) {
@@ -210,16 +209,15 @@ void ReportCsaBreak(Lint& lint, char kind, Place at) {
   Break(lint, FindingKind::kCsaLimit, RunStop::kCsaFull, at, later);
 }
 
-// Moves the open group into the main menu, as the run's CloseGroup does, and reports the
-// group whose M records take the menu past its limit.
-void CloseGroup(Lint& lint, Place at) {
+// Counts the open group into the main menu, as a catalog run closes it, and reports the group
+// whose M records take the menu past its limit.
+void ReportGroupClose(Lint& lint, Place at) {
   Counts& c = lint.c;
-  c.menu += 1;  // the group's T record, never tested
-  const int64_t after = c.menu + c.limits.group;
-  const bool broken = c.limits.group > 0 && after > kMenuRecordsMax;
-  const int64_t before = c.menu;
+  const GroupClose close = CloseGroupCounts(c.menu, c.limits.group);
+  const int64_t before = c.menu + 1;  // with the group's T record, never tested
+  const int64_t after = close.menuAfter;
   c.menu = after;
-  if (!broken) return;
+  if (close.breakingM == 0) return;
   const char* headName = c.groupOpen ? c.head.name : "";
   const Quoted group(headName);
   char later[kMessageStorage];
@@ -240,7 +238,7 @@ void CloseGroup(Lint& lint, Place at) {
   const auto n = static_cast<int16_t>(c.limits.group);
   for (int16_t i = 0; i < n; ++i) sorted[i] = &lint.s.group[i];
   SortByName(sorted, n);
-  const int64_t k = before >= kMenuRecordsMax ? 0 : kMenuRecordsMax - before;
+  const int64_t k = close.breakingM - 1;
   const auto index = static_cast<int>(sorted[k] - lint.s.group);
   const NamedItem& item = lint.s.groupNames.items[index];
   Say(lint, Severity::kNote, FindingKind::kMenuLimit, {item.line, item.column},
@@ -319,35 +317,6 @@ void ReportBreaks(Lint& lint, const ItemBreaks& broken, char kind, Place at) {
   }
 }
 
-// Raises the counts for an item of kind as a catalog run does, and goes on past its stops.
-void CountItem(LimitCounts& c, char kind) {
-  switch (kind) {
-    case 'M':
-      ++c.group;
-      return;
-    case 'N':
-      ++c.n;
-      return;
-    case 'T':
-      ++c.t;
-      return;
-    case 'C':
-      ++c.csa;
-      ++c.ac;
-      return;
-    case 'S':
-      ++c.csa;
-      return;
-    case 'A':
-      ++c.a;
-      ++c.ac;  // A items raise A + C but are not tested against it
-      ++c.csa;
-      return;
-    default:
-      return;
-  }
-}
-
 // Keeps the names of an item of kind other than M, for the names a reader sees twice and the
 // notes of the T + A limit.
 void KeepNames(Lint& lint, char kind, const char* name, Place at) {
@@ -406,13 +375,13 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const I
   names.items[names.count++] = Named('M', name, at);
 }
 
-// Closes the open group, as a T item does before it is counted, and opens the T item's.
+// Closes the open group, as a T item does before it is counted, and opens the T item's; its M
+// items are counted from 0 as CountItem counts the T item.
 void OpenGroup(Lint& lint, const char* name, Place at) {
   Counts& c = lint.c;
-  if (c.groupOpen) CloseGroup(lint, at);
+  if (c.groupOpen) ReportGroupClose(lint, at);
   c.groupOpen = true;
   c.groupBroken = false;
-  c.limits.group = 0;
   lint.s.groupNames.count = 0;
   c.head = Named('T', name, at);
 }
@@ -423,15 +392,15 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
   const int nameLength = static_cast<int>(std::strlen(name));
   if (!read.lineStart) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
-        "'|%c' begins a read here, in the middle of a long line that orvcat reads 80 "
+        "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
         "characters at a time, and orvcat files it as a marker line",
-        kind);
-  } else if (read.length == kPieceMax && read.lineGoesOn) {
+        kind, kReadLength);
+  } else if (read.length == kReadLength && read.lineGoesOn) {
     Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
-        "marker line longer than 80 characters: the %c item's offset %lld falls inside the line, "
+        "marker line longer than %d characters: the %c item's offset %lld falls inside the line, "
         "at column %lld",
-        kind, static_cast<long long>(read.position),
-        static_cast<long long>(read.column + kPieceMax));
+        kReadLength, kind, static_cast<long long>(read.position),
+        static_cast<long long>(read.column + kReadLength));
   }
   if (nameLength == 0) {
     Say(lint, Severity::kWarning, FindingKind::kEmptyName, at, "%c item without a name", kind);
@@ -479,7 +448,7 @@ void FileMarker(Lint& lint, const TextRead& read) {
   }
   if (kind == 'T') OpenGroup(lint, name, at);
   const ItemBreaks broken = BrokenLimits(kind, lint.c.limits);
-  CountItem(lint.c.limits, kind);
+  CountItem(kind, lint.c.limits);
   if (kind == 'M') {
     FileM(lint, name, read, at, broken);
   } else {
@@ -516,47 +485,45 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
 }
 
 bool IsMarker(const TextRead& read) {
-  return read.length >= 2 && read.text[0] == '|' && read.text[1] != '\0' &&
-         std::strchr("MNTCSA", read.text[1]) != nullptr;
+  return read.length >= 2 && read.text[0] == kMarkerBar && IsKindLetter(read.text[1]);
 }
 
 void EndText(Lint& lint) {
   const TextReads& reads = lint.s.reads;
   const Place end{reads.line, ReadsColumn(reads)};
-  CloseGroup(lint, end);
+  ReportGroupClose(lint, end);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
   const EarlyEndTexts texts =
-      DescribeEarlyEnd(ReadTail(lint.s.ahead, lint.s.file, reads.subAt + 1));
+      DescribeEarlyEnd(ReadTail(lint.s.ahead, *reads.file, reads.subAt + 1));
   if (!texts.warned) return;
   Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, end, "%s", texts.warning);
   if (texts.noted) Say(lint, Severity::kNote, FindingKind::kEarlyEnd, end, "%s", texts.note);
 }
 
-}  // namespace
-
-LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
-  Lint lint{storage, sink, {}, {}};
+// Begins a lint with empty name books.
+Lint StartLint(LintStorage& storage, LintSink& sink) {
   storage.groupNames.count = 0;
   storage.tNames.count = 0;
   storage.nNames.count = 0;
   storage.cNames.count = 0;
   storage.topItems.count = 0;
-  if (!OpenReads(storage.reads, storage.file, path)) {
-    Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0}, "cannot open the text: %s",
-        std::strerror(errno));
-    return lint.summary;
-  }
+  return Lint{storage, sink, {}, {}};
+}
+
+// Reads source from its start and reports what its reads show. False: reading it failed
+// before its end, which is reported.
+bool LintReads(Lint& lint, TextSource& source) {
+  TextReads& reads = lint.s.reads;
+  StartReads(reads, source, 0, 1, 0, true);
   TextRead read{};
   for (;;) {
-    const ReadStep step = NextRead(storage.reads, &read);
+    const ReadStep step = NextRead(reads, &read);
     if (step == ReadStep::kEnd) break;
     if (step == ReadStep::kReadError) {
-      const TextReads& reads = storage.reads;
       Say(lint, Severity::kError, FindingKind::kCantRead, {reads.line, ReadsColumn(reads)},
           "cannot read the text: %s", std::strerror(reads.error));
-      CloseReads(storage.file);
-      return lint.summary;
+      return false;
     }
     if (IsMarker(read)) {
       FileMarker(lint, read);
@@ -565,18 +532,46 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
     }
   }
   EndText(lint);
+  return true;
+}
+
+void SummariseCounts(Lint& lint) {
   const Counts& c = lint.c;
+  lint.summary.nItems = c.limits.n;
+  lint.summary.topItems = c.limits.t + c.limits.a;
+  lint.summary.acItems = c.limits.ac;
+  lint.summary.menuRecords = c.menu;
+  lint.summary.csaItems = c.limits.csa;
+}
+
+}  // namespace
+
+LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink) {
+  Lint lint = StartLint(storage, sink);
+  if (!LintReads(lint, source)) return lint.summary;
+  lint.summary.readable = true;
+  SummariseCounts(lint);
+  return lint.summary;
+}
+
+LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
+  Lint lint = StartLint(storage, sink);
+  if (!storage.file.Open(path)) {
+    Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0}, "cannot open the text: %s",
+        std::strerror(errno));
+    return lint.summary;
+  }
+  if (!LintReads(lint, storage.file)) {
+    CloseReads(storage.file);
+    return lint.summary;
+  }
   // orvcat fails a run over a text that changes while it reads it.
   lint.summary.readable = CloseReads(storage.file);
   if (!lint.summary.readable) {
     Say(lint, Severity::kError, FindingKind::kCantRead, {0, 0},
         "cannot read the text: another program changed it while it was read");
   }
-  lint.summary.nItems = c.limits.n;
-  lint.summary.topItems = c.limits.t + c.limits.a;
-  lint.summary.acItems = c.limits.ac;
-  lint.summary.menuRecords = c.menu;
-  lint.summary.csaItems = c.limits.csa;
+  SummariseCounts(lint);
   return lint.summary;
 }
 

@@ -50,7 +50,13 @@ struct LintStorage {
 };
 
 // Reads the text at path as a catalog run reads it and reports to sink, in text order, every
-// limit it breaks and everything a catalog likely gets wrong. Prints nothing.
+// limit it breaks and everything a catalog likely gets wrong. Prints nothing. A text that
+// cannot be opened, read to its end, or that another program changed while it was read, is
+// reported and not readable.
 LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink);
+
+// LintText on the text that source holds, such as an editor's buffer: read from its start,
+// and not looked at for changes. Its findings name no file; the caller knows which it is.
+LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink);
 
 }  // namespace orvcat::lint

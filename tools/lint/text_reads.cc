@@ -1,23 +1,20 @@
 #include "lint/text_reads.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
-#include "lint/chunk_masks.h"
+#include "lint/open_masks.h"
+#include "scan/chunk_classifier.h"
 
 namespace orvcat::lint {
 namespace {
 
-constexpr char kEndOfText = 0x1A;
 constexpr size_t kNoLf = static_cast<size_t>(-1);
 // Bytes a read may look at: 80 characters, and the CR LF that may follow them, which tells
 // whether the line goes on.
-constexpr size_t kReadNeeds = kPieceBytesMax + 1;
-
-bool IsKindLetter(char c) {
-  return c == 'M' || c == 'N' || c == 'T' || c == 'C' || c == 'S' || c == 'A';
-}
+constexpr size_t kReadNeeds = kReadBytesMax + 1;
 
 // Whether a read in the middle of a line that begins at buffer[p] may be a marker line: '|'
 // and a kind letter. True when the bytes known cannot tell.
@@ -97,13 +94,13 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
   if (line_start ? LineMayMatter(r, r.at) : MidReadMayMatter(r, r.at)) return false;
   const size_t lf = FindLf(r);
   const size_t known = r.end - r.at;
-  if (lf != kNoLf && lf - r.at < static_cast<size_t>(kPieceMax)) {
+  if (lf != kNoLf && lf - r.at < static_cast<size_t>(kReadLength)) {
     r.at = lf + 1;
     BeginLine(r);
     return true;
   }
-  if ((lf == kNoLf && known >= kPieceBytesMax) || (lf != kNoLf && lf - r.at >= kPieceBytesMax)) {
-    r.at += kPieceMax;
+  if ((lf == kNoLf && known >= kReadBytesMax) || (lf != kNoLf && lf - r.at >= kReadBytesMax)) {
+    r.at += kReadLength;
     return true;
   }
   return false;
@@ -113,9 +110,9 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
 // buffer[from..to) cannot matter: after its first, a read of the line begins every 80 bytes,
 // and only one that MidReadMayMatter passes can be a marker line.
 bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
-  const size_t first = begin + kPieceMax;
-  size_t p = from <= first ? first : first + (from - first + kPieceMax - 1) / kPieceMax * kPieceMax;
-  for (; p < to; p += kPieceMax) {
+  // The read at the line start itself is not among them.
+  const size_t first = ReadStartAtOrAfter(begin, std::max(from, begin + 1));
+  for (size_t p = first; p < to; p += kReadLength) {
     if (MidReadMayMatter(r, p)) return false;
   }
   return true;
@@ -137,7 +134,7 @@ bool SkipPlainLinesWith(TextReads& r) {
     uint64_t opens;
     const int lfCount = Masks(r.buffer + i, &lf, &opens);
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
-    if (i + firstLf - begin >= static_cast<size_t>(kPieceMax)) {
+    if (i + firstLf - begin >= static_cast<size_t>(kReadLength)) {
       // The line in progress is long: it is stepped over chunk by chunk while its reads
       // cannot matter, up to its LF, and the lines after that as any others.
       if (!LongLinePlain(r, begin, i, i + firstLf)) break;
@@ -171,13 +168,13 @@ bool SkipPlainLinesWith(TextReads& r) {
 }
 
 bool SkipPlainLinesBase(TextReads& r) {
-  return SkipPlainLinesWith<ChunkMasks>(r);
+  return SkipPlainLinesWith<OpenMasks>(r);
 }
 
 #if defined(__x86_64__)
 // Flattened, so that the chunk pass runs as AVX2 code throughout.
 __attribute__((target("avx2,popcnt"), flatten)) bool SkipPlainLinesWide(TextReads& r) {
-  return SkipPlainLinesWith<ChunkMasksWide>(r);
+  return SkipPlainLinesWith<OpenMasksWide>(r);
 }
 #endif
 
@@ -185,7 +182,7 @@ bool SkipPlainLines(TextReads& r) {
 #if defined(__x86_64__)
   // Measured on the 1 GiB texts of bench/compare: the chunk pass takes most of lint's time, and
   // AVX2 halves it where the processor has it.
-  static const bool wide = __builtin_cpu_supports("avx2");
+  static const bool wide = BestChunkPass() == ChunkPass::kWide;
   if (wide) return SkipPlainLinesWide(r);
 #endif
   return SkipPlainLinesBase(r);
@@ -202,12 +199,6 @@ bool LineGoesOn(const TextReads& r) {
 
 }  // namespace
 
-bool OpenReads(TextReads& reads, FileText& file, const char* path) {
-  if (!file.Open(path)) return false;
-  StartReads(reads, file, 0, 1, 0, true);
-  return true;
-}
-
 bool CloseReads(FileText& file) {
   const bool unchanged = !file.ChangedSinceOpen();
   file.Close();
@@ -218,8 +209,8 @@ bool CanReadAhead(const TextReads& reads) {
   return reads.file->Size() >= 0;
 }
 
-void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
-                bool end_at_sub) {
+void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line,
+                int64_t line_begin, bool end_at_sub) {
   reads.file = &file;
   reads.endAtSub = end_at_sub;
   reads.base = offset;
@@ -244,10 +235,11 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     if (lineStart && SkipPlainLines(r)) continue;
     if (SkipPlainRead(r, lineStart)) continue;
     TextModeRead taken;
-    if (!TakeTextModeRead(r.buffer + r.at, r.end - r.at, r.ended && !r.failed, r.piece, &taken)) {
+    if (!TakeTextModeRead(r.buffer + r.at, r.end - r.at, r.ended && !r.failed, r.delivered,
+                          &taken)) {
       return ReadStep::kReadError;  // the read needs bytes the file failed to give
     }
-    read->text = r.piece;
+    read->text = r.delivered;
     read->length = taken.length;
     read->start = start;
     read->position = start + static_cast<int64_t>(taken.taken);
@@ -255,7 +247,7 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     read->column = start - r.lineBegin + 1;
     read->lineStart = lineStart;
     r.at += taken.taken;
-    const bool endsLine = r.piece[taken.length - 1] == '\n';
+    const bool endsLine = r.delivered[taken.length - 1] == '\n';
     read->lineGoesOn = !endsLine && LineGoesOn(r);
     if (endsLine) BeginLine(r);
     return ReadStep::kRead;

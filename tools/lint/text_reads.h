@@ -11,7 +11,7 @@ namespace orvcat::lint {
 // One read of the text as orvcat's text-mode stream delivers it.
 struct TextRead {
   const char* text;  // the delivered characters, CR LF given as LF, NUL-ended
-  int length;        // 1 to kPieceMax
+  int length;        // 1 to kReadLength
   int64_t start;     // raw offset of its first byte
   int64_t position;  // raw offset of the first byte after it: what a record stores
   int64_t line;      // 1-based line it begins on
@@ -29,15 +29,15 @@ inline constexpr size_t kReadBufferBytes = 256 * 1024;
 // tab; all others cannot matter to a marker line and are passed over unseen. Large: meant for
 // static storage.
 struct TextReads {
-  FileText* file;
+  TextSource* file;
   bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
   char buffer[kReadBufferBytes];
-  char piece[kPieceMax + 1];
-  int64_t base;       // raw offset of buffer[0]
-  size_t at;          // the next read begins at buffer[at]
-  size_t end;         // one past the last byte known
-  size_t lfAt;        // the first LF at or after at, or kNoLf
-  size_t lfFrom;      // with kNoLf: buffer[at..lfFrom) holds no LF
+  char delivered[kReadLength + 1];  // the characters of the read handed out last
+  int64_t base;                     // raw offset of buffer[0]
+  size_t at;                        // the next read begins at buffer[at]
+  size_t end;                       // one past the last byte known
+  size_t lfAt;                      // the first LF at or after at, or kNoLf
+  size_t lfFrom;                    // with kNoLf: buffer[at..lfFrom) holds no LF
   bool ended;         // no bytes follow buffer[end): the file's end, a 0x1A or a failure
   bool failed;        // the file could not be read past end
   int error;          // errno of the failure
@@ -45,10 +45,6 @@ struct TextReads {
   int64_t lineBegin;  // raw offset where that line begins
   int64_t subAt;      // raw offset of the 0x1A byte that ended the text, -1 without one
 };
-
-// Opens path as orvcat opens a text and starts reads at its beginning, a 0x1A byte ending
-// it. False, with errno set, when it cannot be opened (a directory cannot).
-bool OpenReads(TextReads& reads, FileText& file, const char* path);
 
 // Closes the text. False when another program changed it while it was read.
 bool CloseReads(FileText& file);
@@ -58,8 +54,8 @@ bool CanReadAhead(const TextReads& reads);
 
 // Starts reads at offset, the beginning of a read in the text, which lies on line; the line
 // begins at line_begin.
-void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
-                bool end_at_sub);
+void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line,
+                int64_t line_begin, bool end_at_sub);
 
 // The next read that may matter. kEnd: the text ended; kReadError: the file failed (error).
 ReadStep NextRead(TextReads& reads, TextRead* read);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/chunk_classifier.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,13 +18,10 @@
 
 namespace orvcat::lint {
 
-// The bytes one step of the pass gives masks for; it looks at one more, p[kChunk].
-inline constexpr size_t kChunk = 64;
-
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
 // or a '|' before a letter. Reads p[0] to p[kChunk], the byte after the chunk included.
 // Returns the number of LFs.
-inline int ChunkMasks(const char* p, uint64_t* lf, uint64_t* opens) {
+inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens) {
   uint64_t l = 0;
   uint64_t o = 0;
 #if defined(__SSE2__)
@@ -64,9 +63,9 @@ inline int ChunkMasks(const char* p, uint64_t* lf, uint64_t* opens) {
 }
 
 #if defined(__x86_64__)
-// ChunkMasks with AVX2, two 32-byte halves at a time; only where __builtin_cpu_supports("avx2").
-__attribute__((target("avx2,popcnt"))) inline int ChunkMasksWide(const char* p, uint64_t* lf,
-                                                                 uint64_t* opens) {
+// OpenMasks with AVX2, two 32-byte halves at a time; only where __builtin_cpu_supports("avx2").
+__attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, uint64_t* lf,
+                                                                uint64_t* opens) {
   uint64_t l = 0;
   uint64_t o = 0;
   for (int k = 0; k < 2; ++k) {

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "lint/chunk_masks.h"
+#include "lint/open_masks.h"
 
 namespace orvcat::lint {
 namespace {
@@ -37,7 +37,7 @@ Masks Defined(const std::string& chunk) {
   return m;
 }
 
-TEST(LintChunkMasks, EveryFormGivesTheDefinedMasks) {
+TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
   // The bytes that the masks tell apart, their neighbours in the code table, and any byte.
   static const char kBytes[] = "\n\n||||  \t\taAzZmM@[`{\r\x1A\x80\xC1\xFF-0";
   std::mt19937 rng(64);
@@ -51,12 +51,12 @@ TEST(LintChunkMasks, EveryFormGivesTheDefinedMasks) {
     }
     const Masks want = Defined(chunk);
     Masks got{};
-    got.lfCount = ChunkMasks(chunk.data(), &got.lf, &got.opens);
+    got.lfCount = OpenMasks(chunk.data(), &got.lf, &got.opens);
     ASSERT_EQ(got, want) << "chunk " << i;
 #if defined(__x86_64__)
     if (!wide) continue;
     Masks gotWide{};
-    gotWide.lfCount = ChunkMasksWide(chunk.data(), &gotWide.lf, &gotWide.opens);
+    gotWide.lfCount = OpenMasksWide(chunk.data(), &gotWide.lf, &gotWide.opens);
     ASSERT_EQ(gotWide, want) << "chunk " << i;
 #endif
   }
