@@ -123,10 +123,46 @@ const FindingCase kCases[] = {
      "passes over this line\n"
      "T.TXT:4:1: warning: '|M' behind leading blanks: a marker line begins in column 1, so orvcat "
      "passes over this line\n"
-     "T.TXT:5:1: warning: '|M' behind leading blanks: a marker line begins in column 1, so orvcat "
+     "T.TXT:5:1: warning: '|M' behind leading tabs: a marker line begins in column 1, so orvcat "
      "passes over this line\n",
      1},
-    {"MItemsBeforeTheFirstT", "|M|a|\r\n|M|b|\r\ntext\r\n|T|t|\r\n|M|c|\r\n",
+    // Rows of a table that begin with '|' and a capital are marker lines all the same; one
+    // that begins with "| " is not.
+    {"TableRows",
+     "|T|Pay|\r\n|Number    | Kind |\r\n|Total | 12 |\r\n|A|S|D|F|\r\n| Number | ok |\r\n"
+     "|M |Overtime|\r\n",
+     "T.TXT:2:1: warning: the third character is 'u', not '|': orvcat files this line as N item "
+     "\"MBER    \", whose name begins at the fourth character ('m'); a table row that must not "
+     "become an item begins with a blank or another character, as '| Number |'\n"
+     "T.TXT:3:1: warning: the third character is 'o', not '|': orvcat files this line as T item "
+     "\"TAL \", whose name begins at the fourth character ('t'); a table row that must not "
+     "become an item begins with a blank or another character, as '| Number |'\n"
+     "T.TXT:4:1: warning: more cells follow the name on this line: orvcat files it as A item "
+     "\"S\" and reads nothing after the name; a table row that must not become an item begins "
+     "with a blank, as '| A | ... |'\n"
+     "T.TXT:6:1: warning: the third character is ' ', not '|': orvcat files this line as M item "
+     "\"\", whose name begins at the fourth character ('|'); a table row that must not become an "
+     "item begins with a blank or another character, as '| Number |'\n",
+     1},
+    {"DoubledBar", "|T|t|\r\n||M|Bonuses|\r\n||x|\r\n",
+     "T.TXT:2:1: warning: '||M|' begins with two bars, so orvcat passes over this line and the "
+     "item is lost; a marker line begins with one\n",
+     1},
+    // The LF of an unclosed name has its own warning.
+    {"NamesReadWrongly", "|T|t|\r\n|M| Payslips|\r\n|M|Tax  |\r\n|M|  |\r\n|M|a\tb|\r\n|M|c\n",
+     "T.TXT:2:1: warning: the name of this M item, stored as \" PAYSLIPS\", begins with a blank, "
+     "so it sorts before every letter\n"
+     "T.TXT:3:1: warning: the name of this M item, stored as \"TAX  \", ends in blanks, which a "
+     "reader does not see\n"
+     "T.TXT:4:1: warning: the name of this M item, stored as \"  \", is blanks only, which a "
+     "reader sees as no name\n"
+     "T.TXT:5:1: warning: the name of this M item, stored as \"A\\tB\", holds a control byte, "
+     "which a reader does not see\n"
+     "T.TXT:6:1: warning: no '|' closes the name of this M item, so its name \"C\\n\" ends in a "
+     "line feed\n",
+     1},
+    // They get the one warning that says so, and none about their names.
+    {"MItemsBeforeTheFirstT", "|M| a|\r\n|M|bbbbbbbbbbbbbbbbbb\r\ntext\r\n|T|t|\r\n|M|c|\r\n",
      "T.TXT:1:1: warning: the 2 M items from here to the first T item, on line 4, never reach the "
      "catalog\n",
      1},
@@ -141,7 +177,7 @@ const FindingCase kCases[] = {
      1},
     {"MidLineMarker", std::string(80, 'x') + "|M|inside|\r\n" + std::string(160, 'y') + "|m|no\r\n",
      "T.TXT:1:81: warning: '|M' begins a read here, in the middle of a long line that orvcat "
-     "reads 80 characters at a time, and orvcat files it as a marker line\n",
+     "reads 80 characters at a time, and orvcat files it as M item \"INSIDE\"\n",
      1},
     {"EarlyEnd", "|T|t|\r\n\x1A|M|a|\r\n|M|b|\r\n",
      "T.TXT:2:1: warning: a 0x1A byte ends the text here; orvcat reads nothing after it, and 1 "

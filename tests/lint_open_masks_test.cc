@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "lint/open_masks.h"
 
@@ -20,8 +21,10 @@ struct Masks {
   bool operator==(const Masks&) const = default;
 };
 
-bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// A letter, or one of the bytes the pass lets through with a second '|'.
+bool OpensAfterBar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         std::string_view("[\\{|").find(c) != std::string_view::npos;
 }
 
 // The contract, one byte at a time; chunk holds the byte after the chunk too.
@@ -29,7 +32,7 @@ Masks Defined(const std::string& chunk) {
   Masks m{};
   for (size_t k = 0; k < kChunk; ++k) {
     const char c = chunk[k];
-    const bool barBeforeLetter = c == '|' && IsAsciiLetter(chunk[k + 1]);
+    const bool barBeforeLetter = c == '|' && OpensAfterBar(chunk[k + 1]);
     m.lf |= static_cast<uint64_t>(c == '\n') << k;
     m.opens |= static_cast<uint64_t>(c == ' ' || c == '\t' || barBeforeLetter) << k;
   }
@@ -39,7 +42,7 @@ Masks Defined(const std::string& chunk) {
 
 TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
   // The bytes that the masks tell apart, their neighbours in the code table, and any byte.
-  static const char kBytes[] = "\n\n||||  \t\taAzZmM@[`{\r\x1A\x80\xC1\xFF-0";
+  static const char kBytes[] = "\n\n||||  \t\taAzZmM@[\\]`{}\r\x1A\x80\xC1\xFF-0";
   std::mt19937 rng(64);
 #if defined(__x86_64__)
   const bool wide = __builtin_cpu_supports("avx2");

@@ -40,6 +40,22 @@ const char* FindingKindName(FindingKind kind) {
       return "early-end";
     case FindingKind::kDuplicateName:
       return "duplicate-name";
+    case FindingKind::kKindWithoutBar:
+      return "kind-without-bar";
+    case FindingKind::kExtraCells:
+      return "extra-cells";
+    case FindingKind::kDoubledBar:
+      return "doubled-bar";
+    case FindingKind::kBlankName:
+      return "blank-name";
+    case FindingKind::kControlInName:
+      return "control-in-name";
+    case FindingKind::kLoneCr:
+      return "lone-cr";
+    case FindingKind::kCrLineEnds:
+      return "cr-line-ends";
+    case FindingKind::kNoMarkerLines:
+      return "no-marker-lines";
   }
   return "?";
 }

@@ -28,6 +28,14 @@ enum class FindingKind {
   kMidLineMarker,   // a marker that begins a read in the middle of a long line
   kEarlyEnd,        // a 0x1A byte that ends the text before its end
   kDuplicateName,   // a name a reader sees twice
+  kKindWithoutBar,  // a marker line whose third character is not '|', a table row often
+  kExtraCells,      // a marker line with more cells after its name
+  kDoubledBar,      // "||" and a kind letter: passed over, the item is lost
+  kBlankName,       // a name with a leading blank, trailing blanks or only blanks
+  kControlInName,   // a name holding a control byte
+  kLoneCr,          // a CR without a LF before a marker, which orvcat does not see
+  kCrLineEnds,      // a text whose lines end in CR alone: orvcat reads one line
+  kNoMarkerLines,   // a text without any marker line
 };
 
 inline constexpr int kMessageStorage = 320;

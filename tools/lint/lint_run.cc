@@ -10,6 +10,8 @@
 
 #include "dump/name_escape.h"
 #include "lint/early_end.h"
+#include "lint/marker_shape.h"
+#include "lint/quoted_name.h"
 #include "scan/duplicate_names.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
@@ -41,17 +43,8 @@ struct Lint {
   LintSink& sink;
   Counts c;
   LintSummary summary;
-};
-
-// A quoted, escaped name for a message.
-struct Quoted {
-  char text[dump::kEscapedNameStorage + 2];
-  explicit Quoted(const char* name) {
-    text[0] = '"';
-    const int n = dump::EscapeName(name, text + 1);
-    text[n + 1] = '"';
-    text[n + 2] = '\0';
-  }
+  bool oneLine;  // lines end in CR alone, and orvcat reads the text as one line
+  bool filed;    // a marker line was filed
 };
 
 // A finding at at, its message still to be written. Not zero-filled: the message is written
@@ -386,21 +379,30 @@ void OpenGroup(Lint& lint, const char* name, Place at) {
   c.head = Named('T', name, at);
 }
 
-// What the author likely did not mean in the marker line of read, whose name is name.
+// What the author likely did not mean in the marker line of read, whose name is name: where
+// the read begins, how it files its item (one warning at most), and what became of the name.
 void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place at) {
   const char kind = read.text[1];
   const int nameLength = static_cast<int>(std::strlen(name));
   if (!read.lineStart) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
         "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
-        "characters at a time, and orvcat files it as a marker line",
-        kind, kReadLength);
-  } else if (read.length == kReadLength && read.lineGoesOn) {
+        "characters at a time, and orvcat files it as %c item %s",
+        kind, kReadLength, kind, Quoted(name).text);
+  } else if (read.length == kReadLength && read.lineGoesOn && !lint.oneLine) {
     Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
         "marker line longer than %d characters: the %c item's offset %lld falls inside the line, "
         "at column %lld",
         kReadLength, kind, static_cast<long long>(read.position),
         static_cast<long long>(read.column + kReadLength));
+  }
+  if (read.lineStart) {
+    const MarkerShape shape = DescribeMarkerShape(read, name);
+    if (shape.found) {
+      Say(lint, Severity::kWarning, shape.kind, at, "%s", shape.message);
+      // That warning names what is stored, cut or empty as it may be.
+      if (shape.kind == FindingKind::kKindWithoutBar) return;
+    }
   }
   if (nameLength == 0) {
     Say(lint, Severity::kWarning, FindingKind::kEmptyName, at, "%c item without a name", kind);
@@ -455,6 +457,8 @@ void FileMarker(Lint& lint, const TextRead& read) {
     ReportBreaks(lint, broken, kind, at);
     KeepNames(lint, kind, name, at);
   }
+  // M items that never reach the catalog have their one warning, which says so.
+  if (kind == 'M' && !lint.c.groupOpen && lint.c.strayLost) return;
   CheckMarkerLine(lint, name, read, at);
 }
 
@@ -462,21 +466,46 @@ bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// A line that begins like a marker line, "|m|", "|X|" or one behind blanks, but which the
-// run passes over. Table rules ("|---|", "| a |") have no letter right after the '|'.
+// The warning's text after the letter, for a '|' behind the blanks and tabs text[0..n).
+std::string_view BehindLeadText(const char* text, int n) {
+  bool blanks = false;
+  bool tabs = false;
+  for (int i = 0; i < n; ++i) (text[i] == '\t' ? tabs : blanks) = true;
+  if (blanks && tabs) {
+    return "' behind leading blanks and tabs: a marker line begins in column 1, so orvcat "
+           "passes over this line";
+  }
+  return tabs ? "' behind leading tabs: a marker line begins in column 1, so orvcat passes over "
+                "this line"
+              : "' behind leading blanks: a marker line begins in column 1, so orvcat passes "
+                "over this line";
+}
+
+// "||" and a kind letter and '|' at a line start: a marker line with one bar too many.
+bool IsDoubledBar(const TextRead& read) {
+  return read.length >= 4 && read.text[0] == kMarkerBar && read.text[1] == kMarkerBar &&
+         IsKindLetter(read.text[2]) && read.text[3] == kMarkerBar;
+}
+
+// A line that begins like a marker line, "|m|", "|X|", "||M|" or one behind blanks, but
+// which the run passes over. Table rules ("|---|", "| a |") have no letter right after the '|'.
 void CheckPassedOver(Lint& lint, const TextRead& read) {
   if (!read.lineStart) return;
+  const Place at{read.line, read.column};
+  if (IsDoubledBar(read)) {
+    WarnWithLetter(lint, FindingKind::kDoubledBar, at, "'||", read.text[2],
+                   "|' begins with two bars, so orvcat passes over this line and the item is "
+                   "lost; a marker line begins with one");
+    return;
+  }
   int i = 0;
   while (i < read.length && (read.text[i] == ' ' || read.text[i] == '\t')) ++i;
   if (i + 1 >= read.length || read.text[i] != '|' || !IsLetter(read.text[i + 1])) return;
   const char after = i + 2 < read.length ? read.text[i + 2] : '\n';
   if (after != '|' && after != '\n') return;
   const char letter = read.text[i + 1];
-  const Place at{read.line, read.column};
   if (i > 0) {
-    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
-                   "' behind leading blanks: a marker line begins in column 1, so orvcat passes "
-                   "over this line");
+    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter, BehindLeadText(read.text, i));
   } else {
     WarnWithLetter(lint, FindingKind::kPassedOver, at, "'", letter,
                    "' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat passes "
@@ -508,7 +537,7 @@ Lint StartLint(LintStorage& storage, LintSink& sink) {
   storage.nNames.count = 0;
   storage.cNames.count = 0;
   storage.topItems.count = 0;
-  return Lint{storage, sink, {}, {}};
+  return Lint{storage, sink, {}, {}, false, false};
 }
 
 // Reads source from its start and reports what its reads show. False: reading it failed

@@ -19,8 +19,9 @@
 namespace orvcat::lint {
 
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
-// or a '|' before a letter. Reads p[0] to p[kChunk], the byte after the chunk included.
-// Returns the number of LFs.
+// or a '|' before a letter or a byte of "[\\{|" (a second '|' among them; the others come
+// with it at no cost, and the line's own test passes them over). Reads p[0] to p[kChunk], the byte
+// after the chunk included. Returns the number of LFs.
 inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens) {
   uint64_t l = 0;
   uint64_t o = 0;
@@ -34,9 +35,9 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens) {
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 1));
     const __m128i isLf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
     count = _mm_sub_epi8(count, isLf);
-    // A letter, either case: (c | 0x20) - 'a' below 26, unsigned.
+    // A letter, either case, or "[\\{|": (c | 0x20) - 'a' below 28, unsigned.
     const __m128i fromA = _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i nextIsLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    const __m128i nextIsLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(27)), fromA);
     const __m128i opensHere =
         _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter),
                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
@@ -52,7 +53,7 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens) {
     const char c = p[k];
     const char next = static_cast<char>(p[k + 1] | 0x20);
     l |= static_cast<uint64_t>(c == '\n') << k;
-    o |= static_cast<uint64_t>(c == ' ' || c == '\t' || (c == '|' && next >= 'a' && next <= 'z'))
+    o |= static_cast<uint64_t>(c == ' ' || c == '\t' || (c == '|' && next >= 'a' && next <= '|'))
          << k;
   }
   const int lfCount = std::popcount(l);
@@ -74,7 +75,7 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
     const __m256i fromA =
         _mm256_sub_epi8(_mm256_or_si256(next, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
     const __m256i nextIsLetter =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
+        _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(27)), fromA);
     const __m256i opensHere =
         _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter),
                         _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),

@@ -27,12 +27,12 @@ bool IsLetter(char c) {
 }
 
 // Whether a short line beginning at buffer[p] may hold a marker line or one that looks like
-// it: '|' and a letter, at its start or behind blanks and tabs. True when the bytes known
-// cannot tell.
+// it: '|' and a letter or a second '|', at its start or behind blanks and tabs. True when the
+// bytes known cannot tell.
 bool LineMayMatter(const TextReads& r, size_t p) {
   while (p < r.end && (r.buffer[p] == ' ' || r.buffer[p] == '\t')) ++p;
   if (p + 1 >= r.end) return true;
-  return r.buffer[p] == '|' && IsLetter(r.buffer[p + 1]);
+  return r.buffer[p] == '|' && (IsLetter(r.buffer[p + 1]) || r.buffer[p + 1] == '|');
 }
 
 // Keeps the unread bytes and appends what the file holds next, until a read can be taken
