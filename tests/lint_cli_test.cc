@@ -77,7 +77,7 @@ TEST(LintCli, SeveralTextsInOrderWithTheirSummaries) {
   const std::string summaries =
       "STOP.TXT: largest group 0/89, N 0/99, T + A 7/6, A + C 0/19, main menu 7/398, C/S/A "
       "0/400\n"
-      "GOOD.TXT: largest group 1/89, N 1/99, T + A 2/6, A + C 2/19, main menu 2/398, C/S/A "
+      "GOOD.TXT: largest group \"A\" 1/89, N 1/99, T + A 2/6, A + C 2/19, main menu 2/398, C/S/A "
       "3/400\n"
       "WARN.TXT: largest group 0/89, N 0/99, T + A 1/6, A + C 0/19, main menu 1/398, C/S/A "
       "0/400\n";
@@ -85,6 +85,28 @@ TEST(LintCli, SeveralTextsInOrderWithTheirSummaries) {
   EXPECT_EQ(run.out.substr(run.out.size() - summaries.size()), summaries);
   EXPECT_EQ(run.out.rfind("STOP.TXT:7:1: error: orvcat stops here: ", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("\nWARN.TXT:2:1: warning: "), std::string::npos) << run.out;
+}
+
+// Five groups fill the main menu to 398 records and a sixth T item without M items follows:
+// orvcat builds it, as its menu limit is tested at M records only, and the summary says the
+// T record that no test sees apart. The largest group is the first of those that size.
+TEST(LintCli, SummaryShowsTheMenuAsItsLimitTestSeesIt) {
+  TempDir dir;
+  std::string text;
+  for (int g = 1; g <= 4; ++g)
+    text += "|T|g" + std::to_string(g) + "|\r\n" + MarkerLines('M', "m", 89);
+  text += "|T|Fifth|\r\n" + MarkerLines('M', "m", 37) + "|T|Sixth|\r\n";
+  WriteFileBytes(dir.File("SIX.TXT"), text);
+  WriteFileBytes(dir.File("LOST.TXT"), "|M|a|\r\n|M|b|\r\n|T|t|\r\n|M|c|\r\n");
+  const BinaryRun run = RunLint(dir, {"--summary", "SIX.TXT", "LOST.TXT"});
+  EXPECT_EQ(run.out,
+            "LOST.TXT:1:1: warning: the 2 M items from here to the first T item, on line 3, never "
+            "reach the catalog\n"
+            "SIX.TXT: largest group \"G1\" 89/89, N 0/99, T + A 6/6, A + C 0/19, main menu "
+            "398/398 + 1 T record not tested, C/S/A 0/400\n"
+            "LOST.TXT: largest group (before the first T item) 2/89, N 0/99, T + A 1/6, A + C "
+            "0/19, main menu 2/398, C/S/A 0/400\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST(LintCli, JsonHoldsTheSameFindings) {
@@ -141,10 +163,10 @@ TEST(LintCli, TextInAPipe) {
   const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), text, args);
   EXPECT_EQ(run.out,
             "/dev/stdin:92:1: error: orvcat stops here: Exceeded max. number (89) of items for "
-            "one main menu\n"
+            "one main menu. M item takes group \"T\" to 90, 1 past the limit of 89\n"
             "/dev/stdin:2:1: note: group \"T\" begins here and holds more M items than the limit "
             "of 89\n"
-            "/dev/stdin:98:1: error: A item takes T + A to 7 (T 1, A 6), 1 past the limit of 6\n"
+            "/dev/stdin:98:1: error: A item takes T + A to 7, 1 past the limit of 6\n"
             "/dev/stdin:2:1: note: counted in T + A: T item \"T\"\n"
             "/dev/stdin:93:1: note: counted in T + A: A item \"A01\"\n"
             "/dev/stdin:94:1: note: counted in T + A: A item \"A02\"\n"
@@ -172,8 +194,9 @@ TEST(LintCli, MarkerLinesPastTheLargestOffset) {
   const BinaryRun run = RunLint(dir, {"HUGE.TXT"});
   EXPECT_EQ(run.out,
             "HUGE.TXT:3:1: error: orvcat stops here: Text file too large for a catalog (over "
-            "2147483647 bytes).\n"
-            "HUGE.TXT:4:1: error: marker line ends at offset 2147483668, past the 2147483647 a "
+            "2147483647 bytes). The marker line ends at offset 2147483658, past the 2147483647 a "
+            "catalog offset holds\n"
+            "HUGE.TXT:4:1: error: The marker line ends at offset 2147483668, past the 2147483647 a "
             "catalog offset holds\n");
   EXPECT_EQ(run.status, 2);
 }

@@ -210,8 +210,12 @@ TEST(LintDifferential, ErrsExactlyWhereOrvcatStops) {
       const std::string printed = FirstPrintedText(orvcat.out);
       ++stops[printed.substr(0, printed.find_last_of(')') + 2)];
       ASSERT_NE(first, nullptr) << "text " << i << ": orvcat stopped with" << orvcat.out;
-      EXPECT_EQ(std::string(first->message), "orvcat stops here: " + FirstPrintedText(orvcat.out))
-          << "text " << i;
+      // orvcat's own text, then lint's sentence about it.
+      const std::string quoted = "orvcat stops here: " + FirstPrintedText(orvcat.out);
+      const std::string message = first->message;
+      EXPECT_EQ(message.substr(0, quoted.size()), quoted) << "text " << i;
+      EXPECT_NE(message.find(" past the limit of ", quoted.size()), std::string::npos)
+          << "text " << i << ": " << message;
       continue;
     }
     ++completed;

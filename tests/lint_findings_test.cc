@@ -47,52 +47,63 @@ const FindingCase kCases[] = {
      "|T|Welcome|\r\n|M|Setup|\r\ntext\r\n|N|Index|\r\n|C|Help|\r\n|S|See|\r\n|A|About|\r\n", "",
      0},
     {"GroupLimit", GroupOf("Big", 91, "m"),
-     "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
+     "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu. "
+     "M item takes group \"BIG\" to 90, 1 past the limit of 89\n"
      "T.TXT:1:1: note: group \"BIG\" begins here and holds 91 M items, 2 past the limit of 89\n",
      2},
     {"TwoGroupsPastTheLimit", Groups(2, 90),
-     "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
+     "T.TXT:91:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu. "
+     "M item takes group \"G1\" to 90, 1 past the limit of 89\n"
      "T.TXT:1:1: note: group \"G1\" begins here and holds 90 M items, 1 past the limit of 89\n"
-     "T.TXT:182:1: error: the 90th M item of group \"G2\", which holds 90 M items, 1 past the "
-     "limit of 89\n"
+     "T.TXT:182:1: error: M item takes group \"G2\" to 90, 1 past the limit of 89\n"
      "T.TXT:92:1: note: group \"G2\" begins here and holds 90 M items, 1 past the limit of 89\n",
      2},
     {"GroupLimitBeforeAnyT", MarkerLines('M', "m", 90) + "|T|t|\r\n",
      "T.TXT:1:1: warning: the 90 M items from here to the first T item, on line 91, never reach "
      "the catalog\n"
-     "T.TXT:90:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu\n"
+     "T.TXT:90:1: error: orvcat stops here: Exceeded max. number (89) of items for one main menu. "
+     "M item takes the M items before the first T item to 90, 1 past the limit of 89\n"
      "T.TXT:1:1: note: the M items before the first T item begin here (the first is \"M01\"); they "
      "are 90 M items, 1 past the limit of 89\n",
      2},
     {"NLimit", "|T|t|\r\n" + MarkerLines('N', "n", 101),
-     "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded\n"
+     "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded. N item "
+     "takes N to 100, 1 past the limit of 99\n"
      "T.TXT:102:1: error: N item takes N to 101, 2 past the limit of 99\n",
      2},
     {"TopLimitAtT", MarkerLines('T', "t", 7),
-     "T.TXT:7:1: error: orvcat stops here: Too many top menu items (T + A > 6). 0, 7\n" +
+     "T.TXT:7:1: error: orvcat stops here: Too many top menu items (T + A > 6). 0, 7. T item takes "
+     "T + A to 7 (A 0, T 7), 1 past the limit of 6\n" +
          TopNotes("TT01TT02TT03TT04TT05TT06"),
      2},
     {"TopLimitAtA", MarkerLines('T', "t", 4) + MarkerLines('A', "a", 3),
-     "T.TXT:7:1: error: orvcat stops here: Too many top menu items (T + A > 6)2. 3, 4\n" +
+     "T.TXT:7:1: error: orvcat stops here: Too many top menu items (T + A > 6)2. 3, 4. A item "
+     "takes T + A to 7 (A 3, T 4), 1 past the limit of 6\n" +
          TopNotes("TT01TT02TT03TT04AA01AA02"),
      2},
     {"AcLimit", MarkerLines('A', "a", 6) + MarkerLines('C', "c", 14),
-     "T.TXT:20:1: error: orvcat stops here: Too many top menu items (A + C > 19).\n", 2},
+     "T.TXT:20:1: error: orvcat stops here: Too many top menu items (A + C > 19). C item takes "
+     "A + C to 20, 1 past the limit of 19\n",
+     2},
     // The fifth group's 38th M record in name order is the 399th record of the menu; orvcat
     // stops where the group closes, at the sixth T item.
     {"MenuLimitAtGroupClose", Groups(4, 89) + GroupOf("Fifth", 40, "m") + "|T|Sixth|\r\n",
-     "T.TXT:402:1: error: orvcat stops here: Max. number of main menu items exceeded (398).\n"
+     "T.TXT:402:1: error: orvcat stops here: Max. number of main menu items exceeded (398). "
+     "Closing group \"FIFTH\" takes the main menu to 401, 3 past the limit of 398\n"
      "T.TXT:361:1: note: group \"FIFTH\" begins here, with 40 M items; the menu held 360 records "
      "before it\n"
      "T.TXT:399:1: note: M record \"M38\" is record 399 of the main menu\n",
      2},
     {"CsaListFull", "|T|t|\r\n" + MarkerLines('S', "s", 401),
-     "T.TXT:402:1: error: orvcat stops here: Max. number of C, S and A items exceeded (400).\n", 2},
+     "T.TXT:402:1: error: orvcat stops here: Max. number of C, S and A items exceeded (400). S "
+     "item takes the C, S and A items to 401, 1 past the limit of 400\n",
+     2},
     {"ThreeLimits",
      "|T|t|\r\n" + MarkerLines('N', "n", 100) + MarkerLines('T', "u", 6) +
          MarkerLines('C', "c", 20),
-     "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded\n"
-     "T.TXT:107:1: error: T item takes T + A to 7 (T 7, A 0), 1 past the limit of 6\n"
+     "T.TXT:101:1: error: orvcat stops here: Max. number (99) N type menu items exceeded. N item "
+     "takes N to 100, 1 past the limit of 99\n"
+     "T.TXT:107:1: error: T item takes T + A to 7, 1 past the limit of 6\n"
      "T.TXT:1:1: note: counted in T + A: T item \"T\"\n"
      "T.TXT:102:1: note: counted in T + A: T item \"U01\"\n"
      "T.TXT:103:1: note: counted in T + A: T item \"U02\"\n"
@@ -202,7 +213,25 @@ const FindingCase kCases[] = {
      "cannot tell them apart\n"
      "T.TXT:10:1: note: the first C item \"C\"\n",
      1},
-    {"EmptyText", "", "", 0},
+    // orvcat builds a catalog of them all the same.
+    {"EmptyText", "",
+     "T.TXT:1:1: warning: the text holds no marker line: orvcat builds a catalog of one T record "
+     "without a name\n",
+     1},
+    {"NoMarkerLine", "text\r\n| a | b |\r\n",
+     "T.TXT:1:1: warning: the text holds no marker line: orvcat builds a catalog of one T record "
+     "without a name\n",
+     1},
+    // Five groups fill the main menu to 398; the sixth T item's group closes at the end of the
+    // text, where a seventh M record would take it past the limit.
+    {"MenuLimitAtTheEnd", Groups(4, 89) + GroupOf("Fifth", 37, "m") + "|T|Sixth|\r\n|M|x|\r\n",
+     "T.TXT:400:1: error: orvcat stops here: Max. number of main menu items exceeded (398). "
+     "Closing group \"SIXTH\" takes the main menu to 400, 2 past the limit of 398 at the end of "
+     "the text\n"
+     "T.TXT:399:1: note: group \"SIXTH\" begins here, with 1 M items; the menu held 398 records "
+     "before it\n"
+     "T.TXT:400:1: note: M record \"X\" is record 400 of the main menu\n",
+     2},
     {"BinaryBytes", std::string("\0\x01\n|M\0|\xff\xfe\r\r\n|\x1b[m|\n", 18),
      "T.TXT:2:1: warning: M item without a name\n", 1},
 };

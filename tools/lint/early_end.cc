@@ -7,7 +7,8 @@ namespace orvcat::lint {
 
 EarlyEndTexts DescribeEarlyEnd(const TextTail& tail) {
   EarlyEndTexts texts{};
-  texts.warned = tail.hasText || tail.markerLines > 0 || tail.failed;
+  // Text without marker lines after the 0x1A is lost to no reader of the catalog.
+  texts.warned = tail.markerLines > 0 || tail.failed;
   if (!texts.warned) return texts;
   const bool one = tail.markerLines == 1;
   // After a failed read the lines counted are those of the bytes read; more may follow.

@@ -7,7 +7,7 @@ namespace orvcat::lint {
 
 // The messages about what a 0x1A byte keeps from the catalog run.
 struct EarlyEndTexts {
-  bool warned;                    // something follows the 0x1A, or it could not all be read
+  bool warned;                    // marker lines follow the 0x1A, or it could not all be read
   char warning[kMessageStorage];  // the marker lines that follow (at least, after a failure)
   bool noted;                     // the tail could not be read to its end
   char note[kMessageStorage];     // why, and how much of it was read

@@ -54,19 +54,42 @@ void TextOutput::Report(const Finding& f) {
   std::fwrite(line, 1, static_cast<size_t>(at - line), out_);
 }
 
+namespace {
+
+// How the largest group is named in a summary: "\"NAME\" ", or what stands for it.
+std::string LargestGroupName(const LintSummary& s) {
+  if (s.largestGroup == 0) return "";
+  switch (s.largestHead) {
+    case GroupHead::kTItem:
+      return "\"" + dump::EscapeFileName(s.largestName) + "\" ";
+    case GroupHead::kBeforeFirstT:
+      return "(before the first T item) ";
+    case GroupHead::kWithoutTItems:
+      return "(of a text without T items) ";
+  }
+  return "";
+}
+
+}  // namespace
+
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
   const std::string shown = dump::EscapeFileName(path);
   if (!s.readable) {
     std::fprintf(out, "%s: not read to its end\n", shown.c_str());
     return;
   }
+  char untested[64] = "";
+  if (s.menuUntested > 0) {
+    std::snprintf(untested, sizeof untested, " + %lld T record%s not tested",
+                  static_cast<long long>(s.menuUntested), s.menuUntested == 1 ? "" : "s");
+  }
   std::fprintf(out,
-               "%s: largest group %lld/%d, N %lld/%d, T + A %lld/%d, A + C %lld/%d, main menu "
-               "%lld/%d, C/S/A %lld/%d\n",
-               shown.c_str(), static_cast<long long>(s.largestGroup), kGroupItemsMax,
-               static_cast<long long>(s.nItems), kNItemsMax, static_cast<long long>(s.topItems),
-               kTopItemsMax, static_cast<long long>(s.acItems), kAcItemsMax,
-               static_cast<long long>(s.menuRecords), kMenuRecordsMax,
+               "%s: largest group %s%lld/%d, N %lld/%d, T + A %lld/%d, A + C %lld/%d, main menu "
+               "%lld/%d%s, C/S/A %lld/%d\n",
+               shown.c_str(), LargestGroupName(s).c_str(), static_cast<long long>(s.largestGroup),
+               kGroupItemsMax, static_cast<long long>(s.nItems), kNItemsMax,
+               static_cast<long long>(s.topItems), kTopItemsMax, static_cast<long long>(s.acItems),
+               kAcItemsMax, static_cast<long long>(s.menuRecords), kMenuRecordsMax, untested,
                static_cast<long long>(s.csaItems), kCsaCapacity);
 }
 
@@ -96,13 +119,20 @@ void JsonOutput::Finish(const char* const* paths, const LintSummary* summaries, 
       const LintSummary& s = summaries[i];
       std::fputs(i == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out_);
       dump::WriteJsonString(out_, paths[i]);
+      std::fprintf(out_, ", \"read\": %s, \"largest_group\": %lld, \"largest_group_t\": ",
+                   s.readable ? "true" : "false", static_cast<long long>(s.largestGroup));
+      // The T item's name, or null when no T item heads the group.
+      if (s.largestGroup > 0 && s.largestHead == GroupHead::kTItem) {
+        dump::WriteJsonString(out_, s.largestName);
+      } else {
+        std::fputs("null", out_);
+      }
       std::fprintf(out_,
-                   ", \"read\": %s, \"largest_group\": %lld, \"n\": %lld, \"t_plus_a\": %lld, "
-                   "\"a_plus_c\": %lld, \"main_menu\": %lld, \"csa\": %lld}",
-                   s.readable ? "true" : "false", static_cast<long long>(s.largestGroup),
+                   ", \"n\": %lld, \"t_plus_a\": %lld, \"a_plus_c\": %lld, \"main_menu\": %lld, "
+                   "\"main_menu_untested_t\": %lld, \"csa\": %lld}",
                    static_cast<long long>(s.nItems), static_cast<long long>(s.topItems),
                    static_cast<long long>(s.acItems), static_cast<long long>(s.menuRecords),
-                   static_cast<long long>(s.csaItems));
+                   static_cast<long long>(s.menuUntested), static_cast<long long>(s.csaItems));
     }
     std::fputs("\n  ],\n", out_);
   }

@@ -23,8 +23,9 @@ class TextOutput : public LintSink {
   std::string path_;
 };
 
-// "TEXT: largest group 3/89, N 0/99, T + A 2/6, A + C 1/19, main menu 5/398, C/S/A 1/400",
-// TEXT escaped as in TextOutput.
+// "TEXT: largest group "NAME" 3/89, N 0/99, T + A 2/6, A + C 1/19, main menu 5/398,
+// C/S/A 1/400", TEXT and NAME escaped as in TextOutput; T records that the menu's limit test
+// does not see are said apart when they would take it past the limit.
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& summary);
 
 // Prints one JSON document, finding by finding as they come:

@@ -30,12 +30,13 @@ struct Place {
 struct Counts {
   LimitCounts limits;
   int64_t menu;
-  bool groupOpen;    // a T item opened the group
-  bool groupBroken;  // the open group's limit is reported
-  bool strayLost;    // the M items before the first T item never reach the catalog
-  bool stopped;      // the break where orvcat stops is reported
-  bool topNoted;     // the items counted at the first T + A break are noted
-  NamedItem head;    // the open group's T item, or the first M item before any T item
+  int64_t menuUntested;  // T records put into the main menu after its last test
+  bool groupOpen;        // a T item opened the group
+  bool groupBroken;      // the open group's limit is reported
+  bool strayLost;        // the M items before the first T item never reach the catalog
+  bool stopped;          // the break where orvcat stops is reported
+  bool topNoted;         // the items counted at the first T + A break are noted
+  NamedItem head;        // the open group's T item, or the first M item before any T item
 };
 
 struct Lint {
@@ -95,10 +96,10 @@ void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view bef
   Tell(lint, finding);
 }
 
-// Reports a broken limit: where orvcat stops, with orvcat's own text; later, with later.
-void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* later) {
+// Reports a broken limit in sentence: where orvcat stops, behind orvcat's own text.
+void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sentence) {
   if (lint.c.stopped) {
-    Say(lint, Severity::kError, kind, at, "%s", later);
+    Say(lint, Severity::kError, kind, at, "%s", sentence);
     return;
   }
   lint.c.stopped = true;
@@ -106,8 +107,38 @@ void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* lat
                           static_cast<int32_t>(lint.c.limits.t), ""};
   char text[kStopTextStorage];
   FormFirstStopLine(stop, values, text);
-  Say(lint, Severity::kError, kind, at, "orvcat stops here: %s", text);
+  const size_t n = std::strlen(text);
+  const bool endsSentence = n > 0 && text[n - 1] == '.';
+  Say(lint, Severity::kError, kind, at, "orvcat stops here: %s%s%s", text,
+      endsSentence ? " " : ". ", sentence);
 }
+
+// A count taken past its limit, said one way for every limit: "SUBJECT takes WHAT to COUNT,
+// K past the limit of MAX", with named (the counts by name) where orvcat stops.
+struct OverLimit {
+  const char* subject;
+  const char* what;
+  int64_t count;
+  int max;
+  const char* named;  // "A 1, T 6", or ""
+  const char* where;  // " at the end of the text", or ""
+};
+
+void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const OverLimit& o) {
+  const bool named = !lint.c.stopped && o.named[0] != '\0';
+  char sentence[kMessageStorage];
+  std::snprintf(sentence, sizeof sentence, "%s takes %s to %lld%s%s%s, %lld past the limit of %d%s",
+                o.subject, o.what, static_cast<long long>(o.count), named ? " (" : "",
+                named ? o.named : "", named ? ")" : "", static_cast<long long>(o.count - o.max),
+                o.max, o.where);
+  Break(lint, kind, stop, at, sentence);
+}
+
+// "K item", the subject of a break.
+struct ItemSubject {
+  char text[8];
+  explicit ItemSubject(char kind) { std::snprintf(text, sizeof text, "%c item", kind); }
+};
 
 NamedItem Named(char kind, const char* name, Place at) {
   NamedItem item{};
@@ -171,14 +202,13 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
 
 void ReportTopBreak(Lint& lint, char kind, Place at) {
   Counts& c = lint.c;
-  char later[kMessageStorage];
-  std::snprintf(later, sizeof later,
-                "%c item takes T + A to %lld (T %lld, A %lld), %lld past the limit of %d", kind,
-                static_cast<long long>(c.limits.a + c.limits.t), static_cast<long long>(c.limits.t),
-                static_cast<long long>(c.limits.a),
-                static_cast<long long>(c.limits.a + c.limits.t - kTopItemsMax), kTopItemsMax);
-  Break(lint, FindingKind::kTopLimit, kind == 'T' ? RunStop::kTopLimitAtT : RunStop::kTopLimitAtA,
-        at, later);
+  // In orvcat's order: its message gives the A count first.
+  char named[64];
+  std::snprintf(named, sizeof named, "A %lld, T %lld", static_cast<long long>(c.limits.a),
+                static_cast<long long>(c.limits.t));
+  ReportOverLimit(
+      lint, FindingKind::kTopLimit, kind == 'T' ? RunStop::kTopLimitAtT : RunStop::kTopLimitAtA, at,
+      {ItemSubject(kind).text, "T + A", c.limits.a + c.limits.t, kTopItemsMax, named, ""});
   if (c.topNoted) return;
   c.topNoted = true;
   const NameBook<kTopItemsMax>& top = lint.s.topItems;
@@ -196,29 +226,33 @@ void KeepTopItem(Lint& lint, char kind, const char* name, Place at) {
 }
 
 void ReportCsaBreak(Lint& lint, char kind, Place at) {
-  char later[kMessageStorage];
-  std::snprintf(later, sizeof later, "%c item is C, S or A item %lld, past the %d the list holds",
-                kind, static_cast<long long>(lint.c.limits.csa), kCsaCapacity);
-  Break(lint, FindingKind::kCsaLimit, RunStop::kCsaFull, at, later);
+  ReportOverLimit(
+      lint, FindingKind::kCsaLimit, RunStop::kCsaFull, at,
+      {ItemSubject(kind).text, "the C, S and A items", lint.c.limits.csa, kCsaCapacity, "", ""});
 }
 
 // Counts the open group into the main menu, as a catalog run closes it, and reports the group
 // whose M records take the menu past its limit.
-void ReportGroupClose(Lint& lint, Place at) {
+void ReportGroupClose(Lint& lint, Place at, bool at_end) {
   Counts& c = lint.c;
   const GroupClose close = CloseGroupCounts(c.menu, c.limits.group);
   const int64_t before = c.menu + 1;  // with the group's T record, never tested
   const int64_t after = close.menuAfter;
   c.menu = after;
+  // The limit is tested at M records only: a group without any adds a T record untested.
+  c.menuUntested = c.limits.group == 0 ? c.menuUntested + 1 : 0;
   if (close.breakingM == 0) return;
   const char* headName = c.groupOpen ? c.head.name : "";
   const Quoted group(headName);
-  char later[kMessageStorage];
-  std::snprintf(later, sizeof later,
-                "closing group %s takes the main menu to %lld records, %lld past the limit of %d",
-                group.text, static_cast<long long>(after),
-                static_cast<long long>(after - kMenuRecordsMax), kMenuRecordsMax);
-  Break(lint, FindingKind::kMenuLimit, RunStop::kMenuLimit, at, later);
+  char subject[sizeof group.text + 16];
+  if (c.groupOpen) {
+    std::snprintf(subject, sizeof subject, "Closing group %s", group.text);
+  } else {
+    std::snprintf(subject, sizeof subject, "Closing the M items of a text without T items");
+  }
+  ReportOverLimit(lint, FindingKind::kMenuLimit, RunStop::kMenuLimit, at,
+                  {subject, "the main menu", after, kMenuRecordsMax, "",
+                   at_end ? " at the end of the text" : ""});
   Say(lint, Severity::kNote, FindingKind::kMenuLimit, {c.head.line, c.head.column},
       c.groupOpen ? "group %s begins here, with %lld M items; the menu held %lld records before it"
                   : "the M items of a text without T items%s begin here, %lld of them; the menu "
@@ -255,15 +289,14 @@ void ReportGroupBreak(Lint& lint, Place at) {
     std::snprintf(total, sizeof total, "more M items than the limit of %d", kGroupItemsMax);
   }
   const Quoted head(c.head.name);
-  char later[kMessageStorage];
+  char what[sizeof head.text + 8];
   if (c.groupOpen) {
-    std::snprintf(later, sizeof later, "the 90th M item of group %s, which holds %s", head.text,
-                  total);
+    std::snprintf(what, sizeof what, "group %s", head.text);
   } else {
-    std::snprintf(later, sizeof later, "the 90th M item before the first T item: they are %s",
-                  total);
+    std::snprintf(what, sizeof what, "the M items before the first T item");
   }
-  Break(lint, FindingKind::kGroupLimit, RunStop::kGroupLimit, at, later);
+  ReportOverLimit(lint, FindingKind::kGroupLimit, RunStop::kGroupLimit, at,
+                  {"M item", what, c.limits.group, kGroupItemsMax, "", ""});
   Say(lint, Severity::kNote, FindingKind::kGroupLimit, {c.head.line, c.head.column},
       c.groupOpen ? "group %s begins here and holds %s"
                   : "the M items before the first T item begin here (the first is %s); they "
@@ -274,10 +307,7 @@ void ReportGroupBreak(Lint& lint, Place at) {
 // Reports a count that the item of kind at takes past max.
 void ReportCountBreak(Lint& lint, char kind, const char* what, int64_t count, int max,
                       FindingKind finding, RunStop stop, Place at) {
-  char later[kMessageStorage];
-  std::snprintf(later, sizeof later, "%c item takes %s to %lld, %lld past the limit of %d", kind,
-                what, static_cast<long long>(count), static_cast<long long>(count - max), max);
-  Break(lint, finding, stop, at, later);
+  ReportOverLimit(lint, finding, stop, at, {ItemSubject(kind).text, what, count, max, "", ""});
 }
 
 // Reports the limits that the item of kind at broke, in the order the run tests them; the
@@ -332,9 +362,20 @@ void KeepNames(Lint& lint, char kind, const char* name, Place at) {
   }
 }
 
+// The open group, or the M items before any T item, as the largest so far.
+void KeepLargestGroup(Lint& lint) {
+  const Counts& c = lint.c;
+  LintSummary& summary = lint.summary;
+  summary.largestGroup = c.limits.group;
+  summary.largestHead = c.groupOpen   ? GroupHead::kTItem
+                        : c.strayLost ? GroupHead::kBeforeFirstT
+                                      : GroupHead::kWithoutTItems;
+  std::memcpy(summary.largestName, c.groupOpen ? c.head.name : "", sizeof summary.largestName);
+}
+
 void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const ItemBreaks& broken) {
   Counts& c = lint.c;
-  if (c.limits.group > lint.summary.largestGroup) lint.summary.largestGroup = c.limits.group;
+  if (c.limits.group > lint.summary.largestGroup) KeepLargestGroup(lint);
   if (!c.groupOpen && c.limits.group == 1) {
     c.head = Named('M', name, at);
     int64_t tLine = 0;
@@ -372,7 +413,7 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const I
 // items are counted from 0 as CountItem counts the T item.
 void OpenGroup(Lint& lint, const char* name, Place at) {
   Counts& c = lint.c;
-  if (c.groupOpen) ReportGroupClose(lint, at);
+  if (c.groupOpen) ReportGroupClose(lint, at, false);
   c.groupOpen = true;
   c.groupBroken = false;
   lint.s.groupNames.count = 0;
@@ -436,6 +477,7 @@ void FileMarker(Lint& lint, const TextRead& read) {
   char name[kNameStorage];
   ReadMarkerName(read.text, read.length, name);
   const Place at{read.line, read.column};
+  lint.filed = true;
   if (!lint.c.stopped) {
     FiledMarker filed{kind, {}, read.position, read.line, read.column};
     std::memcpy(filed.name, name, sizeof filed.name);
@@ -444,7 +486,7 @@ void FileMarker(Lint& lint, const TextRead& read) {
   if (read.position > kOffsetMax) {
     char later[kMessageStorage];
     std::snprintf(later, sizeof later,
-                  "marker line ends at offset %lld, past the %lld a catalog offset holds",
+                  "The marker line ends at offset %lld, past the %lld a catalog offset holds",
                   static_cast<long long>(read.position), static_cast<long long>(kOffsetMax));
     Break(lint, FindingKind::kOffsetLimit, RunStop::kTextTooLarge, at, later);
   }
@@ -520,7 +562,14 @@ bool IsMarker(const TextRead& read) {
 void EndText(Lint& lint) {
   const TextReads& reads = lint.s.reads;
   const Place end{reads.line, ReadsColumn(reads)};
-  ReportGroupClose(lint, end);
+  // A text that ends with its LF has no line after it; editors know the last line only.
+  const bool pastLastLine = reads.subAt < 0 && end.column == 1 && end.line > 1;
+  const Place lastLine = pastLastLine ? Place{end.line - 1, 1} : end;
+  if (!lint.filed) {
+    Say(lint, Severity::kWarning, FindingKind::kNoMarkerLines, {1, 1},
+        "the text holds no marker line: orvcat builds a catalog of one T record without a name");
+  }
+  ReportGroupClose(lint, lastLine, true);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
   const EarlyEndTexts texts =
@@ -569,7 +618,11 @@ void SummariseCounts(Lint& lint) {
   lint.summary.nItems = c.limits.n;
   lint.summary.topItems = c.limits.t + c.limits.a;
   lint.summary.acItems = c.limits.ac;
-  lint.summary.menuRecords = c.menu;
+  // Within the limit, the records are said as one figure; past it, the T records that no
+  // test saw are said apart, so a text that builds never shows the menu past its limit.
+  const bool apart = c.menu > kMenuRecordsMax && !c.stopped;
+  lint.summary.menuUntested = apart ? c.menuUntested : 0;
+  lint.summary.menuRecords = c.menu - lint.summary.menuUntested;
   lint.summary.csaItems = c.limits.csa;
 }
 

@@ -8,17 +8,29 @@
 
 namespace orvcat::lint {
 
+// What heads a group of M items.
+enum class GroupHead {
+  kTItem,          // a T item
+  kBeforeFirstT,   // nothing: they come before the first T item, and never reach the catalog
+  kWithoutTItems,  // nothing: the text has no T item, and a T record without a name heads them
+};
+
 // How one text fared, with the headroom of every limit.
 struct LintSummary {
   bool readable;  // the text was opened and read to its end
   int errors;
   int warnings;
-  int64_t largestGroup;  // M items of the largest group (those before the first T included)
+  int64_t largestGroup;   // M items of the largest group (those before the first T included)
+  GroupHead largestHead;  // how that group is named
+  char largestName[kNameStorage];  // its T item's name, with kTItem
   int64_t nItems;
-  int64_t topItems;     // T + A
-  int64_t acItems;      // A + C
-  int64_t menuRecords;  // records of the main menu once the last group is closed
-  int64_t csaItems;     // C, S and A items
+  int64_t topItems;  // T + A
+  int64_t acItems;   // A + C
+  // Records of the main menu as its limit test last saw them, and the T records put in after
+  // that, which no test sees; a text that builds keeps menuRecords within the limit.
+  int64_t menuRecords;
+  int64_t menuUntested;
+  int64_t csaItems;  // C, S and A items
 };
 
 // An item's name and where its marker line stands.

@@ -281,7 +281,6 @@ TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset) {
       if (afterBar && IsKindLetter(c)) ++tail.markerLines;
       afterBar = atLineStart && c == '|';
       atLineStart = c == '\n';
-      if (c != '\n' && c != '\r' && c != kEndOfText) tail.hasText = true;
     }
   }
 }

@@ -67,7 +67,6 @@ int64_t ReadsColumn(const TextReads& reads);
 // What lies behind a 0x1A byte that ended a text.
 struct TextTail {
   int64_t markerLines;  // lines that begin with '|' and a kind letter
-  bool hasText;         // any byte but CR, LF and 0x1A
   bool failed;          // a read failed before the end: the counts are of bytesRead only
   int error;            // errno of the failure
   int64_t bytesRead;
