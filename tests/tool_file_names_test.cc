@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--summary", kHostile + ".TXT"},
                  false,
                  kShown +
-                     ".TXT: largest group \"X\" 1/89, N 0/99, T + A 1/6, A + C 0/19, main menu "
+                     ".TXT: largest group \"START\" 1/89, N 0/99, T + A 1/6, A + C 0/19, main menu "
                      "2/398, C/S/A 0/400"},
         NameCase{"LintUsageError",
                  true,
