@@ -195,6 +195,23 @@ const FindingCase kCases[] = {
      "marker line follows\n",
      1},
     {"EndMarkAtTheEnd", "|T|t|\r\n\x1A\r\n", "", 0},
+    // Blanks and NULs after it lose nothing.
+    {"EndMarkBeforeBlanks", std::string("|T|t|\r\n\x1A  \0\0\r\n", 13), "", 0},
+    {"CrLineEnds", "|T|Start|\rFirst steps.\r|M|Install|\rMore.\r|M|Run|\r" + std::string(90, 'x'),
+     "T.TXT:1:10: warning: the lines of this text end in CR alone, and no LF: orvcat, which reads "
+     "up to a LF, reads the whole text as one line and files only the marker lines that begin a "
+     "read of 80 characters\n",
+     1},
+    // One lone CR in a text of CR LF lines, before a marker, and one in a long line.
+    {"LoneCr",
+     "|T|Start|\r\nFirst steps.\r|M|Install|\r\nx\r\n" + std::string(100, 'a') +
+         "\r|S|y|\r\n"
+         "\r|m|no|\r\n",
+     "T.TXT:2:14: warning: '|M' follows a CR without a LF, where orvcat sees no line start: the "
+     "item is lost; end the line before it with CR LF or LF\n"
+     "T.TXT:4:102: warning: '|S' follows a CR without a LF, where orvcat sees no line start: the "
+     "item is lost; end the line before it with CR LF or LF\n",
+     1},
     // Names within one group, among the T, N and C items; S and A names and names in different
     // groups are never shown side by side.
     {"DuplicateNames",
@@ -215,11 +232,11 @@ const FindingCase kCases[] = {
      1},
     // orvcat builds a catalog of them all the same.
     {"EmptyText", "",
-     "T.TXT:1:1: warning: the text holds no marker line: orvcat builds a catalog of one T record "
+     "T.TXT: warning: the text holds no marker line: orvcat builds a catalog of one T record "
      "without a name\n",
      1},
     {"NoMarkerLine", "text\r\n| a | b |\r\n",
-     "T.TXT:1:1: warning: the text holds no marker line: orvcat builds a catalog of one T record "
+     "T.TXT: warning: the text holds no marker line: orvcat builds a catalog of one T record "
      "without a name\n",
      1},
     // Five groups fill the main menu to 398; the sixth T item's group closes at the end of the

@@ -425,7 +425,7 @@ void OpenGroup(Lint& lint, const char* name, Place at) {
 void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place at) {
   const char kind = read.text[1];
   const int nameLength = static_cast<int>(std::strlen(name));
-  if (!read.lineStart) {
+  if (!read.lineStart && !lint.oneLine) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
         "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
         "characters at a time, and orvcat files it as %c item %s",
@@ -566,7 +566,8 @@ void EndText(Lint& lint) {
   const bool pastLastLine = reads.subAt < 0 && end.column == 1 && end.line > 1;
   const Place lastLine = pastLastLine ? Place{end.line - 1, 1} : end;
   if (!lint.filed) {
-    Say(lint, Severity::kWarning, FindingKind::kNoMarkerLines, {1, 1},
+    // Of the text as a whole: an empty text has no line to stand on.
+    Say(lint, Severity::kWarning, FindingKind::kNoMarkerLines, {0, 0},
         "the text holds no marker line: orvcat builds a catalog of one T record without a name");
   }
   ReportGroupClose(lint, lastLine, true);
@@ -577,6 +578,52 @@ void EndText(Lint& lint) {
   if (!texts.warned) return;
   Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, end, "%s", texts.warning);
   if (texts.noted) Say(lint, Severity::kNote, FindingKind::kEarlyEnd, end, "%s", texts.note);
+}
+
+// Where the first CR of a text without any LF stands, its lines ended by CR alone; -1 when
+// the text has a LF, or no CR before its end, or cannot be read again (a pipe). Reads up to
+// the first LF, so little of a text with LFs.
+int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
+  if (source.Size() < 0) return -1;
+  char* buffer = lint.s.ahead.buffer;
+  int64_t firstCr = -1;
+  for (int64_t offset = 0;;) {
+    const long n = source.ReadAt(buffer, sizeof lint.s.ahead.buffer, offset);
+    if (n <= 0) return firstCr;
+    const auto size = static_cast<size_t>(n);
+    const void* sub = std::memchr(buffer, kEndOfText, size);
+    const size_t end =
+        sub == nullptr ? size : static_cast<size_t>(static_cast<const char*>(sub) - buffer);
+    if (std::memchr(buffer, '\n', end) != nullptr) return -1;
+    if (firstCr < 0) {
+      if (const void* cr = std::memchr(buffer, '\r', end)) {
+        firstCr = offset + (static_cast<const char*>(cr) - buffer);
+      }
+    }
+    if (sub != nullptr) return firstCr;
+    offset += n;
+  }
+}
+
+// Warns, at its first CR, that a text whose lines end in CR alone is one line to orvcat.
+bool NoteCrLines(Lint& lint, int64_t first_cr) {
+  Say(lint, Severity::kWarning, FindingKind::kCrLineEnds, {1, first_cr + 1},
+      "the lines of this text end in CR alone, and no LF: orvcat, which reads up to a LF, reads "
+      "the whole text as one line and files only the marker lines that begin a read of %d "
+      "characters",
+      kReadLength);
+  return true;
+}
+
+// Warns about each marker in read that a lone CR hides from orvcat.
+void CheckHiddenMarkers(Lint& lint, const TextRead& read) {
+  if (std::memchr(read.text, '\r', static_cast<size_t>(read.length)) == nullptr) return;
+  for (int j = NextHiddenMarker(read, 0); j >= 0; j = NextHiddenMarker(read, j + 1)) {
+    const char kind = j + 1 < read.length ? read.text[j + 1] : read.after;
+    WarnWithLetter(lint, FindingKind::kLoneCr, {read.line, read.column + j}, "'|", kind,
+                   "' follows a CR without a LF, where orvcat sees no line start: the item is "
+                   "lost; end the line before it with CR LF or LF");
+  }
 }
 
 // Begins a lint with empty name books.
@@ -593,7 +640,11 @@ Lint StartLint(LintStorage& storage, LintSink& sink) {
 // before its end, which is reported.
 bool LintReads(Lint& lint, TextSource& source) {
   TextReads& reads = lint.s.reads;
+  const int64_t firstCr = FirstCrOfCrLines(lint, source);
+  lint.oneLine = firstCr >= 0;
+  bool crNoted = !lint.oneLine;
   StartReads(reads, source, 0, 1, 0, true);
+  reads.findLoneCrs = !lint.oneLine;
   TextRead read{};
   for (;;) {
     const ReadStep step = NextRead(reads, &read);
@@ -603,12 +654,16 @@ bool LintReads(Lint& lint, TextSource& source) {
           "cannot read the text: %s", std::strerror(reads.error));
       return false;
     }
+    // In text order: after the findings of the reads before it.
+    if (!crNoted && read.start > firstCr) crNoted = NoteCrLines(lint, firstCr);
     if (IsMarker(read)) {
       FileMarker(lint, read);
     } else {
       CheckPassedOver(lint, read);
     }
+    if (!lint.oneLine) CheckHiddenMarkers(lint, read);
   }
+  if (!crNoted) NoteCrLines(lint, firstCr);
   EndText(lint);
   return true;
 }

@@ -16,10 +16,11 @@ bool EndsRead(const TextRead& read, int i) {
   return i >= read.length || read.text[i] == '\n' || read.text[i] == '\0';
 }
 
-// Whether cells follow the '|' at close: a '|' behind something other than blanks and bars.
+// Whether cells follow the '|' at close: a '|' behind something other than blanks and bars,
+// before a CR, which ends the line to a reader if not to orvcat.
 bool CellsFollow(const TextRead& read, int close) {
   bool filled = false;
-  for (int i = close + 1; !EndsRead(read, i); ++i) {
+  for (int i = close + 1; !EndsRead(read, i) && read.text[i] != '\r'; ++i) {
     const char c = read.text[i];
     if (c == kMarkerBar && filled) return true;
     if (c != ' ' && c != kMarkerBar) filled = true;

@@ -35,6 +35,27 @@ bool LineMayMatter(const TextReads& r, size_t p) {
   return r.buffer[p] == '|' && (IsLetter(r.buffer[p + 1]) || r.buffer[p + 1] == '|');
 }
 
+// Whether the CR at buffer[p], before a '|', may hide a marker: a kind letter follows the
+// '|'. True when the bytes known cannot tell.
+bool HidesMarker(const TextReads& r, size_t p) {
+  return p + 2 >= r.end || IsKindLetter(r.buffer[p + 2]);
+}
+
+// Whether a CR in buffer[from..to) hides a marker whose '|' lies in that range too.
+bool HidesMarkerIn(const TextReads& r, size_t from, size_t to) {
+  if (!r.findLoneCrs) return false;
+  const char* p = r.buffer + from;
+  const char* end = r.buffer + to;
+  while (p + 1 < end) {
+    const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - 1 - p));
+    if (cr == nullptr) return false;
+    const auto at = static_cast<size_t>(static_cast<const char*>(cr) - r.buffer);
+    if (r.buffer[at + 1] == '|' && HidesMarker(r, at)) return true;
+    p = static_cast<const char*>(cr) + 1;
+  }
+  return false;
+}
+
 // Keeps the unread bytes and appends what the file holds next, until a read can be taken
 // or nothing follows.
 void Fill(TextReads& r) {
@@ -95,11 +116,13 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
   const size_t lf = FindLf(r);
   const size_t known = r.end - r.at;
   if (lf != kNoLf && lf - r.at < static_cast<size_t>(kReadLength)) {
+    if (HidesMarkerIn(r, r.at, lf)) return false;
     r.at = lf + 1;
     BeginLine(r);
     return true;
   }
   if ((lf == kNoLf && known >= kReadBytesMax) || (lf != kNoLf && lf - r.at >= kReadBytesMax)) {
+    if (HidesMarkerIn(r, r.at, r.at + kReadLength)) return false;
     r.at += kReadLength;
     return true;
   }
@@ -118,11 +141,22 @@ bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
   return true;
 }
 
+// The first bit of cr_bars, the CRs before a '|' of the chunk at buffer[i], whose CR may
+// hide a marker; kChunk when none does, or when lone CRs are not looked for.
+size_t FirstHiding(const TextReads& r, size_t i, uint64_t cr_bars) {
+  if (!r.findLoneCrs) return kChunk;
+  for (; cr_bars != 0; cr_bars &= cr_bars - 1) {
+    const auto k = static_cast<size_t>(std::countr_zero(cr_bars));
+    if (HidesMarker(r, i + k)) return k;
+  }
+  return kChunk;
+}
+
 // From a line start, steps over whole lines, 64 bytes at a time, while each is one read
 // (fewer than 80 bytes before its LF) that LineMayMatter passes, or a long line whose reads
 // LongLinePlain passes: no such read can matter, and most lines of a text are such. True
 // when it stepped.
-template <int (*Masks)(const char*, uint64_t*, uint64_t*)>
+template <int (*Masks)(const char*, uint64_t*, uint64_t*, uint64_t*)>
 bool SkipPlainLinesWith(TextReads& r) {
   size_t begin = r.at;  // the start of the line in progress
   size_t i = r.at;
@@ -132,12 +166,16 @@ bool SkipPlainLinesWith(TextReads& r) {
   while (r.end - i > kChunk) {
     uint64_t lf;
     uint64_t opens;
-    const int lfCount = Masks(r.buffer + i, &lf, &opens);
+    uint64_t crBars;
+    const int lfCount = Masks(r.buffer + i, &lf, &opens, &crBars);
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
+    // The first CR that may hide a marker; a line that holds one is left to the reads.
+    const size_t hidden = crBars == 0 ? kChunk : FirstHiding(r, i, crBars);
     if (i + firstLf - begin >= static_cast<size_t>(kReadLength)) {
       // The line in progress is long: it is stepped over chunk by chunk while its reads
       // cannot matter, up to its LF, and the lines after that as any others.
       if (!LongLinePlain(r, begin, i, i + firstLf)) break;
+      if (hidden < firstLf) break;
       if (lf == 0) {
         carry = 0;
         i += kChunk;
@@ -147,6 +185,13 @@ bool SkipPlainLinesWith(TextReads& r) {
     uint64_t stops = ((lf << 1) | carry) & opens;
     while (stops != 0 && !LineMayMatter(r, i + static_cast<size_t>(std::countr_zero(stops)))) {
       stops &= stops - 1;
+    }
+    if (hidden < kChunk && (stops == 0 || static_cast<size_t>(std::countr_zero(stops)) > hidden)) {
+      // Stop at the start of the line that holds the CR.
+      const uint64_t before = hidden == 0 ? 0 : lf & ((uint64_t{1} << hidden) - 1);
+      lines += std::popcount(before);
+      if (before != 0) begin = i + kChunk - static_cast<size_t>(std::countl_zero(before));
+      break;
     }
     if (stops != 0) {
       const int b = std::countr_zero(stops);
@@ -213,6 +258,7 @@ void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line
                 int64_t line_begin, bool end_at_sub) {
   reads.file = &file;
   reads.endAtSub = end_at_sub;
+  reads.findLoneCrs = false;
   reads.base = offset;
   reads.at = 0;
   reads.end = 0;
@@ -249,9 +295,19 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     r.at += taken.taken;
     const bool endsLine = r.delivered[taken.length - 1] == '\n';
     read->lineGoesOn = !endsLine && LineGoesOn(r);
+    read->after = r.at < r.end ? r.buffer[r.at] : '\0';
     if (endsLine) BeginLine(r);
     return ReadStep::kRead;
   }
+}
+
+int NextHiddenMarker(const TextRead& read, int from) {
+  for (int j = std::max(from, 1); j < read.length; ++j) {
+    if (read.text[j] != '|' || read.text[j - 1] != '\r') continue;
+    const char next = j + 1 < read.length ? read.text[j + 1] : read.after;
+    if (IsKindLetter(next)) return j;
+  }
+  return -1;
 }
 
 int64_t ReadsOffset(const TextReads& reads) {

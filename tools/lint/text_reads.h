@@ -18,6 +18,7 @@ struct TextRead {
   int64_t column;    // 1-based byte column where it begins
   bool lineStart;    // it begins a line
   bool lineGoesOn;   // characters other than the line end follow it on its line
+  char after;        // the raw byte after it, NUL at the end of the text
 };
 
 enum class ReadStep { kRead, kEnd, kReadError };
@@ -26,11 +27,14 @@ inline constexpr size_t kReadBufferBytes = 256 * 1024;
 
 // Walks a text read by read with the catalog run's read rule (TakeTextModeRead), and hands
 // out every read that begins with '|', and every read that begins a line with a blank or a
-// tab; all others cannot matter to a marker line and are passed over unseen. Large: meant for
-// static storage.
+// tab; with findLoneCrs, also every read that holds a '|' and a kind letter behind a CR
+// without a LF. All others cannot matter to a marker line and are passed over unseen. Large: meant
+// for static storage.
 struct TextReads {
   TextSource* file;
-  bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
+  bool endAtSub;     // a 0x1A byte ends the text, as in a catalog run
+  bool findLoneCrs;  // hand out the reads that hold a marker behind a lone CR; off after
+                     // StartReads
   char buffer[kReadBufferBytes];
   char delivered[kReadLength + 1];  // the characters of the read handed out last
   int64_t base;                     // raw offset of buffer[0]
@@ -59,6 +63,10 @@ void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line
 
 // The next read that may matter. kEnd: the text ended; kReadError: the file failed (error).
 ReadStep NextRead(TextReads& reads, TextRead* read);
+
+// The index, at or after from, of the first '|' in read that follows a CR and comes before
+// a kind letter: a marker that orvcat does not see, as no LF begins a line there. -1: none.
+int NextHiddenMarker(const TextRead& read, int from);
 
 // Where the reads stand: the raw offset, line and column of the next read, or of the end.
 int64_t ReadsOffset(const TextReads& reads);
