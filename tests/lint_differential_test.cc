@@ -9,11 +9,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "catalog/catalog_reader.h"
 #include "support/lint_capture.h"
+#include "support/reference_reader.h"
 #include "support/run_binary.h"
 #include "support/scan_records.h"
 
@@ -236,6 +238,187 @@ TEST(LintDifferential, ErrsExactlyWhereOrvcatStops) {
   EXPECT_EQ(stops.size(), 7u);
   for (const auto& [text, count] : stops) EXPECT_GE(count, 5) << text;
   EXPECT_GT(completed, 100);
+}
+
+}  // namespace
+}  // namespace orvcat::testing
+
+namespace orvcat::testing {
+namespace {
+
+// A line of a help text as authors write them: prose, table rows that begin with '|' and a
+// capital, marker lines with names a reader sees wrongly, and now and then a doubled bar.
+std::string RandomAuthorLine(std::mt19937& rng) {
+  static const char* const kNames[] = {"Setup", " Payslips", "Tax  ", "  ", "a\tb", "x", "Ab|c|d"};
+  const auto capital = static_cast<char>('A' + rng() % 26);
+  switch (rng() % 9) {
+    case 0:
+      return std::string("|") + capital + "ord | x |";
+    case 1:
+      return std::string("|") + capital + "|S|D|F|";
+    case 2:
+      return "| Number | ok |";
+    case 3:
+    case 4:
+      return std::string("|") + "MNSC"[rng() % 4] + "|" + kNames[rng() % 7] + "|";
+    case 5:
+      return "||M|Bonuses|";
+    case 6:
+      return std::string(60 + rng() % 60, 'w') + "|M|inside|";
+    default:
+      return "Some words of prose.";
+  }
+}
+
+// A text of such lines, most ended by CR LF or LF, a few by a CR alone.
+std::string RandomAuthorText(std::mt19937& rng) {
+  std::string text = "|T|Start|\r\n";
+  const bool crOnly = rng() % 10 == 0;
+  for (int n = 2 + static_cast<int>(rng() % 14); n > 0; --n) {
+    const unsigned end = rng() % 8;
+    text += RandomAuthorLine(rng) + (crOnly || end == 0 ? "\r" : end < 4 ? "\n" : "\r\n");
+  }
+  return text;
+}
+
+// Where the reads of a text begin, as orvcat reads it, with their line and column.
+struct ReadStart {
+  std::string text;
+  int64_t start;
+  int64_t position;  // what a record filed from it stores
+  int64_t line;
+  int64_t column;
+};
+
+std::vector<ReadStart> ReadStarts(const std::string& text) {
+  std::vector<ReadStart> starts;
+  ReferenceReader reader(text);
+  ReferenceRead read;
+  int64_t at = 0;
+  int64_t line = 0;
+  int64_t lineStart = 0;
+  while (reader.Next(read) == ReferenceStep::kRead) {
+    if (read.line != line) std::tie(line, lineStart) = std::make_tuple(read.line, at);
+    starts.push_back({read.text, at, read.position, read.line, at - lineStart + 1});
+    at = read.position;
+  }
+  return starts;
+}
+
+bool IsKind(char c) {
+  return std::string_view("MNTCSA").find(c) != std::string_view::npos && c != '\0';
+}
+
+// What a reader of the catalog would see wrongly in the record filed from read: a third
+// character that is not '|', or a name with a blank edge or a control byte.
+bool FiledWrongly(const ReadStart& read, std::string name) {
+  const char third = read.text.size() > 2 ? read.text[2] : '\n';
+  if (third != '|' && third != '\n' && third != '\0') return true;
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  if (name.empty()) return false;
+  const bool control = std::any_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return control || name.front() == ' ' || name.back() == ' ';
+}
+
+bool SaysHowItIsFiled(lint::FindingKind kind) {
+  using lint::FindingKind;
+  return kind == FindingKind::kKindWithoutBar || kind == FindingKind::kExtraCells ||
+         kind == FindingKind::kBlankName || kind == FindingKind::kControlInName ||
+         kind == FindingKind::kMidLineMarker;
+}
+
+int WarningsAt(const LintCapture& capture, int64_t line, int64_t column,
+               bool (*counted)(lint::FindingKind)) {
+  return static_cast<int>(
+      std::count_if(capture.findings.begin(), capture.findings.end(), [&](const lint::Finding& f) {
+        return f.severity == lint::Severity::kWarning && f.line == line && f.column == column &&
+               counted(f.kind);
+      }));
+}
+
+// Over texts like those authors write: every record of orvcat's catalog that a reader would
+// see wrongly has exactly one warning that says how it is filed, and every marker that a CR
+// without a LF hides from orvcat has one warning of its own.
+TEST(LintDifferential, WarnsOnceAboutEveryRecordFiledWrongly) {
+  std::mt19937 rng(1016);
+  auto storage = std::make_unique<lint::LintStorage>();
+  auto contents = std::make_unique<CatalogContents>();
+  int wrongly = 0;
+  int hidden = 0;
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = RandomAuthorText(rng);
+    TempDir dir;
+    WriteFileBytes(dir.File("T.TXT"), text);
+    const BinaryRun orvcat = RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\r");
+    if (orvcat.status != 0) continue;
+    LintCapture capture;
+    lint::LintText(dir.File("T.TXT").c_str(), *storage, capture);
+    const std::string stored = ReadFileBytes(dir.File("T.cat"));
+    ASSERT_TRUE(
+        ReadCatalog(reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), *contents)
+            .ok);
+    const std::vector<ReadStart> starts = ReadStarts(text);
+    // The read each record was filed from: by its kind and offset, and the C, S and A
+    // records, which keep text order, one after the other.
+    std::map<std::pair<char, int64_t>, const ReadStart*> byOffset;
+    std::vector<const ReadStart*> csaReads;
+    for (const ReadStart& read : starts) {
+      if (read.text.size() < 2 || read.text[0] != '|' || !IsKind(read.text[1])) continue;
+      byOffset[{read.text[1], read.position}] = &read;
+      if (std::string_view("CSA").find(read.text[1]) != std::string_view::npos) {
+        csaReads.push_back(&read);
+      }
+    }
+    const auto check = [&](const ReadStart* read, const char* name) {
+      ASSERT_NE(read, nullptr) << "text " << i;
+      if (!FiledWrongly(*read, name)) return;
+      ++wrongly;
+      EXPECT_EQ(WarningsAt(capture, read->line, read->column, SaysHowItIsFiled), 1)
+          << "text " << i << ", line " << read->line << ", name \"" << name << "\"";
+    };
+    const auto readOf = [&](char kind, int32_t offset) -> const ReadStart* {
+      const auto found = byOffset.find({kind, offset});
+      return found == byOffset.end() ? nullptr : found->second;
+    };
+    for (int m = 0; m < contents->MenuList.count; ++m) {
+      const ItemRecord& r = contents->MenuList.records[m];
+      // The T record of a text without T items stands for no marker line.
+      if (r.kind == 'T' && contents->TList.count == 0) continue;
+      check(readOf(r.kind, r.offset), r.name);
+    }
+    ASSERT_EQ(static_cast<size_t>(contents->CsaList.count), csaReads.size()) << "text " << i;
+    for (int c = 0; c < contents->CsaList.count; ++c) {
+      check(csaReads[c], contents->CsaList.records[c].name);
+    }
+    for (int n = 0; n < contents->NList.count; ++n) {
+      check(readOf('N', contents->NList.records[n].offset), contents->NList.records[n].name);
+    }
+    // Markers behind a CR without a LF, where no read begins; a text without any LF is said
+    // once as a whole instead.
+    const bool anyLf = text.find('\n') != std::string::npos;
+    for (size_t at = text.find("\r|"); at != std::string::npos; at = text.find("\r|", at + 1)) {
+      const size_t bar = at + 1;
+      if (bar + 1 >= text.size() || !IsKind(text[bar + 1])) continue;
+      const bool readStart = std::any_of(starts.begin(), starts.end(), [&](const ReadStart& r) {
+        return r.start == static_cast<int64_t>(bar);
+      });
+      if (readStart || !anyLf) continue;
+      ++hidden;
+      const int64_t line =
+          1 + std::count(text.begin(), text.begin() + static_cast<long>(bar), '\n');
+      const size_t lineStart = text.rfind('\n', bar);
+      const int64_t column =
+          static_cast<int64_t>(bar - (lineStart == std::string::npos ? 0 : lineStart + 1)) + 1;
+      EXPECT_EQ(WarningsAt(capture, line, column,
+                           [](lint::FindingKind k) { return k == lint::FindingKind::kLoneCr; }),
+                1)
+          << "text " << i << ", line " << line << ", column " << column;
+    }
+  }
+  // The texts hold many of both, or the property says little.
+  EXPECT_GT(wrongly, 300);
+  EXPECT_GT(hidden, 50);
 }
 
 }  // namespace

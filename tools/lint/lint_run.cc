@@ -617,7 +617,7 @@ bool NoteCrLines(Lint& lint, int64_t first_cr) {
 
 // Warns about each marker in read that a lone CR hides from orvcat.
 void CheckHiddenMarkers(Lint& lint, const TextRead& read) {
-  if (std::memchr(read.text, '\r', static_cast<size_t>(read.length)) == nullptr) return;
+  if (!read.crInside) return;
   for (int j = NextHiddenMarker(read, 0); j >= 0; j = NextHiddenMarker(read, j + 1)) {
     const char kind = j + 1 < read.length ? read.text[j + 1] : read.after;
     WarnWithLetter(lint, FindingKind::kLoneCr, {read.line, read.column + j}, "'|", kind,

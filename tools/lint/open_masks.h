@@ -20,10 +20,9 @@ namespace orvcat::lint {
 
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
 // or a '|' before a letter or a byte of "[\\{|" (a second '|' among them; the others come
-// with it at no cost, and the line's own test passes them over); of *cr_bars: p[k] is a CR
-// and p[k + 1] a '|', which may hide a marker from orvcat. Reads p[0] to p[kChunk], the byte
-// after the chunk included. Returns the number of LFs.
-inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_bars) {
+// with it at no cost, and the line's own test passes them over); of *crs: p[k] is a CR. Reads p[0]
+// to p[kChunk], the byte after the chunk included. Returns the number of LFs.
+inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* crs) {
   uint64_t l = 0;
   uint64_t o = 0;
   uint64_t b = 0;
@@ -44,12 +43,11 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
         _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter),
                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-    const __m128i crBar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                        _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
+    const __m128i isCr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
     const int shift = 16 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isLf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opensHere))) << shift;
-    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(crBar))) << shift;
+    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isCr))) << shift;
   }
   const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
   const int lfCount = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
@@ -60,21 +58,20 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     l |= static_cast<uint64_t>(c == '\n') << k;
     o |= static_cast<uint64_t>(c == ' ' || c == '\t' || (c == '|' && next >= 'a' && next <= '|'))
          << k;
-    b |= static_cast<uint64_t>(c == '\r' && p[k + 1] == '|') << k;
+    b |= static_cast<uint64_t>(c == '\r') << k;
   }
   const int lfCount = std::popcount(l);
 #endif
   *lf = l;
   *opens = o;
-  *cr_bars = b;
+  *crs = b;
   return lfCount;
 }
 
 #if defined(__x86_64__)
 // OpenMasks with AVX2, two 32-byte halves at a time; only where __builtin_cpu_supports("avx2").
 __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, uint64_t* lf,
-                                                                uint64_t* opens,
-                                                                uint64_t* cr_bars) {
+                                                                uint64_t* opens, uint64_t* crs) {
   uint64_t l = 0;
   uint64_t o = 0;
   uint64_t b = 0;
@@ -89,17 +86,16 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter),
                         _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
                                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t'))));
-    const __m256i crBar = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                           _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
+    const __m256i isCr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
     const int shift = 32 * k;
     const __m256i isLf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(isLf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(opensHere))) << shift;
-    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(crBar))) << shift;
+    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(isCr))) << shift;
   }
   *lf = l;
   *opens = o;
-  *cr_bars = b;
+  *crs = b;
   return std::popcount(l);
 }
 #endif

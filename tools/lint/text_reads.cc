@@ -11,10 +11,26 @@
 namespace orvcat::lint {
 namespace {
 
-constexpr size_t kNoLf = static_cast<size_t>(-1);
+constexpr size_t kNoLf = KnownByte::kNone;
 // Bytes a read may look at: 80 characters, and the CR LF that may follow them, which tells
 // whether the line goes on.
 constexpr size_t kReadNeeds = kReadBytesMax + 1;
+
+// The first index at or after at that holds c, or kNoLf when none is known; known keeps
+// what the search found.
+size_t FindKnown(const TextReads& r, KnownByte& known, char c) {
+  if (known.at != kNoLf && known.at >= r.at) return known.at;
+  const size_t from = known.from > r.at ? known.from : r.at;
+  if (known.at == kNoLf && from >= r.end) return kNoLf;
+  const void* found = std::memchr(r.buffer + from, c, r.end - from);
+  if (found == nullptr) {
+    known.at = kNoLf;
+    known.from = r.end;
+    return kNoLf;
+  }
+  known.at = static_cast<size_t>(static_cast<const char*>(found) - r.buffer);
+  return known.at;
+}
 
 // Whether a read in the middle of a line that begins at buffer[p] may be a marker line: '|'
 // and a kind letter. True when the bytes known cannot tell.
@@ -41,10 +57,13 @@ bool HidesMarker(const TextReads& r, size_t p) {
   return p + 2 >= r.end || IsKindLetter(r.buffer[p + 2]);
 }
 
-// Whether a CR in buffer[from..to) hides a marker whose '|' lies in that range too.
-bool HidesMarkerIn(const TextReads& r, size_t from, size_t to) {
+// Whether a CR in buffer[at..to) hides a marker whose '|' lies in that range too. The first
+// CR is found once for the buffer, as most texts have none or one a line.
+inline bool HidesMarkerIn(TextReads& r, size_t to) {
   if (!r.findLoneCrs) return false;
-  const char* p = r.buffer + from;
+  const size_t first = FindKnown(r, r.cr, '\r');
+  if (first == kNoLf || first >= to) return false;
+  const char* p = r.buffer + first;
   const char* end = r.buffer + to;
   while (p + 1 < end) {
     const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - 1 - p));
@@ -56,6 +75,12 @@ bool HidesMarkerIn(const TextReads& r, size_t from, size_t to) {
   return false;
 }
 
+// Moves what known says along with the bytes of the buffer, which move shift bytes down.
+void ShiftKnown(KnownByte& known, size_t shift) {
+  known.at = (known.at != kNoLf && known.at >= shift) ? known.at - shift : kNoLf;
+  known.from = known.from > shift ? known.from - shift : 0;
+}
+
 // Keeps the unread bytes and appends what the file holds next, until a read can be taken
 // or nothing follows.
 void Fill(TextReads& r) {
@@ -64,8 +89,8 @@ void Fill(TextReads& r) {
     std::memmove(r.buffer, r.buffer + r.at, kept);
     r.base += static_cast<int64_t>(r.at);
     // Indexes behind at are stale; nothing before at is looked at again.
-    r.lfAt = (r.lfAt != kNoLf && r.lfAt >= r.at) ? r.lfAt - r.at : kNoLf;
-    r.lfFrom = r.lfFrom > r.at ? r.lfFrom - r.at : 0;
+    ShiftKnown(r.lf, r.at);
+    ShiftKnown(r.cr, r.at);
     r.end = kept;
     r.at = 0;
   }
@@ -91,16 +116,7 @@ void Fill(TextReads& r) {
 
 // The first LF at or after at, or kNoLf when none is known.
 size_t FindLf(TextReads& r) {
-  if (r.lfAt != kNoLf && r.lfAt >= r.at) return r.lfAt;
-  const size_t from = r.lfFrom > r.at ? r.lfFrom : r.at;
-  const void* lf = std::memchr(r.buffer + from, '\n', r.end - from);
-  if (lf == nullptr) {
-    r.lfAt = kNoLf;
-    r.lfFrom = r.end;
-    return kNoLf;
-  }
-  r.lfAt = static_cast<size_t>(static_cast<const char*>(lf) - r.buffer);
-  return r.lfAt;
+  return FindKnown(r, r.lf, '\n');
 }
 
 void BeginLine(TextReads& r) {
@@ -116,13 +132,13 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
   const size_t lf = FindLf(r);
   const size_t known = r.end - r.at;
   if (lf != kNoLf && lf - r.at < static_cast<size_t>(kReadLength)) {
-    if (HidesMarkerIn(r, r.at, lf)) return false;
+    if (HidesMarkerIn(r, lf)) return false;
     r.at = lf + 1;
     BeginLine(r);
     return true;
   }
   if ((lf == kNoLf && known >= kReadBytesMax) || (lf != kNoLf && lf - r.at >= kReadBytesMax)) {
-    if (HidesMarkerIn(r, r.at, r.at + kReadLength)) return false;
+    if (HidesMarkerIn(r, r.at + kReadLength)) return false;
     r.at += kReadLength;
     return true;
   }
@@ -141,13 +157,13 @@ bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
   return true;
 }
 
-// The first bit of cr_bars, the CRs before a '|' of the chunk at buffer[i], whose CR may
-// hide a marker; kChunk when none does, or when lone CRs are not looked for.
+// The first bit of cr_bars, CRs of the chunk at buffer[i] that may stand before a '|', whose
+// CR hides a marker; kChunk when none does, or when lone CRs are not looked for.
 size_t FirstHiding(const TextReads& r, size_t i, uint64_t cr_bars) {
   if (!r.findLoneCrs) return kChunk;
   for (; cr_bars != 0; cr_bars &= cr_bars - 1) {
     const auto k = static_cast<size_t>(std::countr_zero(cr_bars));
-    if (HidesMarker(r, i + k)) return k;
+    if (r.buffer[i + k + 1] == '|' && HidesMarker(r, i + k)) return k;
   }
   return kChunk;
 }
@@ -166,8 +182,11 @@ bool SkipPlainLinesWith(TextReads& r) {
   while (r.end - i > kChunk) {
     uint64_t lf;
     uint64_t opens;
-    uint64_t crBars;
-    const int lfCount = Masks(r.buffer + i, &lf, &opens, &crBars);
+    uint64_t crs;
+    const int lfCount = Masks(r.buffer + i, &lf, &opens, &crs);
+    // A CR before a '|' and a letter opens the byte after it; the CR at the chunk's end is
+    // looked at byte by byte.
+    const uint64_t crBars = crs & ((opens >> 1) | (uint64_t{1} << 63));
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
     // The first CR that may hide a marker; a line that holds one is left to the reads.
     const size_t hidden = crBars == 0 ? kChunk : FirstHiding(r, i, crBars);
@@ -262,8 +281,8 @@ void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line
   reads.base = offset;
   reads.at = 0;
   reads.end = 0;
-  reads.lfAt = kNoLf;
-  reads.lfFrom = 0;
+  reads.lf = {kNoLf, 0};
+  reads.cr = {kNoLf, 0};
   reads.ended = false;
   reads.failed = false;
   reads.error = 0;
@@ -292,6 +311,7 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     read->line = r.line;
     read->column = start - r.lineBegin + 1;
     read->lineStart = lineStart;
+    read->crInside = r.findLoneCrs && FindKnown(r, r.cr, '\r') < r.at + taken.taken;
     r.at += taken.taken;
     const bool endsLine = r.delivered[taken.length - 1] == '\n';
     read->lineGoesOn = !endsLine && LineGoesOn(r);

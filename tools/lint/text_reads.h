@@ -18,12 +18,21 @@ struct TextRead {
   int64_t column;    // 1-based byte column where it begins
   bool lineStart;    // it begins a line
   bool lineGoesOn;   // characters other than the line end follow it on its line
+  bool crInside;     // a CR stands among its raw bytes
   char after;        // the raw byte after it, NUL at the end of the text
 };
 
 enum class ReadStep { kRead, kEnd, kReadError };
 
 inline constexpr size_t kReadBufferBytes = 256 * 1024;
+
+// What a reader knows of where the next byte of one value stands, so that it looks at each
+// byte of its buffer for it once.
+struct KnownByte {
+  size_t at;    // its first index at or after the reader's next read, or kNone
+  size_t from;  // with kNone: the buffer holds none from the next read up to here
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+};
 
 // Walks a text read by read with the catalog run's read rule (TakeTextModeRead), and hands
 // out every read that begins with '|', and every read that begins a line with a blank or a
@@ -40,8 +49,8 @@ struct TextReads {
   int64_t base;                     // raw offset of buffer[0]
   size_t at;                        // the next read begins at buffer[at]
   size_t end;                       // one past the last byte known
-  size_t lfAt;                      // the first LF at or after at, or kNoLf
-  size_t lfFrom;                    // with kNoLf: buffer[at..lfFrom) holds no LF
+  KnownByte lf;                     // where the next LF is
+  KnownByte cr;                     // where the next CR is
   bool ended;         // no bytes follow buffer[end): the file's end, a 0x1A or a failure
   bool failed;        // the file could not be read past end
   int error;          // errno of the failure
