@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/catalog_reader.h"
+#include "catalog/catalog_writer.h"
 #include "support/memory_files.h"
 #include "support/worked_example.h"
 
@@ -59,7 +60,7 @@ class CatalogRunTest : public ::testing::Test {
   }
   RunOutcome RunAgain() {
     AnswerGuard guard(files, answer);
-    return RunCatalog(kTextName, kBaseName, files, guard, *storage);
+    return RunCatalog(kTextName, kBaseName, files, guard, *writer, *storage);
   }
   // A list's records as kind letter, name and offset.
   template <typename List>
@@ -81,6 +82,7 @@ class CatalogRunTest : public ::testing::Test {
   MemoryFiles files;
   bool answer = true;
   std::unique_ptr<RunStorage> storage = std::make_unique<RunStorage>();
+  std::unique_ptr<CatalogWriter> writer = std::make_unique<CatalogWriter>();
 };
 
 TEST_F(CatalogRunTest, BuildsTheWorkedExampleInOrder) {
@@ -235,7 +237,7 @@ TEST_F(CatalogRunTest, OpenFailuresLeaveAnEmptyCatalog) {
   files = MemoryFiles();
   files.files["missing.cat"] = "old catalog";
   AnswerGuard guard(files, true);
-  outcome = RunCatalog("missing.txt", "missing", files, guard, *storage);
+  outcome = RunCatalog("missing.txt", "missing", files, guard, *writer, *storage);
   EXPECT_EQ(outcome.stop, RunStop::kCantOpenText);
   EXPECT_EQ(files.files["missing.cat"], "");
   EXPECT_EQ(files.calls.back(), "open missing.txt");

@@ -1,5 +1,6 @@
 // orvcat: builds the catalog of a prepared help text.
 
+#include "catalog/catalog_writer.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "driver/posix_files.h"
@@ -12,6 +13,7 @@ namespace {
 
 // Large and needed for the whole run; static storage starts zeroed as the run expects.
 orvcat::RunStorage storage;
+orvcat::CatalogWriter writer;
 orvcat::Console console;
 
 }  // namespace
@@ -24,7 +26,7 @@ int main() {
   if (backend == nullptr) backend = &headless;
   orvcat::OpenConsole(console, *backend);
   orvcat::PosixFiles files;
-  int status = orvcat::RunProgram(console, files, storage);
+  int status = orvcat::RunProgram(console, files, writer, storage);
   backend->Restore();
   return status;
 }
