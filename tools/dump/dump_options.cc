@@ -1,10 +1,18 @@
 #include "dump/dump_options.h"
 
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 
 namespace orvcat::dump {
 namespace {
+
+enum OptionId { kHelpOption, kVersionOption, kJsonOption };
+
+constexpr tools::LongOption kOptions[] = {
+    {"help", kHelpOption},
+    {"version", kVersionOption},
+    {"json", kJsonOption},
+};
 
 DumpOptions UsageError(DumpOptions options, const char* format, const char* what) {
   options.action = DumpAction::kUsageError;
@@ -19,31 +27,28 @@ DumpOptions ParseDumpOptions(int argc, const char* const* argv) {
   options.action = DumpAction::kDump;
   const char* operands[2] = {nullptr, nullptr};
   int operandCount = 0;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    // A lone "-" is a file name, as in other tools, though it names no standard input here.
-    const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
-    if (!isOption) {
-      if (operandCount == 2) return UsageError(options, "extra operand '%s'", arg);
-      operands[operandCount++] = arg;
-    } else if (std::strcmp(arg, "--") == 0) {
-      optionsEnded = true;
-    } else if (std::strcmp(arg, "--help") == 0) {
-      options.action = DumpAction::kHelp;
-      return options;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      options.action = DumpAction::kVersion;
-      return options;
-    } else if (std::strcmp(arg, "--json") == 0) {
-      options.json = true;
-    } else if (arg[1] == '-') {
-      return UsageError(options, "unrecognized option '%s'", arg);
-    } else {
-      return UsageError(options, "invalid option -- '%.1s'", arg + 1);
+  tools::CommandLine line(argc, argv, kOptions, std::size(kOptions));
+  for (tools::Argument arg = line.Next(); arg.kind != tools::ArgumentKind::kEnd;
+       arg = line.Next()) {
+    if (arg.kind == tools::ArgumentKind::kError) return UsageError(options, "%s", line.error());
+    if (arg.kind == tools::ArgumentKind::kOperand) {
+      if (operandCount == 2) return UsageError(options, "extra operand '%s'", arg.operand);
+      operands[operandCount++] = arg.operand;
+      continue;
+    }
+    switch (arg.option) {
+      case kHelpOption:
+        options.action = DumpAction::kHelp;
+        return options;
+      case kVersionOption:
+        options.action = DumpAction::kVersion;
+        return options;
+      case kJsonOption:
+        options.json = true;
+        break;
     }
   }
-  if (operandCount == 0) return UsageError(options, "missing catalog operand%s", "");
+  if (operandCount == 0) return UsageError(options, "%s", "missing catalog operand");
   options.catalogPath = operands[0];
   options.textPath = operands[1];
   options.action = options.textPath != nullptr ? DumpAction::kCheck : DumpAction::kDump;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "common/command_line.h"
+
 namespace orvcat::dump {
 
 inline constexpr char kProgramName[] = "orvcat-dump";
-inline constexpr int kOptionErrorStorage = 256;
 
 enum class DumpAction {
   kDump,        // show the catalog
@@ -18,11 +19,11 @@ struct DumpOptions {
   bool json;
   const char* catalogPath;
   const char* textPath;  // nullptr without a TEXT operand
-  char error[kOptionErrorStorage];
+  char error[tools::kOptionErrorStorage];
 };
 
 // Reads the command line in GNU style: options anywhere before "--", then CATALOG [TEXT].
-// --help and --version act as soon as they are met.
+// --help and --version act as soon as they are met; so does the first wrong argument.
 DumpOptions ParseDumpOptions(int argc, const char* const* argv);
 
 // The text of --help.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/name_escape.h"
 #include "dump/json_view.h"
-#include "dump/name_escape.h"
 
 namespace orvcat::dump {
 namespace {
@@ -13,8 +13,8 @@ constexpr int kRecordPhraseStorage = 80;
 
 // "menu record M "SETUP"": how every message names a record.
 void NameRecord(const Finding& f, char out[kRecordPhraseStorage]) {
-  char name[kEscapedNameStorage];
-  EscapeName(f.record->name, name);
+  char name[tools::kEscapedNameStorage];
+  tools::EscapeName(f.record->name, name);
   std::snprintf(out, kRecordPhraseStorage, "%s record %c \"%s\"", ListLabel(f.list), f.record->kind,
                 name);
 }
@@ -53,12 +53,12 @@ bool IsWarning(FindingCode code) {
 void FormatFindingMessage(const Finding& f, char out[kMessageStorage]) {
   char record[kRecordPhraseStorage] = "";
   if (f.record != nullptr) NameRecord(f, record);
-  char marker[kEscapedNameStorage] = "";
-  if (f.marker != nullptr) EscapeName(f.marker->name, marker);
+  char marker[tools::kEscapedNameStorage] = "";
+  if (f.marker != nullptr) tools::EscapeName(f.marker->name, marker);
   const char markerKind = f.marker != nullptr ? f.marker->kind : '?';
   const int offset = f.record != nullptr ? static_cast<int>(f.record->offset) : 0;
-  char ownName[kEscapedNameStorage] = "";
-  if (f.record != nullptr) EscapeName(f.record->name, ownName);
+  char ownName[tools::kEscapedNameStorage] = "";
+  if (f.record != nullptr) tools::EscapeName(f.record->name, ownName);
   switch (f.code) {
     case FindingCode::kWrongOffset:
       std::snprintf(out, kMessageStorage,
@@ -135,9 +135,9 @@ void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& fi
 void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* text_path,
                        const Findings& findings) {
   std::fputs("{\n  \"catalog\": ", out);
-  WriteJsonString(out, catalog_path);
+  tools::WriteJsonString(out, catalog_path);
   std::fputs(",\n  \"text\": ", out);
-  WriteJsonString(out, text_path);
+  tools::WriteJsonString(out, text_path);
   std::fputs(",\n  \"findings\": [", out);
   char message[kMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
@@ -146,10 +146,10 @@ void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* tex
     std::fprintf(out,
                  "%s\n    {\"line\": %lld, \"severity\": \"%s\", \"message\": ", i == 0 ? "" : ",",
                  static_cast<long long>(f.line), IsWarning(f.code) ? "warning" : "error");
-    WriteJsonString(out, message);
+    tools::WriteJsonString(out, message);
     if (f.record != nullptr) {
       std::fputs(", \"list\": ", out);
-      WriteJsonString(out, ListJsonKey(f.list));
+      tools::WriteJsonString(out, ListJsonKey(f.list));
       std::fputs(", \"record\": ", out);
       WriteJsonRecord(out, f.list, *f.record);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/tool_exit.h"
 #include "dump/catalog_check.h"
 #include "dump/catalog_file.h"
 #include "dump/dump_options.h"
@@ -19,7 +20,7 @@ using namespace orvcat::dump;
 
 constexpr int kStatusGood = 0;
 constexpr int kStatusStale = 1;
-constexpr int kStatusTrouble = 2;
+constexpr int kStatusTrouble = orvcat::tools::kStatusTrouble;
 
 // Everything sized by the lists' capacities, in static storage, so memory stays flat
 // however large the text is.
@@ -84,11 +85,10 @@ int Run(const DumpOptions& options) {
       std::fputs(UsageText(), stdout);
       return kStatusGood;
     case DumpAction::kVersion:
-      std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
+      orvcat::tools::PrintVersion(kProgramName);
       return kStatusGood;
     case DumpAction::kUsageError:
-      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
-                   options.error, kProgramName);
+      orvcat::tools::PrintUsageError(kProgramName, options.error);
       return kStatusTrouble;
     case DumpAction::kDump:
     case DumpAction::kCheck:
@@ -107,11 +107,6 @@ int Run(const DumpOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status = Run(ParseDumpOptions(argc, argv));
-  // Output that could not be written (a full disk, a closed pipe) is trouble too.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgramName, std::strerror(errno));
-    status = kStatusTrouble;
-  }
-  return status;
+  const int status = Run(ParseDumpOptions(argc, argv));
+  return orvcat::tools::FinishOutput(kProgramName, status);
 }

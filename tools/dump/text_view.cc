@@ -1,7 +1,7 @@
 #include "dump/text_view.h"
 
+#include "common/name_escape.h"
 #include "dump/catalog_lists.h"
-#include "dump/name_escape.h"
 
 namespace orvcat::dump {
 namespace {
@@ -17,8 +17,8 @@ const char* Plural(int n) {
 }
 
 void WriteRecordLine(std::FILE* out, int indent, ListId list, const ItemRecord& record) {
-  char name[kEscapedNameStorage];
-  EscapeName(record.name, name);
+  char name[tools::kEscapedNameStorage];
+  tools::EscapeName(record.name, name);
   int width = std::fprintf(out, "%*s%c \"%s\"", indent, "", record.kind, name);
   // A long escaped name still gets one blank before its offset.
   std::fprintf(out, "%*s", width < kOffsetColumn ? kOffsetColumn - width : 1, "");

@@ -1,14 +1,23 @@
 #include "lint/lint_options.h"
 
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 
 namespace orvcat::lint {
 namespace {
 
-LintOptions UsageError(LintOptions options, const char* format, const char* what) {
+enum OptionId { kHelpOption, kVersionOption, kJsonOption, kSummaryOption };
+
+constexpr tools::LongOption kOptions[] = {
+    {"help", kHelpOption},
+    {"version", kVersionOption},
+    {"json", kJsonOption},
+    {"summary", kSummaryOption},
+};
+
+LintOptions UsageError(LintOptions options, const char* error) {
   options.action = LintAction::kUsageError;
-  std::snprintf(options.error, sizeof options.error, format, what);
+  std::snprintf(options.error, sizeof options.error, "%s", error);
   return options;
 }
 
@@ -17,32 +26,30 @@ LintOptions UsageError(LintOptions options, const char* format, const char* what
 LintOptions ParseLintOptions(int argc, const char* const* argv) {
   LintOptions options{};
   options.action = LintAction::kLint;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    // A lone "-" is a file name, as in other tools, though it names no standard input here.
-    const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
-    if (!isOption) {
-      options.texts.push_back(arg);
-    } else if (std::strcmp(arg, "--") == 0) {
-      optionsEnded = true;
-    } else if (std::strcmp(arg, "--help") == 0) {
-      options.action = LintAction::kHelp;
-      return options;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      options.action = LintAction::kVersion;
-      return options;
-    } else if (std::strcmp(arg, "--json") == 0) {
-      options.json = true;
-    } else if (std::strcmp(arg, "--summary") == 0) {
-      options.summary = true;
-    } else if (arg[1] == '-') {
-      return UsageError(options, "unrecognized option '%s'", arg);
-    } else {
-      return UsageError(options, "invalid option -- '%.1s'", arg + 1);
+  tools::CommandLine line(argc, argv, kOptions, std::size(kOptions));
+  for (tools::Argument arg = line.Next(); arg.kind != tools::ArgumentKind::kEnd;
+       arg = line.Next()) {
+    if (arg.kind == tools::ArgumentKind::kError) return UsageError(options, line.error());
+    if (arg.kind == tools::ArgumentKind::kOperand) {
+      options.texts.push_back(arg.operand);
+      continue;
+    }
+    switch (arg.option) {
+      case kHelpOption:
+        options.action = LintAction::kHelp;
+        return options;
+      case kVersionOption:
+        options.action = LintAction::kVersion;
+        return options;
+      case kJsonOption:
+        options.json = true;
+        break;
+      case kSummaryOption:
+        options.summary = true;
+        break;
     }
   }
-  if (options.texts.empty()) return UsageError(options, "missing text operand%s", "");
+  if (options.texts.empty()) return UsageError(options, "missing text operand");
   return options;
 }
 

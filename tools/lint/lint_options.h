@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "common/command_line.h"
+
 namespace orvcat::lint {
 
 inline constexpr char kProgramName[] = "orvcat-lint";
-inline constexpr int kOptionErrorStorage = 256;
 
 enum class LintAction {
   kLint,        // lint the texts
@@ -19,11 +20,11 @@ struct LintOptions {
   bool json;
   bool summary;
   std::vector<const char*> texts;  // the TEXT operands, in order
-  char error[kOptionErrorStorage];
+  char error[tools::kOptionErrorStorage];
 };
 
 // Reads the command line in GNU style: options anywhere before "--", then TEXT...
-// --help and --version act as soon as they are met.
+// --help and --version act as soon as they are met; so does the first wrong argument.
 LintOptions ParseLintOptions(int argc, const char* const* argv);
 
 // The text of --help.

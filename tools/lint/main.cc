@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "common/tool_exit.h"
 #include "lint/lint_options.h"
 #include "lint/lint_output.h"
 #include "lint/lint_run.h"
@@ -18,7 +17,7 @@ using namespace orvcat::lint;
 
 constexpr int kStatusClean = 0;
 constexpr int kStatusWarnings = 1;
-constexpr int kStatusTrouble = 2;
+constexpr int kStatusTrouble = orvcat::tools::kStatusTrouble;
 
 // Sized by the lists' capacities, in static storage, so memory stays flat however large the
 // text is.
@@ -63,11 +62,10 @@ int Run(const LintOptions& options) {
       std::fputs(UsageText(), stdout);
       return kStatusClean;
     case LintAction::kVersion:
-      std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
+      orvcat::tools::PrintVersion(kProgramName);
       return kStatusClean;
     case LintAction::kUsageError:
-      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
-                   options.error, kProgramName);
+      orvcat::tools::PrintUsageError(kProgramName, options.error);
       return kStatusTrouble;
     case LintAction::kLint:
       break;
@@ -82,11 +80,6 @@ int main(int argc, char** argv) {
   // A terminal keeps its line buffering, so that findings show as they come.
   static char outBuffer[1 << 16];
   if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-  int status = Run(ParseLintOptions(argc, argv));
-  // Output that could not be written (a full disk, a closed pipe) is trouble too.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgramName, std::strerror(errno));
-    status = kStatusTrouble;
-  }
-  return status;
+  const int status = Run(ParseLintOptions(argc, argv));
+  return orvcat::tools::FinishOutput(kProgramName, status);
 }
