@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/json_value.h"
+#include "support/json_document.h"
 #include "support/lint_runs.h"
 
 namespace orvcat::testing {
@@ -95,28 +95,27 @@ TEST(LintCli, JsonHoldsTheSameFindings) {
   const BinaryRun run = RunLint(dir, {"--json", "--summary", "A.TXT", "B.TXT", "C.TXT"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "");
-  JsonValue doc;
+  nlohmann::json doc;
   std::string error;
   ASSERT_TRUE(ParseJson(run.out, doc, error)) << error << "\n" << run.out;
   // Each finding as the text form prints it.
   std::string lines;
-  for (const JsonValue& f : doc["findings"].array) {
-    const auto line = static_cast<long long>(f["line"].number);
-    const std::string where = line == 0
-                                  ? ""
-                                  : ":" + std::to_string(line) + ":" +
-                                        std::to_string(static_cast<long long>(f["column"].number));
-    lines +=
-        f["text"].string + where + ": " + f["severity"].string + ": " + f["message"].string + "\n";
+  for (const nlohmann::json& f : doc.at("findings")) {
+    const auto line = f.at("line").get<long long>();
+    const std::string where = line == 0 ? ""
+                                        : ":" + std::to_string(line) + ":" +
+                                              std::to_string(f.at("column").get<long long>());
+    lines += JsonBytes(f.at("text")) + where + ": " + JsonBytes(f.at("severity")) + ": " +
+             JsonBytes(f.at("message")) + "\n";
   }
   EXPECT_EQ(lines, text.out);
-  EXPECT_EQ(doc["findings"].array[0]["kind"].string, "top-limit");
-  EXPECT_EQ(doc["findings"].array.back()["kind"].string, "cant-open");
-  EXPECT_EQ(doc["errors"].number, 3);    // the two breaks of A.TXT and C.TXT, which is absent
-  EXPECT_EQ(doc["warnings"].number, 2);  // A.TXT's last name runs to the line end
-  ASSERT_EQ(doc["summaries"].array.size(), 3u);
-  EXPECT_EQ(doc["summaries"].array[0]["t_plus_a"].number, 8);
-  EXPECT_FALSE(doc["summaries"].array[2]["read"].boolean);
+  EXPECT_EQ(doc.at("findings").front().at("kind"), "top-limit");
+  EXPECT_EQ(doc.at("findings").back().at("kind"), "cant-open");
+  EXPECT_EQ(doc.at("errors"), 3);    // the two breaks of A.TXT and C.TXT, which is absent
+  EXPECT_EQ(doc.at("warnings"), 2);  // A.TXT's last name runs to the line end
+  ASSERT_EQ(doc.at("summaries").size(), 3u);
+  EXPECT_EQ(doc.at("summaries").at(0).at("t_plus_a"), 8);
+  EXPECT_EQ(doc.at("summaries").at(2).at("read"), false);
   EXPECT_FALSE(RunLint(dir, {"--json", "B.TXT"}).out.find("summaries") != std::string::npos);
 }
 
