@@ -11,6 +11,7 @@
 
 #include "catalog/catalog_reader.h"
 #include "catalog/catalog_writer.h"
+#include "support/marker_lines.h"
 #include "support/memory_files.h"
 #include "support/worked_example.h"
 
@@ -39,13 +40,7 @@ class AnswerGuard : public OverwriteGuard {
 
 // n marker lines of one kind, named stem00, stem01, ...
 std::string Items(char kind, int n, const std::string& stem = "x") {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "|%c|%s%02d|\r\n", kind, stem.c_str(), i);
-    out += line;
-  }
-  return out;
+  return testing::MarkerLines(kind, stem, n, 0);
 }
 
 const std::string& kWorkedExample = testing::kWorkedExampleText;

@@ -43,6 +43,7 @@ TEST(DumpCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
       {{"a.cat", "a.txt", "more"}, "extra operand 'more'"},
       {{"--bogus", "a.cat"}, "unrecognized option '--bogus'"},
       {{"-x", "a.cat"}, "invalid option -- 'x'"},
+      {{"--json=yes", "a.cat"}, "option '--json' doesn't allow an argument"},
   };
   TempDir dir;
   for (const UsageCase& c : cases) {
@@ -88,8 +89,7 @@ TEST(DumpCli, OutputThatCannotBeWrittenGivesStatus2) {
   TempDir dir;
   BuildCatalog(dir, "W.TXT", "|T|a|\n");
   const std::string command = std::string("exec '") + ORVCAT_DUMP_BINARY + "' W.cat > /dev/full";
-  const char* args[] = {"-c", command.c_str(), nullptr};
-  const BinaryRun run = RunBinary("/bin/sh", dir.path(), "", args);
+  const BinaryRun run = RunCommand(dir, {"/bin/sh", "-c", command});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "orvcat-dump: write error: No space left on device\n");
 }

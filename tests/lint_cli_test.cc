@@ -11,6 +11,7 @@
 
 #include "support/json_document.h"
 #include "support/lint_runs.h"
+#include "support/marker_lines.h"
 
 namespace orvcat::testing {
 namespace {
@@ -29,6 +30,8 @@ TEST(LintCli, HelpAndVersion) {
   const BinaryRun version = RunLint(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("orvcat-lint (orvcat) ", 0), 0u) << version.out;
+  // An option may be shortened to any prefix that names it alone, as in other GNU tools.
+  EXPECT_EQ(RunLint(dir, {"--vers"}).out, version.out);
   // --help acts where it stands, before the texts are even looked at.
   EXPECT_EQ(RunLint(dir, {"absent", "--help"}).status, 0);
 }
@@ -44,6 +47,7 @@ TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
       {{"--summary", "--json"}, "missing text operand"},
       {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
       {{"-x", "a.txt"}, "invalid option -- 'x'"},
+      {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
   };
   TempDir dir;
   for (const UsageCase& c : cases) {
@@ -136,8 +140,7 @@ TEST(LintCli, TextInAPipe) {
   TempDir dir;
   const std::string text = "|M|lost|\r\n|T|t|\r\n" + MarkerLines('M', "m", 90) +
                            MarkerLines('A', "a", 6) + "|m|x|\r\n\x1A|T|u|\r\n";
-  const char* const args[] = {"/dev/stdin", nullptr};
-  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), text, args);
+  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), text, {"/dev/stdin"});
   EXPECT_EQ(run.out,
             "/dev/stdin:92:1: error: orvcat stops here: Exceeded max. number (89) of items for "
             "one main menu\n"

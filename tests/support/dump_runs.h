@@ -28,10 +28,7 @@ inline std::string BuildCatalog(const TempDir& dir, const std::string& name,
 
 // Runs orvcat-dump in dir with args.
 inline BinaryRun RunDump(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  return RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", argv.data());
+  return RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", args);
 }
 
 // One record as both output forms show it: "LIST DEPTH KIND NAME OFFSET", the name in its
