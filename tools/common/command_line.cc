@@ -13,8 +13,47 @@ constexpr int kFirstLongValue = 0x100;
 // POSIXLY_CORRECT says; no short options are known.
 constexpr char kShortOptions[] = "-";
 constexpr int kOperandValue = 1;
+// The ids of the options every tool has, apart from those of its own table.
+constexpr int kHelpId = -1;
+constexpr int kVersionId = -2;
+constexpr int kStandardOptions = 2;
+
+ToolCommand UsageError(ToolCommand command, const char* format, const char* what) {
+  command.action = ToolAction::kUsageError;
+  std::snprintf(command.error, sizeof command.error, format, what);
+  return command;
+}
 
 }  // namespace
+
+ToolCommand ReadToolCommand(int argc, const char* const* argv, const LongOption* options, int count,
+                            int max_operands) {
+  LongOption all[kLongOptionCapacity] = {{"help", kHelpId}, {"version", kVersionId}};
+  int known = kStandardOptions;
+  for (int i = 0; i < count && known < kLongOptionCapacity; ++i) all[known++] = options[i];
+  ToolCommand command{};
+  command.action = ToolAction::kWork;
+  CommandLine line(argc, argv, all, known);
+  for (Argument arg = line.Next(); arg.kind != ArgumentKind::kEnd; arg = line.Next()) {
+    if (arg.kind == ArgumentKind::kError) return UsageError(command, "%s", line.error());
+    if (arg.kind == ArgumentKind::kOperand) {
+      if (static_cast<int>(command.operands.size()) == max_operands) {
+        return UsageError(command, "extra operand '%s'", arg.operand);
+      }
+      command.operands.push_back(arg.operand);
+    } else if (arg.option == kHelpId || arg.option == kVersionId) {
+      command.action = arg.option == kHelpId ? ToolAction::kHelp : ToolAction::kVersion;
+      return command;
+    } else {
+      command.options |= 1u << arg.option;
+    }
+  }
+  return command;
+}
+
+void SetUsageError(ToolCommand& command, const char* error) {
+  command = UsageError(command, "%s", error);
+}
 
 CommandLine::CommandLine(int argc, const char* const* argv, const LongOption* options, int count)
     : options_(options), count_(count < kLongOptionCapacity ? count : kLongOptionCapacity) {

@@ -29,6 +29,33 @@ struct Argument {
   const char* operand;
 };
 
+enum class ToolAction {
+  kWork,        // do the tool's work
+  kHelp,        // --help
+  kVersion,     // --version
+  kUsageError,  // the command line is wrong; error says how
+};
+
+// Any number of operands, for ReadToolCommand.
+inline constexpr int kAnyOperands = -1;
+
+// A tool's command line, read.
+struct ToolCommand {
+  ToolAction action;
+  unsigned options;                   // bit 1 << id for each option of the tool's table met
+  std::vector<const char*> operands;  // in order
+  char error[kOptionErrorStorage];
+};
+
+// Reads a tool's command line with options (ids 0 to 31) besides --help and --version, which
+// act as soon as they are met; so do the first wrong argument and an operand beyond
+// max_operands (or kAnyOperands).
+ToolCommand ReadToolCommand(int argc, const char* const* argv, const LongOption* options, int count,
+                            int max_operands);
+
+// Makes command a usage error that says error.
+void SetUsageError(ToolCommand& command, const char* error);
+
 // Reads a command line in GNU style through getopt_long: long options without arguments,
 // each also by an unambiguous prefix; operands in the order given, "-" among them; everything
 // after "--" an operand. getopt keeps its state in globals, so one reader at a time.

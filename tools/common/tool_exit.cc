@@ -6,12 +6,23 @@
 
 namespace orvcat::tools {
 
-void PrintVersion(const char* program) {
-  std::printf("%s (orvcat) %s\n", program, ORVCAT_VERSION);
-}
-
-void PrintUsageError(const char* program, const char* error) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, error, program);
+std::optional<int> AnswerCommand(const char* program, const ToolCommand& command,
+                                 const char* usage) {
+  switch (command.action) {
+    case ToolAction::kHelp:
+      std::fputs(usage, stdout);
+      return 0;
+    case ToolAction::kVersion:
+      std::printf("%s (orvcat) %s\n", program, ORVCAT_VERSION);
+      return 0;
+    case ToolAction::kUsageError:
+      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program,
+                   command.error, program);
+      return kStatusTrouble;
+    case ToolAction::kWork:
+      break;
+  }
+  return std::nullopt;
 }
 
 int FinishOutput(const char* program, int status) {

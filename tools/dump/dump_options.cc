@@ -1,57 +1,28 @@
 #include "dump/dump_options.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace orvcat::dump {
 namespace {
 
-enum OptionId { kHelpOption, kVersionOption, kJsonOption };
+enum OptionId { kJsonOption };
 
-constexpr tools::LongOption kOptions[] = {
-    {"help", kHelpOption},
-    {"version", kVersionOption},
-    {"json", kJsonOption},
-};
-
-DumpOptions UsageError(DumpOptions options, const char* format, const char* what) {
-  options.action = DumpAction::kUsageError;
-  std::snprintf(options.error, sizeof options.error, format, what);
-  return options;
-}
+constexpr tools::LongOption kOptions[] = {{"json", kJsonOption}};
+constexpr int kMaxOperands = 2;  // CATALOG [TEXT]
 
 }  // namespace
 
 DumpOptions ParseDumpOptions(int argc, const char* const* argv) {
   DumpOptions options{};
-  options.action = DumpAction::kDump;
-  const char* operands[2] = {nullptr, nullptr};
-  int operandCount = 0;
-  tools::CommandLine line(argc, argv, kOptions, std::size(kOptions));
-  for (tools::Argument arg = line.Next(); arg.kind != tools::ArgumentKind::kEnd;
-       arg = line.Next()) {
-    if (arg.kind == tools::ArgumentKind::kError) return UsageError(options, "%s", line.error());
-    if (arg.kind == tools::ArgumentKind::kOperand) {
-      if (operandCount == 2) return UsageError(options, "extra operand '%s'", arg.operand);
-      operands[operandCount++] = arg.operand;
-      continue;
-    }
-    switch (arg.option) {
-      case kHelpOption:
-        options.action = DumpAction::kHelp;
-        return options;
-      case kVersionOption:
-        options.action = DumpAction::kVersion;
-        return options;
-      case kJsonOption:
-        options.json = true;
-        break;
-    }
+  options.command = tools::ReadToolCommand(argc, argv, kOptions, std::size(kOptions), kMaxOperands);
+  tools::ToolCommand& command = options.command;
+  if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
+    tools::SetUsageError(command, "missing catalog operand");
   }
-  if (operandCount == 0) return UsageError(options, "%s", "missing catalog operand");
-  options.catalogPath = operands[0];
-  options.textPath = operands[1];
-  options.action = options.textPath != nullptr ? DumpAction::kCheck : DumpAction::kDump;
+  options.json = (command.options & (1u << kJsonOption)) != 0;
+  const size_t count = command.operands.size();
+  options.catalogPath = count > 0 ? command.operands[0] : nullptr;
+  options.textPath = count > 1 ? command.operands[1] : nullptr;
   return options;
 }
 

@@ -6,20 +6,11 @@ namespace orvcat::dump {
 
 inline constexpr char kProgramName[] = "orvcat-dump";
 
-enum class DumpAction {
-  kDump,        // show the catalog
-  kCheck,       // check the catalog against a text
-  kHelp,        // --help
-  kVersion,     // --version
-  kUsageError,  // the command line is wrong; error says how
-};
-
 struct DumpOptions {
-  DumpAction action;
+  tools::ToolCommand command;  // what to do, and what was wrong
   bool json;
   const char* catalogPath;
-  const char* textPath;  // nullptr without a TEXT operand
-  char error[tools::kOptionErrorStorage];
+  const char* textPath;  // nullptr without a TEXT operand: show the catalog, not check it
 };
 
 // Reads the command line in GNU style: options anywhere before "--", then CATALOG [TEXT].

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "common/tool_exit.h"
 #include "dump/catalog_check.h"
@@ -20,7 +21,7 @@ using namespace orvcat::dump;
 
 constexpr int kStatusGood = 0;
 constexpr int kStatusStale = 1;
-constexpr int kStatusTrouble = orvcat::tools::kStatusTrouble;
+using orvcat::tools::kStatusTrouble;
 
 // Everything sized by the lists' capacities, in static storage, so memory stays flat
 // however large the text is.
@@ -80,22 +81,12 @@ int Check(const DumpOptions& options) {
 }
 
 int Run(const DumpOptions& options) {
-  switch (options.action) {
-    case DumpAction::kHelp:
-      std::fputs(UsageText(), stdout);
-      return kStatusGood;
-    case DumpAction::kVersion:
-      orvcat::tools::PrintVersion(kProgramName);
-      return kStatusGood;
-    case DumpAction::kUsageError:
-      orvcat::tools::PrintUsageError(kProgramName, options.error);
-      return kStatusTrouble;
-    case DumpAction::kDump:
-    case DumpAction::kCheck:
-      break;
+  if (const std::optional<int> status =
+          orvcat::tools::AnswerCommand(kProgramName, options.command, UsageText())) {
+    return *status;
   }
   if (!Load(options.catalogPath)) return kStatusTrouble;
-  if (options.action == DumpAction::kCheck) return Check(options);
+  if (options.textPath != nullptr) return Check(options);
   if (options.json) {
     WriteJsonView(stdout, options.catalogPath, catalog.size, catalog.contents);
   } else {

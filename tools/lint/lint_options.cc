@@ -1,55 +1,26 @@
 #include "lint/lint_options.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace orvcat::lint {
 namespace {
 
-enum OptionId { kHelpOption, kVersionOption, kJsonOption, kSummaryOption };
+enum OptionId { kJsonOption, kSummaryOption };
 
-constexpr tools::LongOption kOptions[] = {
-    {"help", kHelpOption},
-    {"version", kVersionOption},
-    {"json", kJsonOption},
-    {"summary", kSummaryOption},
-};
-
-LintOptions UsageError(LintOptions options, const char* error) {
-  options.action = LintAction::kUsageError;
-  std::snprintf(options.error, sizeof options.error, "%s", error);
-  return options;
-}
+constexpr tools::LongOption kOptions[] = {{"json", kJsonOption}, {"summary", kSummaryOption}};
 
 }  // namespace
 
 LintOptions ParseLintOptions(int argc, const char* const* argv) {
   LintOptions options{};
-  options.action = LintAction::kLint;
-  tools::CommandLine line(argc, argv, kOptions, std::size(kOptions));
-  for (tools::Argument arg = line.Next(); arg.kind != tools::ArgumentKind::kEnd;
-       arg = line.Next()) {
-    if (arg.kind == tools::ArgumentKind::kError) return UsageError(options, line.error());
-    if (arg.kind == tools::ArgumentKind::kOperand) {
-      options.texts.push_back(arg.operand);
-      continue;
-    }
-    switch (arg.option) {
-      case kHelpOption:
-        options.action = LintAction::kHelp;
-        return options;
-      case kVersionOption:
-        options.action = LintAction::kVersion;
-        return options;
-      case kJsonOption:
-        options.json = true;
-        break;
-      case kSummaryOption:
-        options.summary = true;
-        break;
-    }
+  options.command =
+      tools::ReadToolCommand(argc, argv, kOptions, std::size(kOptions), tools::kAnyOperands);
+  tools::ToolCommand& command = options.command;
+  if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
+    tools::SetUsageError(command, "missing text operand");
   }
-  if (options.texts.empty()) return UsageError(options, "missing text operand");
+  options.json = (command.options & (1u << kJsonOption)) != 0;
+  options.summary = (command.options & (1u << kSummaryOption)) != 0;
   return options;
 }
 

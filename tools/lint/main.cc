@@ -17,7 +17,7 @@ using namespace orvcat::lint;
 
 constexpr int kStatusClean = 0;
 constexpr int kStatusWarnings = 1;
-constexpr int kStatusTrouble = orvcat::tools::kStatusTrouble;
+using orvcat::tools::kStatusTrouble;
 
 // Sized by the lists' capacities, in static storage, so memory stays flat however large the
 // text is.
@@ -32,7 +32,7 @@ int Lint(const LintOptions& options) {
   int errors = 0;
   int warnings = 0;
   bool unreadable = false;
-  for (const char* path : options.texts) {
+  for (const char* path : options.command.operands) {
     LintSink* sink = &text;
     text.StartText(path);
     if (json) {
@@ -45,30 +45,22 @@ int Lint(const LintOptions& options) {
     unreadable = unreadable || !summary.readable;
     summaries.push_back(summary);
   }
-  const int count = static_cast<int>(options.texts.size());
+  const int count = static_cast<int>(options.command.operands.size());
   if (json) {
-    json->Finish(options.texts.data(), summaries.data(), options.summary ? count : 0, errors,
-                 warnings);
+    json->Finish(options.command.operands.data(), summaries.data(), options.summary ? count : 0,
+                 errors, warnings);
   } else if (options.summary) {
-    for (int i = 0; i < count; ++i) WriteSummaryLine(stdout, options.texts[i], summaries[i]);
+    for (int i = 0; i < count; ++i)
+      WriteSummaryLine(stdout, options.command.operands[i], summaries[i]);
   }
   if (errors > 0 || unreadable) return kStatusTrouble;
   return warnings > 0 ? kStatusWarnings : kStatusClean;
 }
 
 int Run(const LintOptions& options) {
-  switch (options.action) {
-    case LintAction::kHelp:
-      std::fputs(UsageText(), stdout);
-      return kStatusClean;
-    case LintAction::kVersion:
-      orvcat::tools::PrintVersion(kProgramName);
-      return kStatusClean;
-    case LintAction::kUsageError:
-      orvcat::tools::PrintUsageError(kProgramName, options.error);
-      return kStatusTrouble;
-    case LintAction::kLint:
-      break;
+  if (const std::optional<int> status =
+          orvcat::tools::AnswerCommand(kProgramName, options.command, UsageText())) {
+    return *status;
   }
   return Lint(options);
 }
