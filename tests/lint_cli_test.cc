@@ -12,11 +12,10 @@
 #include "support/json_document.h"
 #include "support/lint_runs.h"
 #include "support/marker_lines.h"
+#include "support/usage_errors.h"
 
 namespace orvcat::testing {
 namespace {
-
-constexpr char kTryHelp[] = "Try 'orvcat-lint --help' for more information.\n";
 
 TEST(LintCli, HelpAndVersion) {
   TempDir dir;
@@ -36,26 +35,15 @@ TEST(LintCli, HelpAndVersion) {
   EXPECT_EQ(RunLint(dir, {"absent", "--help"}).status, 0);
 }
 
-struct UsageCase {
-  std::vector<std::string> args;
-  std::string error;
-};
-
 TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
-  const UsageCase cases[] = {
-      {{}, "missing text operand"},
-      {{"--summary", "--json"}, "missing text operand"},
-      {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
-      {{"-x", "a.txt"}, "invalid option -- 'x'"},
-      {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
-  };
-  TempDir dir;
-  for (const UsageCase& c : cases) {
-    const BinaryRun run = RunLint(dir, c.args);
-    EXPECT_EQ(run.status, 2) << c.error;
-    EXPECT_EQ(run.err, "orvcat-lint: " + c.error + "\n" + kTryHelp);
-    EXPECT_EQ(run.out, "");
-  }
+  ExpectUsageErrors(ORVCAT_LINT_BINARY, "orvcat-lint",
+                    {
+                        {{}, "missing text operand"},
+                        {{"--summary", "--json"}, "missing text operand"},
+                        {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
+                        {{"-x", "a.txt"}, "invalid option -- 'x'"},
+                        {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
+                    });
 }
 
 TEST(LintCli, DoubleDashEndsTheOptions) {
