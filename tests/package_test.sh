@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a user makes it: a Release tree of its own, `cpack -G DEB` in it, and
 # lintian on the result, which must report no error and no warning. Also checks what lintian
-# does not insist on: versioned dependencies from dpkg-shlibdeps, every page of docs/man
-# compressed, and stripped programs.
+# does not insist on: the control fields, versioned dependencies from dpkg-shlibdeps, every
+# program and every page of docs/man (compressed) in it, stripped programs, and that the
+# programs run from the unpacked package.
 # Usage: package_test.sh SOURCE_DIR. Exits 77 (skipped) when a packaging tool is missing;
 # `make test` installs them.
 set -euo pipefail
@@ -43,11 +44,18 @@ lintian --display-info "$deb" > "$work/lintian.log" 2>&1 || true
 grep -v '^running with root privileges' "$work/lintian.log" || true
 if grep -qE '^[EW]: ' "$work/lintian.log"; then fail "lintian reports errors or warnings"; fi
 
+fields=$(dpkg-deb -f "$deb" Package Maintainer Description)
+grep -qx 'Package: orvcat' <<< "$fields" || fail "the package is not named orvcat"
+grep -q '^Maintainer: .' <<< "$fields" || fail "the package names no maintainer"
+grep -q '^Description: .' <<< "$fields" || fail "the package has no description"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 [[ $depends =~ libc6\ \(\>=\ [0-9] ]] || fail "Depends gives no version of libc6"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for program in orvcat orvcat-dump orvcat-lint; do
+  grep -qx "./usr/bin/$program" <<< "$contents" || fail "$program is not in /usr/bin"
+done
 for page in "$source_dir"/docs/man/*.1; do
   name=$(basename "$page")
   grep -qx "./usr/share/man/man1/$name.gz" <<< "$contents" || fail "$name.gz is not in the package"
@@ -61,4 +69,23 @@ dpkg-deb -x "$deb" "$work/root"
 for program in "$work"/root/usr/bin/*; do
   if readelf -S "$program" | grep -qE '\.symtab|\.debug_'; then fail "$(basename "$program") is not stripped"; fi
 done
-echo "lintian: no error, no warning"
+
+# The unpacked programs, run as a user would: build a catalog, show it, check it, lint a text
+# that breaks a limit.
+bin=$work/root/usr/bin
+mkdir "$work/run"
+cd "$work/run"
+printf '|T|Install|\r\n|M|check|\r\n' > I.TXT
+printf '|T|t%s|\r\n' 1 2 3 4 5 6 7 > L.TXT
+printf 'I.TXT\r' | "$bin/orvcat" > /dev/null || fail "orvcat did not build I.cat"
+"$bin/orvcat-dump" I.cat > dump.out || fail "orvcat-dump did not show I.cat"
+grep -qF -x '  T "INSTALL"           13' dump.out || fail "orvcat-dump shows no T record INSTALL"
+grep -qF -x '    M "CHECK"           24' dump.out || fail "orvcat-dump shows no M record CHECK"
+"$bin/orvcat-dump" I.cat I.TXT || fail "orvcat-dump finds I.cat stale"
+"$bin/orvcat-dump" --version > /dev/null || fail "orvcat-dump --version"
+status=0
+"$bin/orvcat-lint" L.TXT > lint.out || status=$?
+[ "$status" -eq 2 ] || fail "orvcat-lint ended with $status on a text that breaks a limit"
+grep -q '^L.TXT:7:1: error: orvcat stops here: Too many top menu items' lint.out ||
+  fail "orvcat-lint does not report the seventh T item"
+echo "lintian: no error, no warning; the unpacked programs run"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 
 namespace orvcat::lint {
 
@@ -28,7 +28,7 @@ void AppendNumber(char** at, int64_t value) {
 }  // namespace
 
 void TextOutput::StartText(const char* path) {
-  path_ = dump::EscapeFileName(path);
+  path_ = tools::EscapeFileName(path);
 }
 
 // Built by hand and written at once: a text may hold a finding on every line, and printf's
@@ -55,7 +55,7 @@ void TextOutput::Report(const Finding& f) {
 }
 
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
-  const std::string shown = dump::EscapeFileName(path);
+  const std::string shown = tools::EscapeFileName(path);
   if (!s.readable) {
     std::fprintf(out, "%s: not read to its end\n", shown.c_str());
     return;
@@ -76,13 +76,13 @@ JsonOutput::JsonOutput(std::FILE* out) : out_(out) {
 
 void JsonOutput::Report(const Finding& f) {
   std::fputs(written_ == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out_);
-  dump::WriteJsonString(out_, path_);
+  tools::WriteJsonString(out_, path_);
   std::fprintf(out_,
                ", \"line\": %lld, \"column\": %lld, \"severity\": \"%s\", \"kind\": \"%s\", "
                "\"message\": ",
                static_cast<long long>(f.line), static_cast<long long>(f.column),
                SeverityName(f.severity), FindingKindName(f.kind));
-  dump::WriteJsonString(out_, f.message);
+  tools::WriteJsonString(out_, f.message);
   std::fputc('}', out_);
   ++written_;
 }
@@ -95,7 +95,7 @@ void JsonOutput::Finish(const char* const* paths, const LintSummary* summaries, 
     for (int i = 0; i < count; ++i) {
       const LintSummary& s = summaries[i];
       std::fputs(i == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out_);
-      dump::WriteJsonString(out_, paths[i]);
+      tools::WriteJsonString(out_, paths[i]);
       std::fprintf(out_,
                    ", \"read\": %s, \"largest_group\": %lld, \"n\": %lld, \"t_plus_a\": %lld, "
                    "\"a_plus_c\": %lld, \"main_menu\": %lld, \"csa\": %lld}",

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 #include "lint/early_end.h"
 #include "scan/duplicate_names.h"
 #include "scan/item_limits.h"
@@ -45,10 +45,10 @@ struct Lint {
 
 // A quoted, escaped name for a message.
 struct Quoted {
-  char text[dump::kEscapedNameStorage + 2];
+  char text[tools::kEscapedNameStorage + 2];
   explicit Quoted(const char* name) {
     text[0] = '"';
-    const int n = dump::EscapeName(name, text + 1);
+    const int n = tools::EscapeName(name, text + 1);
     text[n + 1] = '"';
     text[n + 2] = '\0';
   }

@@ -1,6 +1,6 @@
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 
-namespace orvcat::dump {
+namespace orvcat::tools {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -84,4 +84,4 @@ void WriteJsonString(std::FILE* out, const char* bytes) {
   std::fputc('"', out);
 }
 
-}  // namespace orvcat::dump
+}  // namespace orvcat::tools

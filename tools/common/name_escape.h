@@ -5,7 +5,7 @@
 
 #include "scan/item_record.h"
 
-namespace orvcat::dump {
+namespace orvcat::tools {
 
 // Room for an escaped name: every byte as \xNN, and the NUL.
 inline constexpr int kEscapedNameStorage = 4 * kNameMax + 1;
@@ -24,4 +24,4 @@ std::string EscapeFileName(const char* bytes);
 // output is plain ASCII and therefore valid UTF-8.
 void WriteJsonString(std::FILE* out, const char* bytes);
 
-}  // namespace orvcat::dump
+}  // namespace orvcat::tools
