@@ -215,8 +215,7 @@ TEST_F(TerminalBackendTest, AScreenTooSmallShowsOneLineAndKeepsTheChangesForTheR
   screen_.Resize(20, 60);
   backend_->Redraw();
   Sync();
-  EXPECT_EQ(screen_.Text(0, 0, 60),
-            "orvcat needs 80 columns, 25 rows; now 60 columns, 20 rows.  ");
+  EXPECT_EQ(screen_.Text(0, 0, 60), "orvcat needs 80 columns, 25 rows; now 60 columns, 20 rows.  ");
   EXPECT_EQ(screen_.ColoursAt(0, 0), (CellColours{-1, -1}));
   // A change while too small draws nothing.
   const size_t before = OutputAfterSync();
@@ -254,8 +253,9 @@ TEST_P(SizeNoticeTest, FitsOneLineOfTheTerminal) {
   backend.Redraw();
   backend.Restore();
   const std::string line = c.line;
-  ASSERT_TRUE(screen.WaitUntil([&] { return screen.Cursor() == ScreenPos{1, 0}; }))
-      << screen.Dump();
+  ASSERT_TRUE(screen.WaitUntil([&] {
+    return screen.Cursor() == ScreenPos{1, 0};
+  })) << screen.Dump();
   EXPECT_EQ(screen.Row(0), line + std::string(c.cols - line.size(), ' '));
   EXPECT_EQ(screen.Row(1), std::string(c.cols, ' '));
 }
@@ -267,8 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "orvcat needs at least 80 columns and 25 rows; now 80 columns, 24 rows."},
         SizeNoticeCase{"Cols71", 25, 71,
                        "orvcat needs at least 80 columns and 25 rows; now 71 columns, 25 rows."},
-        SizeNoticeCase{"Cols69", 25, 69, "orvcat needs 80 columns, 25 rows; now 69 columns, 25 rows."},
-        SizeNoticeCase{"Cols60", 20, 60, "orvcat needs 80 columns, 25 rows; now 60 columns, 20 rows."},
+        SizeNoticeCase{"Cols69", 25, 69,
+                       "orvcat needs 80 columns, 25 rows; now 69 columns, 25 rows."},
+        SizeNoticeCase{"Cols60", 20, 60,
+                       "orvcat needs 80 columns, 25 rows; now 60 columns, 20 rows."},
         SizeNoticeCase{"Cols40", 20, 40, "orvcat needs 80x25; now 40x20."},
         SizeNoticeCase{"Cols20Rows100", 100, 20, "80x25 needed: 20x100"},
         // Narrower than the shortest wording: cut, never wrapped.
