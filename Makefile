@@ -20,16 +20,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the program. On a terminal the program asks for the name itself; without one
-# the name (and a Y for an existing catalog) is piped in. The program's own ends are no make
-# error: status 1 follows a message it has shown (a refusal at the overwrite question, a
-# stop); any other status (5, a terminal smaller than 80 x 25) is.
+# Builds only the program and runs it on a fresh copy of examples/HELP.TXT in
+# $(BUILD)/example, where the catalog stays. On a terminal the program asks for the name
+# itself; without one the name is piped in. A terminal smaller than 80 x 25 is said and fails;
+# the program's own ends after a message are no make error (tools/run_example.sh).
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target orvcat
-	@cd examples && status=0; \
-	if [ -t 0 ]; then "$(abspath $(BUILD))/orvcat" || status=$$?; \
-	else printf 'HELP.TXT\ry\r' | "$(abspath $(BUILD))/orvcat" || status=$$?; fi; \
-	case $$status in 0|1) ;; *) echo "orvcat ended with status $$status"; exit $$status;; esac
+	@tools/run_example.sh "$(abspath $(BUILD))/orvcat" examples "$(abspath $(BUILD))/example"
 
 # The Debian package, from a Release tree of its own: build-release/orvcat_*.deb.
 package: deps
