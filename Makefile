@@ -1,7 +1,7 @@
 # The two commands of a fresh machine: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian
+DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian jq
 
 .PHONY: run test build configure package deps
 
