@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # language-server test drives neovim); the package; the fuzzers; valgrind.
 RUN_PACKAGES := cmake g++ make
 TEST_PACKAGES := libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
-  nlohmann-json3-dev neovim clang-tidy
+  nlohmann-json3-dev neovim clang-tidy jq
 PACKAGE_PACKAGES := dpkg-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 VALGRIND_PACKAGES := valgrind
@@ -42,16 +42,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the program. On a terminal the program asks for the name itself; without one
-# the name (and a Y for an existing catalog) is piped in. The program's own ends are no make
-# error: status 1 follows a message it has shown (a refusal at the overwrite question, a
-# stop); any other status (5, a terminal smaller than 80 x 25) is.
+# Builds only the program and runs it on a fresh copy of examples/HELP.TXT in
+# $(BUILD)/example, where the catalog stays. On a terminal the program asks for the name
+# itself; without one the name is piped in. A terminal smaller than 80 x 25 is said and fails;
+# the program's own ends after a message are no make error (tools/run_example.sh).
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target orvcat
-	@cd examples && status=0; \
-	if [ -t 0 ]; then "$(abspath $(BUILD))/orvcat" || status=$$?; \
-	else printf 'HELP.TXT\ry\r' | "$(abspath $(BUILD))/orvcat" || status=$$?; fi; \
-	case $$status in 0|1) ;; *) echo "orvcat ended with status $$status"; exit $$status;; esac
+	@tools/run_example.sh "$(abspath $(BUILD))/orvcat" examples "$(abspath $(BUILD))/example"
 
 # The Debian package, from a Release tree of its own: build-release/orvcat_*.deb.
 package: package-deps
