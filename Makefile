@@ -1,13 +1,17 @@
 # The two commands of a fresh machine: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBIAN_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
-  clang-tidy
+# The Debian packages each kind of work needs: building and running orvcat; the tests (the
+# language-server test drives neovim); the package; the fuzzers; valgrind.
+RUN_PACKAGES := cmake g++ make
+TEST_PACKAGES := libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
+  nlohmann-json3-dev neovim clang-tidy jq
+PACKAGE_PACKAGES := dpkg-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+VALGRIND_PACKAGES := valgrind
 
-.PHONY: run test build configure package deps naming
-
-deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+# Installs with apt-get those of the packages $(1) that are not installed yet.
+install_missing = missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -15,25 +19,39 @@ deps:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
+.PHONY: run test build configure package naming deps test-deps package-deps fuzz-deps valgrind-deps
+
+deps:
+	@$(call install_missing,$(RUN_PACKAGES))
+
+test-deps: deps
+	@$(call install_missing,$(TEST_PACKAGES))
+
+package-deps: deps
+	@$(call install_missing,$(PACKAGE_PACKAGES))
+
+fuzz-deps: deps
+	@$(call install_missing,$(FUZZ_PACKAGES))
+
+valgrind-deps:
+	@$(call install_missing,$(VALGRIND_PACKAGES))
+
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVCAT_WERROR=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the program. On a terminal the program asks for the name itself; without one
-# the name (and a Y for an existing catalog) is piped in. The program's own ends are no make
-# error: status 1 follows a message it has shown (a refusal at the overwrite question, a
-# stop); any other status (5, a terminal smaller than 80 x 25) is.
+# Builds only the program and runs it on a fresh copy of examples/HELP.TXT in
+# $(BUILD)/example, where the catalog stays. On a terminal the program asks for the name
+# itself; without one the name is piped in. A terminal smaller than 80 x 25 is said and fails;
+# the program's own ends after a message are no make error (tools/run_example.sh).
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target orvcat
-	@cd examples && status=0; \
-	if [ -t 0 ]; then "$(abspath $(BUILD))/orvcat" || status=$$?; \
-	else printf 'HELP.TXT\ry\r' | "$(abspath $(BUILD))/orvcat" || status=$$?; fi; \
-	case $$status in 0|1) ;; *) echo "orvcat ended with status $$status"; exit $$status;; esac
+	@tools/run_example.sh "$(abspath $(BUILD))/orvcat" examples "$(abspath $(BUILD))/example"
 
 # The Debian package, from a Release tree of its own: build-release/orvcat_*.deb.
-package: deps
+package: package-deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVCAT_TESTS=OFF -DORVCAT_BENCH=OFF
 	cmake --build build-release -j $(JOBS)
 	cd build-release && cpack -G DEB
@@ -44,13 +62,13 @@ naming: build
 	@out=$$(find src tools -name '*.cc' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1) \
 	  || { printf '%s\n' "$$out" | grep -v ' generated\.$$'; exit 1; }
 
-test: naming
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# The tests' packages come first, so that the configure step finds them.
+test: test-deps
+	$(MAKE) naming
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # --- Reliability checks: the whole suite under the sanitizers, the fuzzers, valgrind ---
 # CI runs all three after `make test`.
-FUZZ_PACKAGES := clang libclang-rt-14-dev
-VALGRIND_PACKAGES := valgrind
 SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -60,28 +78,14 @@ CHECK_STATUS := 86
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:exitcode=$(CHECK_STATUS) \
   UBSAN_OPTIONS=print_stacktrace=1:exitcode=$(CHECK_STATUS)
 
-install_missing = missing=""; for p in $(1); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	fi
-
-.PHONY: check-sanitize fuzz check-valgrind fuzz-deps valgrind-deps
-
-fuzz-deps:
-	@$(call install_missing,$(FUZZ_PACKAGES))
-
-valgrind-deps:
-	@$(call install_missing,$(VALGRIND_PACKAGES))
+.PHONY: check-sanitize fuzz check-valgrind
 
 # Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-check-sanitize: deps
+check-sanitize: test-deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVCAT_WERROR=ON \
 	  -DORVCAT_SANITIZE=ON -DORVCAT_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS, all at once.
 fuzz: fuzz-deps

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "catalog/catalog_writer.h"
 #include "console/console.h"
 #include "driver/posix_files.h"
 #include "driver/program.h"
@@ -79,7 +80,8 @@ class CatalogRaces : public ::testing::Test {
     backend_ = std::make_unique<ScriptedBackend>(keys);
     OpenConsole(console_, *backend_);
     auto storage = std::make_unique<RunStorage>();
-    return RunProgram(console_, files, *storage);
+    auto writer = std::make_unique<CatalogWriter>();
+    return RunProgram(console_, files, *writer, *storage);
   }
   // A second run of the real program, which completes the catalog (answering Y if asked).
   void SecondRunCompletes() {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "catalog/catalog_reader.h"
+#include "catalog/catalog_writer.h"
+#include "support/marker_lines.h"
 #include "support/memory_files.h"
 #include "support/worked_example.h"
 
@@ -38,13 +40,7 @@ class AnswerGuard : public OverwriteGuard {
 
 // n marker lines of one kind, named stem00, stem01, ...
 std::string Items(char kind, int n, const std::string& stem = "x") {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    char line[32];
-    std::snprintf(line, sizeof line, "|%c|%s%02d|\r\n", kind, stem.c_str(), i);
-    out += line;
-  }
-  return out;
+  return testing::MarkerLines(kind, stem, n, 0);
 }
 
 const std::string& kWorkedExample = testing::kWorkedExampleText;
@@ -59,7 +55,7 @@ class CatalogRunTest : public ::testing::Test {
   }
   RunOutcome RunAgain() {
     AnswerGuard guard(files, answer);
-    return RunCatalog(kTextName, kBaseName, files, guard, *storage);
+    return RunCatalog(kTextName, kBaseName, files, guard, *writer, *storage);
   }
   // A list's records as kind letter, name and offset.
   template <typename List>
@@ -81,6 +77,7 @@ class CatalogRunTest : public ::testing::Test {
   MemoryFiles files;
   bool answer = true;
   std::unique_ptr<RunStorage> storage = std::make_unique<RunStorage>();
+  std::unique_ptr<CatalogWriter> writer = std::make_unique<CatalogWriter>();
 };
 
 TEST_F(CatalogRunTest, BuildsTheWorkedExampleInOrder) {
@@ -235,7 +232,7 @@ TEST_F(CatalogRunTest, OpenFailuresLeaveAnEmptyCatalog) {
   files = MemoryFiles();
   files.files["missing.cat"] = "old catalog";
   AnswerGuard guard(files, true);
-  outcome = RunCatalog("missing.txt", "missing", files, guard, *storage);
+  outcome = RunCatalog("missing.txt", "missing", files, guard, *writer, *storage);
   EXPECT_EQ(outcome.stop, RunStop::kCantOpenText);
   EXPECT_EQ(files.files["missing.cat"], "");
   EXPECT_EQ(files.calls.back(), "open missing.txt");

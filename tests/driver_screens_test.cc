@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "catalog/catalog_writer.h"
 #include "console/console.h"
 #include "driver/posix_files.h"
 #include "driver/program.h"
@@ -24,6 +25,7 @@ class ScriptedProgram : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     storage_ = std::make_unique<RunStorage>();
+    writer_ = std::make_unique<CatalogWriter>();
   }
   void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
 
@@ -31,7 +33,7 @@ class ScriptedProgram : public ::testing::Test {
     backend_ = std::make_unique<ScriptedBackend>(keys);
     OpenConsole(console_, *backend_);
     PosixFiles files;
-    return RunProgram(console_, files, *storage_);
+    return RunProgram(console_, files, *writer_, *storage_);
   }
   const Window& Screen() const { return console_.window; }
   std::string Text(int row, int col, int n) const { return CellText(Screen(), row, col, n); }
@@ -46,6 +48,7 @@ class ScriptedProgram : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<RunStorage> storage_;
+  std::unique_ptr<CatalogWriter> writer_;
   std::unique_ptr<ScriptedBackend> backend_;
   Console console_{};
 };
@@ -152,7 +155,7 @@ TEST_F(ScriptedProgram, ScreenTooSmallEndsWithFiveAndShowsNothing) {
   backend_ = std::make_unique<ScriptedBackend>("T.TXT\r", 25, 40);
   OpenConsole(console_, *backend_);
   PosixFiles files;
-  EXPECT_EQ(RunProgram(console_, files, *storage_), 5);
+  EXPECT_EQ(RunProgram(console_, files, *writer_, *storage_), 5);
   EXPECT_EQ(backend_->shows, 0);
   EXPECT_EQ(backend_->printed, "");
   EXPECT_EQ(backend_->keysRead, 0);

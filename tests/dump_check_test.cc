@@ -338,28 +338,28 @@ TEST(DumpCheck, JsonFormHoldsTheSameFindings) {
   const BinaryRun text = CheckEdited(kBase, edited);
   const BinaryRun json = CheckEdited(kBase, edited, {"--json"});
   EXPECT_EQ(json.status, 1);
-  JsonValue doc;
+  nlohmann::json doc;
   std::string error;
   ASSERT_TRUE(ParseJson(json.out, doc, error)) << error << "\n" << json.out;
-  EXPECT_EQ(doc["text"].string, "B.TXT");
-  EXPECT_FALSE(doc["matches"].boolean);
-  EXPECT_EQ(doc["errors"].number, 6);
+  EXPECT_EQ(JsonBytes(doc.at("text")), "B.TXT");
+  EXPECT_EQ(doc.at("matches"), false);
+  EXPECT_EQ(doc.at("errors"), 6);
   std::string lines;
-  for (const JsonValue& f : doc["findings"].array) {
-    lines += "B.TXT:" + std::to_string(static_cast<int>(f["line"].number)) + ": " +
-             f["message"].string + "\n";
+  for (const nlohmann::json& f : doc.at("findings")) {
+    lines += "B.TXT:" + std::to_string(f.at("line").get<int>()) + ": " +
+             JsonBytes(f.at("message")) + "\n";
   }
   EXPECT_EQ(lines + "6 stale records" + kBuildAgain, text.out);
-  const JsonValue& first = doc["findings"].array.at(0);
-  EXPECT_EQ(first["list"].string, "menu");
-  EXPECT_EQ(first["record"]["name"].string, "ARRIVALS");
-  EXPECT_EQ(first["record"]["offset"].number, 67);
+  const nlohmann::json& first = doc.at("findings").at(0);
+  EXPECT_EQ(JsonBytes(first.at("list")), "menu");
+  EXPECT_EQ(JsonBytes(first.at("record").at("name")), "ARRIVALS");
+  EXPECT_EQ(first.at("record").at("offset"), 67);
 
   const BinaryRun same = CheckEdited(kBase, kBase, {"--json"});
   EXPECT_EQ(same.status, 0);
   ASSERT_TRUE(ParseJson(same.out, doc, error)) << error;
-  EXPECT_TRUE(doc["matches"].boolean);
-  EXPECT_TRUE(doc["findings"].array.empty());
+  EXPECT_EQ(doc.at("matches"), true);
+  EXPECT_TRUE(doc.at("findings").empty());
 }
 
 }  // namespace

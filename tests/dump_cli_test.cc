@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "support/dump_runs.h"
+#include "support/usage_errors.h"
 
 namespace orvcat::testing {
 namespace {
-
-constexpr char kTryHelp[] = "Try 'orvcat-dump --help' for more information.\n";
 
 TEST(DumpCli, HelpAndVersion) {
   TempDir dir;
@@ -31,26 +30,16 @@ TEST(DumpCli, HelpAndVersion) {
   EXPECT_EQ(RunDump(dir, {"--help", "a", "b", "c"}).status, 0);
 }
 
-struct UsageCase {
-  std::vector<std::string> args;
-  std::string error;
-};
-
 TEST(DumpCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
-  const UsageCase cases[] = {
-      {{}, "missing catalog operand"},
-      {{"--json"}, "missing catalog operand"},
-      {{"a.cat", "a.txt", "more"}, "extra operand 'more'"},
-      {{"--bogus", "a.cat"}, "unrecognized option '--bogus'"},
-      {{"-x", "a.cat"}, "invalid option -- 'x'"},
-  };
-  TempDir dir;
-  for (const UsageCase& c : cases) {
-    const BinaryRun run = RunDump(dir, c.args);
-    EXPECT_EQ(run.status, 2) << c.error;
-    EXPECT_EQ(run.err, "orvcat-dump: " + c.error + "\n" + kTryHelp);
-    EXPECT_EQ(run.out, "");
-  }
+  ExpectUsageErrors(ORVCAT_DUMP_BINARY, "orvcat-dump",
+                    {
+                        {{}, "missing catalog operand"},
+                        {{"--json"}, "missing catalog operand"},
+                        {{"a.cat", "a.txt", "more"}, "extra operand 'more'"},
+                        {{"--bogus", "a.cat"}, "unrecognized option '--bogus'"},
+                        {{"-x", "a.cat"}, "invalid option -- 'x'"},
+                        {{"--json=yes", "a.cat"}, "option '--json' doesn't allow an argument"},
+                    });
 }
 
 TEST(DumpCli, DoubleDashEndsTheOptions) {
@@ -88,8 +77,7 @@ TEST(DumpCli, OutputThatCannotBeWrittenGivesStatus2) {
   TempDir dir;
   BuildCatalog(dir, "W.TXT", "|T|a|\n");
   const std::string command = std::string("exec '") + ORVCAT_DUMP_BINARY + "' W.cat > /dev/full";
-  const char* args[] = {"-c", command.c_str(), nullptr};
-  const BinaryRun run = RunBinary("/bin/sh", dir.path(), "", args);
+  const BinaryRun run = RunCommand(dir, {"/bin/sh", "-c", command});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "orvcat-dump: write error: No space left on device\n");
 }

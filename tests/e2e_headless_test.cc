@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/marker_lines.h"
 #include "support/records.h"
 #include "support/run_binary.h"
 #include "support/worked_example.h"
@@ -26,15 +27,9 @@ std::string Repeat(const std::string& line, int times) {
   return text;
 }
 
-// n marker lines "|K|<prefix>NNN|" numbered from first, CR LF ended.
-std::string Numbered(char kind, const std::string& prefix, int n, int first = 1) {
-  std::string text;
-  for (int i = first; i < first + n; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%03d", prefix.c_str(), i);
-    text += std::string("|") + kind + "|" + name + "|\r\n";
-  }
-  return text;
+// n marker lines "|K|<prefix>NNN|" numbered from 1.
+std::string Numbered(char kind, const std::string& prefix, int n) {
+  return MarkerLines(kind, prefix, n, 1, 3);
 }
 
 const std::string& kWorkedText = kWorkedExampleText;
@@ -259,8 +254,8 @@ TEST(HeadlessFiles, UnreadableCatalogIsAskedAboutNotDestroyed) {
     }
     const std::string uid = "--reuid=" + std::to_string(nobody->pw_uid);
     const std::string gid = "--regid=" + std::to_string(nobody->pw_gid);
-    const char* const args[] = {uid.c_str(), gid.c_str(), "--clear-groups", ORVCAT_BINARY, nullptr};
-    run = RunBinary("/usr/bin/setpriv", dir.path(), "T.TXT\rn\r", args);
+    run = RunBinary("/usr/bin/setpriv", dir.path(), "T.TXT\rn\r",
+                    {uid, gid, "--clear-groups", ORVCAT_BINARY});
   }
   EXPECT_EQ(run.out, kQuestion + "\nProgram cancelled");
   EXPECT_EQ(run.status, 1);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/marker_lines.h"
 #include "support/records.h"
 #include "support/run_binary.h"
 
@@ -164,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixSignals,
 std::string ManyMenuItems() {
   std::string text;
   for (int group = 0; group < 6; ++group) {
-    text += "|T|group" + std::to_string(group) + "|\r\n";
-    for (int item = 0; item < 60; ++item) text += "|M|item" + std::to_string(item) + "|\r\n";
+    text += "|T|group" + std::to_string(group) + "|\r\n" + MarkerLines('M', "item", 60, 0, 1);
   }
   return text;
 }

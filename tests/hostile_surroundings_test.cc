@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/process_watch.h"
 #include "support/run_binary.h"
@@ -58,8 +59,8 @@ BinaryRun InNamespaceWithoutDevNull(const TempDir& dir, const std::string& scrip
   const std::string whole = "mount --bind '" + blocker +
                             "' /dev/null && mount -o remount,bind,ro /dev/null || exit 77\n" +
                             script;
-  const char* const args[] = {"--mount", "--propagation", "private", "/bin/sh",
-                              "-c",      whole.c_str(),   nullptr};
+  const std::vector<std::string> args = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                                        whole};
   if (access(unshare.c_str(), X_OK) != 0) return BinaryRun{77, "", "no " + unshare};
   BinaryRun run = RunBinary(unshare, dir.path(), "", args);
   // unshare itself fails, with status 1, where the namespace is refused.

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "support/json_value.h"
+#include "support/json_document.h"
 #include "support/lint_runs.h"
+#include "support/marker_lines.h"
+#include "support/usage_errors.h"
 
 namespace orvcat::testing {
 namespace {
-
-constexpr char kTryHelp[] = "Try 'orvcat-lint --help' for more information.\n";
 
 TEST(LintCli, HelpAndVersion) {
   TempDir dir;
@@ -29,29 +29,21 @@ TEST(LintCli, HelpAndVersion) {
   const BinaryRun version = RunLint(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("orvcat-lint (orvcat) ", 0), 0u) << version.out;
+  // An option may be shortened to any prefix that names it alone, as in other GNU tools.
+  EXPECT_EQ(RunLint(dir, {"--vers"}).out, version.out);
   // --help acts where it stands, before the texts are even looked at.
   EXPECT_EQ(RunLint(dir, {"absent", "--help"}).status, 0);
 }
 
-struct UsageCase {
-  std::vector<std::string> args;
-  std::string error;
-};
-
 TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
-  const UsageCase cases[] = {
-      {{}, "missing text operand"},
-      {{"--summary", "--json"}, "missing text operand"},
-      {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
-      {{"-x", "a.txt"}, "invalid option -- 'x'"},
-  };
-  TempDir dir;
-  for (const UsageCase& c : cases) {
-    const BinaryRun run = RunLint(dir, c.args);
-    EXPECT_EQ(run.status, 2) << c.error;
-    EXPECT_EQ(run.err, "orvcat-lint: " + c.error + "\n" + kTryHelp);
-    EXPECT_EQ(run.out, "");
-  }
+  ExpectUsageErrors(ORVCAT_LINT_BINARY, "orvcat-lint",
+                    {
+                        {{}, "missing text operand"},
+                        {{"--summary", "--json"}, "missing text operand"},
+                        {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
+                        {{"-x", "a.txt"}, "invalid option -- 'x'"},
+                        {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
+                    });
 }
 
 TEST(LintCli, DoubleDashEndsTheOptions) {
@@ -117,28 +109,27 @@ TEST(LintCli, JsonHoldsTheSameFindings) {
   const BinaryRun run = RunLint(dir, {"--json", "--summary", "A.TXT", "B.TXT", "C.TXT"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "");
-  JsonValue doc;
+  nlohmann::json doc;
   std::string error;
   ASSERT_TRUE(ParseJson(run.out, doc, error)) << error << "\n" << run.out;
   // Each finding as the text form prints it.
   std::string lines;
-  for (const JsonValue& f : doc["findings"].array) {
-    const auto line = static_cast<long long>(f["line"].number);
-    const std::string where = line == 0
-                                  ? ""
-                                  : ":" + std::to_string(line) + ":" +
-                                        std::to_string(static_cast<long long>(f["column"].number));
-    lines +=
-        f["text"].string + where + ": " + f["severity"].string + ": " + f["message"].string + "\n";
+  for (const nlohmann::json& f : doc.at("findings")) {
+    const auto line = f.at("line").get<long long>();
+    const std::string where = line == 0 ? ""
+                                        : ":" + std::to_string(line) + ":" +
+                                              std::to_string(f.at("column").get<long long>());
+    lines += JsonBytes(f.at("text")) + where + ": " + JsonBytes(f.at("severity")) + ": " +
+             JsonBytes(f.at("message")) + "\n";
   }
   EXPECT_EQ(lines, text.out);
-  EXPECT_EQ(doc["findings"].array[0]["kind"].string, "top-limit");
-  EXPECT_EQ(doc["findings"].array.back()["kind"].string, "cant-open");
-  EXPECT_EQ(doc["errors"].number, 3);    // the two breaks of A.TXT and C.TXT, which is absent
-  EXPECT_EQ(doc["warnings"].number, 2);  // A.TXT's last name runs to the line end
-  ASSERT_EQ(doc["summaries"].array.size(), 3u);
-  EXPECT_EQ(doc["summaries"].array[0]["t_plus_a"].number, 8);
-  EXPECT_FALSE(doc["summaries"].array[2]["read"].boolean);
+  EXPECT_EQ(doc.at("findings").front().at("kind"), "top-limit");
+  EXPECT_EQ(doc.at("findings").back().at("kind"), "cant-open");
+  EXPECT_EQ(doc.at("errors"), 3);    // the two breaks of A.TXT and C.TXT, which is absent
+  EXPECT_EQ(doc.at("warnings"), 2);  // A.TXT's last name runs to the line end
+  ASSERT_EQ(doc.at("summaries").size(), 3u);
+  EXPECT_EQ(doc.at("summaries").at(0).at("t_plus_a"), 8);
+  EXPECT_EQ(doc.at("summaries").at(2).at("read"), false);
   EXPECT_FALSE(RunLint(dir, {"--json", "B.TXT"}).out.find("summaries") != std::string::npos);
 }
 
@@ -159,8 +150,7 @@ TEST(LintCli, TextInAPipe) {
   TempDir dir;
   const std::string text = "|M|lost|\r\n|T|t|\r\n" + MarkerLines('M', "m", 90) +
                            MarkerLines('A', "a", 6) + "|m|x|\r\n\x1A|T|u|\r\n";
-  const char* const args[] = {"/dev/stdin", nullptr};
-  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), text, args);
+  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), text, {"/dev/stdin"});
   EXPECT_EQ(run.out,
             "/dev/stdin:92:1: error: orvcat stops here: Exceeded max. number (89) of items for "
             "one main menu. M item takes group \"T\" to 90, 1 past the limit of 89\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/lint_runs.h"
+#include "support/marker_lines.h"
 
 namespace orvcat::testing {
 namespace {

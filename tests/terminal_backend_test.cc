@@ -215,9 +215,7 @@ TEST_F(TerminalBackendTest, AScreenTooSmallShowsOneLineAndKeepsTheChangesForTheR
   screen_.Resize(20, 60);
   backend_->Redraw();
   Sync();
-  // One line, wrapped by the terminal where it is narrower.
-  EXPECT_EQ(screen_.Text(0, 0, 60), "orvcat needs at least 80 columns and 25 rows; now 60 columns");
-  EXPECT_EQ(screen_.Text(1, 0, 10), ", 20 rows.");
+  EXPECT_EQ(screen_.Text(0, 0, 60), "orvcat needs 80 columns, 25 rows; now 60 columns, 20 rows.  ");
   EXPECT_EQ(screen_.ColoursAt(0, 0), (CellColours{-1, -1}));
   // A change while too small draws nothing.
   const size_t before = OutputAfterSync();
@@ -231,6 +229,53 @@ TEST_F(TerminalBackendTest, AScreenTooSmallShowsOneLineAndKeepsTheChangesForTheR
   ExpectScreenShowsWindow();
   backend_->Restore();
 }
+
+struct SizeNoticeCase {
+  const char* name;
+  int rows;
+  int cols;
+  const char* line;
+};
+
+class SizeNoticeTest : public ::testing::TestWithParam<SizeNoticeCase> {};
+
+// However narrow the terminal, the notice stays on its one line: a wrapped second line would
+// scroll the first away on a terminal of few rows.
+TEST_P(SizeNoticeTest, FitsOneLineOfTheTerminal) {
+  const SizeNoticeCase& c = GetParam();
+  PtyScreen screen(25, 80);
+  TerminalBackend backend;
+  ASSERT_TRUE(backend.Open(screen.TerminalFd(), screen.TerminalFd()));
+  Window window{};
+  ClearWindow(window, kWindowRows, kWindowCols, kAttrCyan);
+  backend.Show(window);
+  screen.Resize(c.rows, c.cols);
+  backend.Redraw();
+  backend.Restore();
+  const std::string line = c.line;
+  ASSERT_TRUE(screen.WaitUntil([&] {
+    return screen.Cursor() == ScreenPos{1, 0};
+  })) << screen.Dump();
+  EXPECT_EQ(screen.Row(0), line + std::string(c.cols - line.size(), ' '));
+  EXPECT_EQ(screen.Row(1), std::string(c.cols, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, SizeNoticeTest,
+    ::testing::Values(
+        SizeNoticeCase{"Cols80", 24, 80,
+                       "orvcat needs at least 80 columns and 25 rows; now 80 columns, 24 rows."},
+        SizeNoticeCase{"Cols71", 25, 71,
+                       "orvcat needs at least 80 columns and 25 rows; now 71 columns, 25 rows."},
+        SizeNoticeCase{"Cols69", 25, 69,
+                       "orvcat needs 80 columns, 25 rows; now 69 columns, 25 rows."},
+        SizeNoticeCase{"Cols60", 20, 60,
+                       "orvcat needs 80 columns, 25 rows; now 60 columns, 20 rows."},
+        SizeNoticeCase{"Cols40", 20, 40, "orvcat needs 80x25; now 40x20."},
+        SizeNoticeCase{"Cols20Rows100", 100, 20, "80x25 needed: 20x100"},
+        // Narrower than the shortest wording: cut, never wrapped.
+        SizeNoticeCase{"Cols12", 10, 12, "80x25 needed"}),
+    [](const ::testing::TestParamInfo<SizeNoticeCase>& param) { return param.param.name; });
 
 TEST_F(TerminalBackendTest, RestoreOnAScreenTooSmallPutsTheCursorBelowItsLine) {
   backend_->Show(window_);

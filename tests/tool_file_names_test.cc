@@ -44,11 +44,8 @@ TEST_P(ToolFileNames, AreShownEscaped) {
   ASSERT_EQ(RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\r").status, 0);
   WriteFileBytes(dir.File(kHostile + ".TXT"), std::string("New first line.\r\n") + kText);
   WriteFileBytes(dir.File(kHostile + ".cat"), ReadFileBytes(dir.File("T.cat")));
-  std::vector<const char*> argv;
-  for (const std::string& a : c.args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
   const BinaryRun run =
-      RunBinary(c.lint ? ORVCAT_LINT_BINARY : ORVCAT_DUMP_BINARY, dir.path(), "", argv.data());
+      RunBinary(c.lint ? ORVCAT_LINT_BINARY : ORVCAT_DUMP_BINARY, dir.path(), "", c.args);
   const std::string& shown = c.onStderr ? run.err : run.out;
   EXPECT_TRUE(Inert(run.out)) << run.out;
   EXPECT_TRUE(Inert(run.err)) << run.err;

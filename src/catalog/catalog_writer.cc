@@ -89,6 +89,13 @@ void WriteCatalog(ItemLists& lists, Scrambler& scrambler, CatalogBuffer& out) {
   WriteTSection(lists, to);
 }
 
+EncodedCatalog CatalogWriter::Encode(ItemLists& lists) {
+  buffer_.length = 0;
+  buffer_.overflowed = false;
+  WriteCatalog(lists, scrambler_, buffer_);
+  return {buffer_.bytes, buffer_.length, !buffer_.overflowed};
+}
+
 int FormatOffset(int32_t offset, char* digits) {
   const std::to_chars_result result = std::to_chars(digits, digits + kDigitStorage - 1, offset);
   *result.ptr = '\0';

@@ -11,6 +11,7 @@
 #include "console/cp437.h"
 #include "console/fd_io.h"
 #include "console/key_reader.h"
+#include "console/size_notice.h"
 
 namespace orvcat {
 namespace {
@@ -237,20 +238,13 @@ void TerminalBackend::ComposeScreen() {
     ComposeFull();
     return;
   }
-  // The window would be cut and scrolled; one line in the terminal's own colours says why it
-  // is not shown, until a resize makes room again.
+  // The window would be cut and scrolled; one line in the terminal's own colours, as wide as
+  // the terminal at most, says why it is not shown, until a resize makes room again.
   static constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
-  static constexpr char kNeeds[] = "orvcat needs at least 80 columns and 25 rows; now ";
-  static constexpr char kColumns[] = " columns, ";
-  static constexpr char kRows[] = " rows.";
   outLen_ = 0;
   Emit(kClear, sizeof kClear - 1);
-  Emit(kNeeds, sizeof kNeeds - 1);
-  char number[12];
-  Emit(number, FormatNumber(cols, number));
-  Emit(kColumns, sizeof kColumns - 1);
-  Emit(number, FormatNumber(rows, number));
-  Emit(kRows, sizeof kRows - 1);
+  char notice[kSizeNoticeCapacity];
+  Emit(notice, ComposeSizeNotice(cols, rows, notice));
   penRow_ = -1;
   penAttr_ = -1;
 }

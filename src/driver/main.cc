@@ -1,5 +1,6 @@
 // orvcat: builds the catalog of a prepared help text.
 
+#include "catalog/catalog_writer.h"
 #include "console/console.h"
 #include "console/fd_io.h"
 #include "console/headless_backend.h"
@@ -15,6 +16,7 @@ constexpr int kStatusNoStandardDescriptors = 1;
 
 // Large and needed for the whole run; static storage starts zeroed as the run expects.
 orvcat::RunStorage storage;
+orvcat::CatalogWriter writer;
 orvcat::Console console;
 
 }  // namespace
@@ -33,7 +35,7 @@ int main() {
   if (backend == nullptr) backend = &headless;
   orvcat::OpenConsole(console, *backend);
   orvcat::PosixFiles files;
-  int status = orvcat::RunProgram(console, files, storage);
+  int status = orvcat::RunProgram(console, files, writer, storage);
   backend->Restore();
   return status;
 }

@@ -13,7 +13,8 @@ constexpr int kStatusStopped = 1;
 
 }  // namespace
 
-int RunProgram(Console& console, CatalogFiles& files, RunStorage& storage) {
+int RunProgram(Console& console, CatalogFiles& files, CatalogEncoder& encoder,
+               RunStorage& storage) {
   int display_error = SetUpScreen(console);
   if (display_error != 0) return display_error;
 
@@ -24,7 +25,7 @@ int RunProgram(Console& console, CatalogFiles& files, RunStorage& storage) {
   DeriveBaseName(typed_name, base_name);
 
   ConsoleOverwriteGuard guard(console, files);
-  RunOutcome outcome = RunCatalog(typed_name, base_name, files, guard, storage);
+  RunOutcome outcome = RunCatalog(typed_name, base_name, files, guard, encoder, storage);
   if (outcome.stop != RunStop::kCompleted) {
     PrintStopMessage(console, outcome, typed_name);
     return kStatusStopped;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "catalog/catalog_writer.h"
 #include "scan/item_limits.h"
 #include "scan/marker_name.h"
 #include "scan/read_rules.h"
@@ -116,8 +115,8 @@ RunStop ScanText(RunStorage& storage, CatalogFiles& files, RunOutcome& outcome) 
 }
 
 // Hands the finished catalog to its file in one append, so a failure can cut it back to empty.
-RunStop StoreCatalog(const CatalogBuffer& catalog, CatalogFiles& files) {
-  const bool written = !catalog.overflowed && files.AppendCatalog(catalog.bytes, catalog.length) &&
+RunStop StoreCatalog(const EncodedCatalog& catalog, CatalogFiles& files) {
+  const bool written = catalog.complete && files.AppendCatalog(catalog.bytes, catalog.length) &&
                        files.FinishCatalog();
   if (written) return RunStop::kCompleted;
   files.DiscardCatalog();
@@ -137,7 +136,7 @@ void FormCatalogName(const char* base_name, char catalog_name[kCatalogNameStorag
 }
 
 RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFiles& files,
-                      OverwriteGuard& guard, RunStorage& storage) {
+                      OverwriteGuard& guard, CatalogEncoder& encoder, RunStorage& storage) {
   RunOutcome outcome{};
   ItemLists& lists = storage.lists;
   ClearLists(lists);
@@ -168,11 +167,9 @@ RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFile
     files.CloseText();
     return outcome;
   }
-  storage.catalog.length = 0;
-  storage.catalog.overflowed = false;
-  WriteCatalog(lists, storage.scrambler, storage.catalog);
+  const EncodedCatalog catalog = encoder.Encode(lists);
   files.CloseText();
-  outcome.stop = StoreCatalog(storage.catalog, files);
+  outcome.stop = StoreCatalog(catalog, files);
   return outcome;
 }
 

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "catalog/catalog_buffer.h"
-#include "catalog/scrambler.h"
+#include "scan/catalog_encoder.h"
 #include "scan/catalog_files.h"
 #include "scan/item_lists.h"
 #include "scan/piece_scanner.h"
@@ -41,18 +40,16 @@ class OverwriteGuard {
 struct RunStorage {
   ItemLists lists;
   PieceScanner scanner;
-  Scrambler scrambler;
-  CatalogBuffer catalog;
 };
 
 // Forms base_name + ".cat" into catalog_name.
 void FormCatalogName(const char* base_name, char catalog_name[kCatalogNameStorage]);
 
 // Runs one catalog build of the text typed_name into base_name + ".cat": asks guard before an
-// existing catalog is replaced, scans the text, and writes the catalog whole or leaves it
-// empty; a text that another program changed while it was read is a failed read. Prints nothing and
-// never exits; the outcome says how it ended. storage must start zeroed.
+// existing catalog is replaced, scans the text, has encoder make the catalog and writes it
+// whole or leaves it empty; a text that another program changed while it was read is a failed read.
+// Prints nothing and never exits; the outcome says how it ended. storage must start zeroed.
 RunOutcome RunCatalog(const char* typed_name, const char* base_name, CatalogFiles& files,
-                      OverwriteGuard& guard, RunStorage& storage);
+                      OverwriteGuard& guard, CatalogEncoder& encoder, RunStorage& storage);
 
 }  // namespace orvcat

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_writer.h"
 #include "fuzz_check.h"
 #include "lint/lint_run.h"
 #include "scan/catalog_run.h"
@@ -64,11 +65,12 @@ lint::LintSummary LintBytes(const std::string& text, LintCapture& capture) {
 
 RunOutcome RunOver(const std::string& text) {
   static RunStorage storage;
+  static CatalogWriter writer;
   std::memset(&storage, 0, sizeof storage);
   testing::MemoryFiles files;
   files.files[kTextName] = text;
   YesGuard guard;
-  return RunCatalog(kTextName, "T", files, guard, storage);
+  return RunCatalog(kTextName, "T", files, guard, writer, storage);
 }
 
 // The reference reader's reads that begin with '|' and a kind letter.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "catalog/catalog_reader.h"
+#include "catalog/catalog_writer.h"
 #include "fuzz_check.h"
 #include "scan/catalog_run.h"
 #include "scan/chunk_classifier.h"
@@ -215,6 +216,7 @@ void CheckCatalogReadsBack(ItemLists& lists, const std::string& catalog) {
 
 void CheckRun(const Setup& s, const ReferenceResult& reads) {
   static RunStorage storage;
+  static CatalogWriter writer;
   std::memset(&storage, 0, sizeof storage);
   MemoryFiles files;
   files.files[kTextName] = s.text;
@@ -225,7 +227,7 @@ void CheckRun(const Setup& s, const ReferenceResult& reads) {
   YesGuard guard;
 
   files.longestRead = s.readSize;
-  const RunOutcome outcome = RunCatalog(kTextName, "T", files, guard, storage);
+  const RunOutcome outcome = RunCatalog(kTextName, "T", files, guard, writer, storage);
   Require(std::strcmp(outcome.catalogName, "T.cat") == 0, "the catalog is named T.cat");
   Require(!files.textOpen, "the text is closed after every run that opened it");
   const std::string& catalog = files.Catalog();

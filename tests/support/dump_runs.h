@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/json_value.h"
+#include "support/json_document.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -28,10 +28,7 @@ inline std::string BuildCatalog(const TempDir& dir, const std::string& name,
 
 // Runs orvcat-dump in dir with args.
 inline BinaryRun RunDump(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  argv.push_back(nullptr);
-  return RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", argv.data());
+  return RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", args);
 }
 
 // One record as both output forms show it: "LIST DEPTH KIND NAME OFFSET", the name in its
@@ -98,35 +95,34 @@ inline RecordLines RecordsOfTextView(const std::string& out) {
   return records;
 }
 
-inline std::string JsonOffset(const JsonValue& record) {
-  const JsonValue& offset = record["offset"];
-  return offset.type == JsonValue::Type::kNull ? "-"
-                                               : std::to_string(static_cast<long>(offset.number));
+inline std::string JsonOffset(const nlohmann::json& record) {
+  const nlohmann::json& offset = record.at("offset");
+  return offset.is_null() ? "-" : std::to_string(offset.get<long>());
 }
 
 inline void AddJsonRecord(RecordLines& records, const std::string& list, int depth,
-                          const JsonValue& r) {
-  records.push_back(
-      RecordLine(list, depth, r["kind"].string.at(0), r["name"].string, JsonOffset(r)));
+                          const nlohmann::json& r) {
+  records.push_back(RecordLine(list, depth, JsonBytes(r.at("kind")).at(0), JsonBytes(r.at("name")),
+                               JsonOffset(r)));
 }
 
 // The records of the JSON form; fails the test when it is not valid JSON.
 inline RecordLines RecordsOfJsonView(const std::string& out) {
-  JsonValue doc;
+  nlohmann::json doc;
   std::string error;
   if (!ParseJson(out, doc, error)) {
     ADD_FAILURE() << "not valid JSON: " << error << "\n" << out;
     return {};
   }
   RecordLines records;
-  for (const JsonValue& group : doc["menu"].array) {
+  for (const nlohmann::json& group : doc.at("menu")) {
     AddJsonRecord(records, "menu", 1, group);
-    if (!group.Has("items")) continue;
-    for (const JsonValue& item : group["items"].array) AddJsonRecord(records, "menu", 2, item);
+    if (!group.contains("items")) continue;
+    for (const nlohmann::json& item : group.at("items")) AddJsonRecord(records, "menu", 2, item);
   }
   for (const char* key : {"n_list", "csa_list", "t_list"}) {
     const std::string list = std::string(key).substr(0, std::string(key).find('_'));
-    for (const JsonValue& r : doc[key].array) AddJsonRecord(records, list, 1, r);
+    for (const nlohmann::json& r : doc.at(key)) AddJsonRecord(records, list, 1, r);
   }
   return records;
 }

@@ -190,6 +190,11 @@ bool PtyScreen::Start(const std::string& binary, const std::string& dir,
   std::vector<char*> env;
   for (std::string& e : env_strings) env.push_back(e.data());
   env.push_back(nullptr);
+  std::vector<std::string> arg_strings{binary};
+  arg_strings.insert(arg_strings.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : arg_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
@@ -203,7 +208,7 @@ bool PtyScreen::Start(const std::string& binary, const std::string& dir,
     if (options.closeStdout) close(STDOUT_FILENO);
     if (options.ignoreHangUp) signal(SIGHUP, SIG_IGN);
     if (options.jobControl) RunAsJob(binary.c_str(), options.wrapperShell, env.data());
-    execle(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr), env.data());
+    execve(binary.c_str(), argv.data(), env.data());
     _exit(127);
   }
   // Only the program holds the terminal side now, so its end reads as the end of output.

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orvcat::testing {
 
@@ -42,6 +43,8 @@ struct StartOptions {
   bool closeStdout = false;   // standard output closed, as `>&-` leaves it
   bool nonBlocking = false;   // the terminal left with O_NONBLOCK by another program
   bool ignoreHangUp = false;  // SIGHUP ignored, as under nohup
+  // The arguments after the program's name (not with jobControl).
+  std::vector<std::string> arguments = {};
 };
 
 // A pseudo-terminal of a given size whose output a terminal emulator (libvterm) reads, so the

@@ -35,7 +35,8 @@ TempDir::~TempDir() {
 namespace {
 
 StartedRun StartWithArgs(const std::string& program, const std::string& dir,
-                         const std::string& input, const RunSetup& setup, const char* const* args) {
+                         const std::string& input, const RunSetup& setup,
+                         const std::vector<std::string>& args) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -51,7 +52,7 @@ StartedRun StartWithArgs(const std::string& program, const std::string& dir,
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (setup.inChild) setup.inChild();
     std::vector<const char*> argv{program.c_str()};
-    for (const char* const* a = args; a != nullptr && *a != nullptr; ++a) argv.push_back(*a);
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     execv(program.c_str(), const_cast<char* const*>(argv.data()));
     _exit(127);
@@ -76,7 +77,7 @@ StartedRun StartWithArgs(const std::string& program, const std::string& dir,
 
 StartedRun StartBinary(const std::string& program, const std::string& dir, const std::string& input,
                        const RunSetup& setup) {
-  return StartWithArgs(program, dir, input, setup, nullptr);
+  return StartWithArgs(program, dir, input, setup, {});
 }
 
 BinaryRun FinishBinary(StartedRun& started) {
@@ -133,9 +134,14 @@ BinaryRun FinishBinary(StartedRun& started) {
 }
 
 BinaryRun RunBinary(const std::string& program, const std::string& dir, const std::string& input,
-                    const char* const* args) {
+                    const std::vector<std::string>& args) {
   StartedRun started = StartWithArgs(program, dir, input, RunSetup{}, args);
   return FinishBinary(started);
+}
+
+BinaryRun RunCommand(const TempDir& dir, const std::vector<std::string>& command) {
+  return RunBinary(command.at(0), dir.path(), "",
+                   std::vector<std::string>(command.begin() + 1, command.end()));
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace orvcat::testing {
 
@@ -31,7 +32,10 @@ struct BinaryRun {
 // Runs program with args in directory dir, feeding input on standard input (a pipe, so no
 // terminal), and waits for it.
 BinaryRun RunBinary(const std::string& program, const std::string& dir, const std::string& input,
-                    const char* const* args = nullptr);
+                    const std::vector<std::string>& args = {});
+
+// Runs command (a program's path, then its arguments) in dir with nothing on standard input.
+BinaryRun RunCommand(const TempDir& dir, const std::vector<std::string>& command);
 
 // What a run changes in the program's surroundings, beside what RunBinary does.
 struct RunSetup {

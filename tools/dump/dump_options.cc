@@ -1,52 +1,28 @@
 #include "dump/dump_options.h"
 
-#include <cstdio>
-#include <cstring>
+#include <iterator>
 
 namespace orvcat::dump {
 namespace {
 
-DumpOptions UsageError(DumpOptions options, const char* format, const char* what) {
-  options.action = DumpAction::kUsageError;
-  std::snprintf(options.error, sizeof options.error, format, what);
-  return options;
-}
+enum OptionId { kJsonOption };
+
+constexpr tools::LongOption kOptions[] = {{"json", kJsonOption}};
+constexpr int kMaxOperands = 2;  // CATALOG [TEXT]
 
 }  // namespace
 
 DumpOptions ParseDumpOptions(int argc, const char* const* argv) {
   DumpOptions options{};
-  options.action = DumpAction::kDump;
-  const char* operands[2] = {nullptr, nullptr};
-  int operandCount = 0;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    // A lone "-" is a file name, as in other tools, though it names no standard input here.
-    const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
-    if (!isOption) {
-      if (operandCount == 2) return UsageError(options, "extra operand '%s'", arg);
-      operands[operandCount++] = arg;
-    } else if (std::strcmp(arg, "--") == 0) {
-      optionsEnded = true;
-    } else if (std::strcmp(arg, "--help") == 0) {
-      options.action = DumpAction::kHelp;
-      return options;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      options.action = DumpAction::kVersion;
-      return options;
-    } else if (std::strcmp(arg, "--json") == 0) {
-      options.json = true;
-    } else if (arg[1] == '-') {
-      return UsageError(options, "unrecognized option '%s'", arg);
-    } else {
-      return UsageError(options, "invalid option -- '%.1s'", arg + 1);
-    }
+  options.command = tools::ReadToolCommand(argc, argv, kOptions, std::size(kOptions), kMaxOperands);
+  tools::ToolCommand& command = options.command;
+  if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
+    tools::SetUsageError(command, "missing catalog operand");
   }
-  if (operandCount == 0) return UsageError(options, "missing catalog operand%s", "");
-  options.catalogPath = operands[0];
-  options.textPath = operands[1];
-  options.action = options.textPath != nullptr ? DumpAction::kCheck : DumpAction::kDump;
+  options.json = (command.options & (1u << kJsonOption)) != 0;
+  const size_t count = command.operands.size();
+  options.catalogPath = count > 0 ? command.operands[0] : nullptr;
+  options.textPath = count > 1 ? command.operands[1] : nullptr;
   return options;
 }
 

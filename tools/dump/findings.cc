@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/name_escape.h"
 #include "dump/json_view.h"
-#include "dump/name_escape.h"
 #include "scan/duplicate_names.h"
 
 namespace orvcat::dump {
@@ -14,8 +14,8 @@ constexpr int kRecordPhraseStorage = 80;
 
 // "menu record M "SETUP"": how every message names a record.
 void NameRecord(const CheckFinding& f, char out[kRecordPhraseStorage]) {
-  char name[kEscapedNameStorage];
-  EscapeName(f.record->name, name);
+  char name[tools::kEscapedNameStorage];
+  tools::EscapeName(f.record->name, name);
   std::snprintf(out, kRecordPhraseStorage, "%s record %c \"%s\"", ListLabel(f.list), f.record->kind,
                 name);
 }
@@ -74,12 +74,12 @@ bool IsWarning(FindingCode code) {
 void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage]) {
   char record[kRecordPhraseStorage] = "";
   if (f.record != nullptr) NameRecord(f, record);
-  char marker[kEscapedNameStorage] = "";
-  if (f.marker != nullptr) EscapeName(f.marker->name, marker);
+  char marker[tools::kEscapedNameStorage] = "";
+  if (f.marker != nullptr) tools::EscapeName(f.marker->name, marker);
   const char markerKind = f.marker != nullptr ? f.marker->kind : '?';
   const int offset = f.record != nullptr ? static_cast<int>(f.record->offset) : 0;
-  char ownName[kEscapedNameStorage] = "";
-  if (f.record != nullptr) EscapeName(f.record->name, ownName);
+  char ownName[tools::kEscapedNameStorage] = "";
+  if (f.record != nullptr) tools::EscapeName(f.record->name, ownName);
   switch (f.code) {
     case FindingCode::kWrongOffset:
       std::snprintf(out, kCheckMessageStorage,
@@ -138,8 +138,8 @@ void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage])
       return;
     case FindingCode::kSaOutOfOrder:
       if (f.other != nullptr) {
-        char other[kEscapedNameStorage];
-        EscapeName(f.other->name, other);
+        char other[tools::kEscapedNameStorage];
+        tools::EscapeName(f.other->name, other);
         std::snprintf(out, kCheckMessageStorage,
                       "%s is out of order: its marker line is here, but the catalog holds it %s "
                       "%c \"%s\" of line %lld",
@@ -169,7 +169,7 @@ void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage])
 }
 
 void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& findings) {
-  const std::string shown = EscapeFileName(text_path);
+  const std::string shown = tools::EscapeFileName(text_path);
   char message[kCheckMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
     const CheckFinding& f = findings.items[i];
@@ -183,9 +183,9 @@ void WriteFindingsText(std::FILE* out, const char* text_path, const Findings& fi
 void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* text_path,
                        const Findings& findings) {
   std::fputs("{\n  \"catalog\": ", out);
-  WriteJsonString(out, catalog_path);
+  tools::WriteJsonString(out, catalog_path);
   std::fputs(",\n  \"text\": ", out);
-  WriteJsonString(out, text_path);
+  tools::WriteJsonString(out, text_path);
   std::fputs(",\n  \"findings\": [", out);
   char message[kCheckMessageStorage];
   for (int i = 0; i < findings.count; ++i) {
@@ -194,10 +194,10 @@ void WriteFindingsJson(std::FILE* out, const char* catalog_path, const char* tex
     std::fprintf(out,
                  "%s\n    {\"line\": %lld, \"severity\": \"%s\", \"message\": ", i == 0 ? "" : ",",
                  static_cast<long long>(f.line), IsWarning(f.code) ? "warning" : "error");
-    WriteJsonString(out, message);
+    tools::WriteJsonString(out, message);
     if (f.record != nullptr) {
       std::fputs(", \"list\": ", out);
-      WriteJsonString(out, ListJsonKey(f.list));
+      tools::WriteJsonString(out, ListJsonKey(f.list));
       std::fputs(", \"record\": ", out);
       WriteJsonRecord(out, f.list, *f.record);
     }

@@ -1,6 +1,6 @@
 #include "dump/json_view.h"
 
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 
 namespace orvcat::dump {
 namespace {
@@ -9,9 +9,9 @@ namespace {
 void WriteRecordFields(std::FILE* out, ListId list, const ItemRecord& record) {
   const char kind[2] = {record.kind, '\0'};
   std::fputs("{\"kind\": ", out);
-  WriteJsonString(out, kind);
+  tools::WriteJsonString(out, kind);
   std::fputs(", \"name\": ", out);
-  WriteJsonString(out, record.name);
+  tools::WriteJsonString(out, record.name);
   if (CarriesOffset(list, record)) {
     std::fprintf(out, ", \"offset\": %d", static_cast<int>(record.offset));
   } else {
@@ -61,7 +61,7 @@ void WriteJsonRecord(std::FILE* out, ListId list, const ItemRecord& record) {
 
 void WriteJsonView(std::FILE* out, const char* path, size_t size, const CatalogContents& contents) {
   std::fputs("{\n  \"catalog\": ", out);
-  WriteJsonString(out, path);
+  tools::WriteJsonString(out, path);
   std::fprintf(out, ",\n  \"size\": %zu,\n", size);
   WriteMenu(out, ViewList(contents, ListId::kMenu));
   WriteFlatList(out, ViewList(contents, ListId::kN), false);

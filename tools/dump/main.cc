@@ -3,14 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "common/tool_exit.h"
 #include "dump/catalog_check.h"
 #include "dump/catalog_file.h"
 #include "dump/dump_options.h"
 #include "dump/findings.h"
 #include "dump/json_view.h"
 #include "dump/line_locator.h"
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 #include "dump/text_markers.h"
 #include "dump/text_view.h"
 
@@ -20,7 +22,7 @@ using namespace orvcat::dump;
 
 constexpr int kStatusGood = 0;
 constexpr int kStatusStale = 1;
-constexpr int kStatusTrouble = 2;
+using orvcat::tools::kStatusTrouble;
 
 // Everything sized by the lists' capacities, in static storage, so memory stays flat
 // however large the text is.
@@ -30,7 +32,7 @@ TextMarkers markers;
 Findings findings;
 
 void Complain(const char* path, const char* message) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, EscapeFileName(path).c_str(), message);
+  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, orvcat::tools::EscapeFileName(path).c_str(), message);
 }
 
 bool Load(const char* path) {
@@ -80,24 +82,12 @@ int Check(const DumpOptions& options) {
 }
 
 int Run(const DumpOptions& options) {
-  switch (options.action) {
-    case DumpAction::kHelp:
-      std::fputs(UsageText(), stdout);
-      return kStatusGood;
-    case DumpAction::kVersion:
-      std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
-      return kStatusGood;
-    case DumpAction::kUsageError:
-      // The error may quote an argument, which is shown escaped as a file name is.
-      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
-                   orvcat::dump::EscapeFileName(options.error).c_str(), kProgramName);
-      return kStatusTrouble;
-    case DumpAction::kDump:
-    case DumpAction::kCheck:
-      break;
+  if (const std::optional<int> status =
+          orvcat::tools::AnswerCommand(kProgramName, options.command, UsageText())) {
+    return *status;
   }
   if (!Load(options.catalogPath)) return kStatusTrouble;
-  if (options.action == DumpAction::kCheck) return Check(options);
+  if (options.textPath != nullptr) return Check(options);
   if (options.json) {
     WriteJsonView(stdout, options.catalogPath, catalog.size, catalog.contents);
   } else {
@@ -109,11 +99,6 @@ int Run(const DumpOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status = Run(ParseDumpOptions(argc, argv));
-  // Output that could not be written (a full disk, a closed pipe) is trouble too.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgramName, std::strerror(errno));
-    status = kStatusTrouble;
-  }
-  return status;
+  const int status = Run(ParseDumpOptions(argc, argv));
+  return orvcat::tools::FinishOutput(kProgramName, status);
 }

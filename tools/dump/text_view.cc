@@ -1,7 +1,7 @@
 #include "dump/text_view.h"
 
+#include "common/name_escape.h"
 #include "dump/catalog_lists.h"
-#include "dump/name_escape.h"
 
 namespace orvcat::dump {
 namespace {
@@ -17,8 +17,8 @@ const char* Plural(int n) {
 }
 
 void WriteRecordLine(std::FILE* out, int indent, ListId list, const ItemRecord& record) {
-  char name[kEscapedNameStorage];
-  EscapeName(record.name, name);
+  char name[tools::kEscapedNameStorage];
+  tools::EscapeName(record.name, name);
   int width = std::fprintf(out, "%*s%c \"%s\"", indent, "", record.kind, name);
   // A long escaped name still gets one blank before its offset.
   std::fprintf(out, "%*s", width < kOffsetColumn ? kOffsetColumn - width : 1, "");
@@ -51,7 +51,7 @@ void WriteFlatList(std::FILE* out, const ListView& list) {
 }  // namespace
 
 void WriteTextView(std::FILE* out, const char* path, size_t size, const CatalogContents& contents) {
-  std::fprintf(out, "Catalog %s, %zu bytes\n\n", EscapeFileName(path).c_str(), size);
+  std::fprintf(out, "Catalog %s, %zu bytes\n\n", tools::EscapeFileName(path).c_str(), size);
   WriteMenu(out, ViewList(contents, ListId::kMenu));
   WriteFlatList(out, ViewList(contents, ListId::kN));
   WriteFlatList(out, ViewList(contents, ListId::kCsa));

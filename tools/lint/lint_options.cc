@@ -1,48 +1,26 @@
 #include "lint/lint_options.h"
 
-#include <cstdio>
-#include <cstring>
+#include <iterator>
 
 namespace orvcat::lint {
 namespace {
 
-LintOptions UsageError(LintOptions options, const char* format, const char* what) {
-  options.action = LintAction::kUsageError;
-  std::snprintf(options.error, sizeof options.error, format, what);
-  return options;
-}
+enum OptionId { kJsonOption, kSummaryOption };
+
+constexpr tools::LongOption kOptions[] = {{"json", kJsonOption}, {"summary", kSummaryOption}};
 
 }  // namespace
 
 LintOptions ParseLintOptions(int argc, const char* const* argv) {
   LintOptions options{};
-  options.action = LintAction::kLint;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    // A lone "-" is a file name, as in other tools, though it names no standard input here.
-    const bool isOption = !optionsEnded && arg[0] == '-' && arg[1] != '\0';
-    if (!isOption) {
-      options.texts.push_back(arg);
-    } else if (std::strcmp(arg, "--") == 0) {
-      optionsEnded = true;
-    } else if (std::strcmp(arg, "--help") == 0) {
-      options.action = LintAction::kHelp;
-      return options;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      options.action = LintAction::kVersion;
-      return options;
-    } else if (std::strcmp(arg, "--json") == 0) {
-      options.json = true;
-    } else if (std::strcmp(arg, "--summary") == 0) {
-      options.summary = true;
-    } else if (arg[1] == '-') {
-      return UsageError(options, "unrecognized option '%s'", arg);
-    } else {
-      return UsageError(options, "invalid option -- '%.1s'", arg + 1);
-    }
+  options.command =
+      tools::ReadToolCommand(argc, argv, kOptions, std::size(kOptions), tools::kAnyOperands);
+  tools::ToolCommand& command = options.command;
+  if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
+    tools::SetUsageError(command, "missing text operand");
   }
-  if (options.texts.empty()) return UsageError(options, "missing text operand%s", "");
+  options.json = (command.options & (1u << kJsonOption)) != 0;
+  options.summary = (command.options & (1u << kSummaryOption)) != 0;
   return options;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 
 namespace orvcat::lint {
 
@@ -28,7 +28,7 @@ void AppendNumber(char** at, int64_t value) {
 }  // namespace
 
 void TextOutput::StartText(const char* path) {
-  path_ = dump::EscapeFileName(path);
+  path_ = tools::EscapeFileName(path);
 }
 
 // Built by hand and written at once: a text may hold a finding on every line, and printf's
@@ -61,7 +61,7 @@ std::string LargestGroupName(const LintSummary& s) {
   if (s.largestGroup == 0) return "";
   switch (s.largestHead) {
     case GroupHead::kTItem:
-      return "\"" + dump::EscapeFileName(s.largestName) + "\" ";
+      return "\"" + tools::EscapeFileName(s.largestName) + "\" ";
     case GroupHead::kBeforeFirstT:
       return "(before the first T item) ";
     case GroupHead::kWithoutTItems:
@@ -73,7 +73,7 @@ std::string LargestGroupName(const LintSummary& s) {
 }  // namespace
 
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
-  const std::string shown = dump::EscapeFileName(path);
+  const std::string shown = tools::EscapeFileName(path);
   if (!s.readable) {
     std::fprintf(out, "%s: not read to its end\n", shown.c_str());
     return;
@@ -99,13 +99,13 @@ JsonOutput::JsonOutput(std::FILE* out) : out_(out) {
 
 void JsonOutput::Report(const Finding& f) {
   std::fputs(written_ == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out_);
-  dump::WriteJsonString(out_, path_);
+  tools::WriteJsonString(out_, path_);
   std::fprintf(out_,
                ", \"line\": %lld, \"column\": %lld, \"severity\": \"%s\", \"kind\": \"%s\", "
                "\"message\": ",
                static_cast<long long>(f.line), static_cast<long long>(f.column),
                SeverityName(f.severity), FindingKindName(f.kind));
-  dump::WriteJsonString(out_, f.message);
+  tools::WriteJsonString(out_, f.message);
   std::fputc('}', out_);
   ++written_;
 }
@@ -118,12 +118,12 @@ void JsonOutput::Finish(const char* const* paths, const LintSummary* summaries, 
     for (int i = 0; i < count; ++i) {
       const LintSummary& s = summaries[i];
       std::fputs(i == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out_);
-      dump::WriteJsonString(out_, paths[i]);
+      tools::WriteJsonString(out_, paths[i]);
       std::fprintf(out_, ", \"read\": %s, \"largest_group\": %lld, \"largest_group_t\": ",
                    s.readable ? "true" : "false", static_cast<long long>(s.largestGroup));
       // The T item's name, or null when no T item heads the group.
       if (s.largestGroup > 0 && s.largestHead == GroupHead::kTItem) {
-        dump::WriteJsonString(out_, s.largestName);
+        tools::WriteJsonString(out_, s.largestName);
       } else {
         std::fputs("null", out_);
       }

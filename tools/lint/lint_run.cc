@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 #include "lint/early_end.h"
 #include "lint/marker_shape.h"
 #include "lint/quoted_name.h"

@@ -2,13 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
-#include "dump/name_escape.h"
+#include "common/tool_exit.h"
 #include "lint/lint_options.h"
 #include "lint/lint_output.h"
 #include "lint/lint_run.h"
@@ -19,7 +17,7 @@ using namespace orvcat::lint;
 
 constexpr int kStatusClean = 0;
 constexpr int kStatusWarnings = 1;
-constexpr int kStatusTrouble = 2;
+using orvcat::tools::kStatusTrouble;
 
 // Sized by the lists' capacities, in static storage, so memory stays flat however large the
 // text is.
@@ -34,7 +32,7 @@ int Lint(const LintOptions& options) {
   int errors = 0;
   int warnings = 0;
   bool unreadable = false;
-  for (const char* path : options.texts) {
+  for (const char* path : options.command.operands) {
     LintSink* sink = &text;
     text.StartText(path);
     if (json) {
@@ -47,32 +45,22 @@ int Lint(const LintOptions& options) {
     unreadable = unreadable || !summary.readable;
     summaries.push_back(summary);
   }
-  const int count = static_cast<int>(options.texts.size());
+  const int count = static_cast<int>(options.command.operands.size());
   if (json) {
-    json->Finish(options.texts.data(), summaries.data(), options.summary ? count : 0, errors,
-                 warnings);
+    json->Finish(options.command.operands.data(), summaries.data(), options.summary ? count : 0,
+                 errors, warnings);
   } else if (options.summary) {
-    for (int i = 0; i < count; ++i) WriteSummaryLine(stdout, options.texts[i], summaries[i]);
+    for (int i = 0; i < count; ++i)
+      WriteSummaryLine(stdout, options.command.operands[i], summaries[i]);
   }
   if (errors > 0 || unreadable) return kStatusTrouble;
   return warnings > 0 ? kStatusWarnings : kStatusClean;
 }
 
 int Run(const LintOptions& options) {
-  switch (options.action) {
-    case LintAction::kHelp:
-      std::fputs(UsageText(), stdout);
-      return kStatusClean;
-    case LintAction::kVersion:
-      std::printf("%s (orvcat) %s\n", kProgramName, ORVCAT_VERSION);
-      return kStatusClean;
-    case LintAction::kUsageError:
-      // The error may quote an argument, which is shown escaped as a file name is.
-      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName,
-                   orvcat::dump::EscapeFileName(options.error).c_str(), kProgramName);
-      return kStatusTrouble;
-    case LintAction::kLint:
-      break;
+  if (const std::optional<int> status =
+          orvcat::tools::AnswerCommand(kProgramName, options.command, UsageText())) {
+    return *status;
   }
   return Lint(options);
 }
@@ -84,11 +72,6 @@ int main(int argc, char** argv) {
   // A terminal keeps its line buffering, so that findings show as they come.
   static char outBuffer[1 << 16];
   if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-  int status = Run(ParseLintOptions(argc, argv));
-  // Output that could not be written (a full disk, a closed pipe) is trouble too.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: write error: %s\n", kProgramName, std::strerror(errno));
-    status = kStatusTrouble;
-  }
-  return status;
+  const int status = Run(ParseLintOptions(argc, argv));
+  return orvcat::tools::FinishOutput(kProgramName, status);
 }

@@ -5,7 +5,7 @@
 
 #include "scan/item_record.h"
 
-namespace orvcat::dump {
+namespace orvcat::tools {
 
 // Room for an escaped name: every byte as \xNN, and the NUL.
 inline constexpr int kEscapedNameStorage = 4 * kNameMax + 1;
@@ -15,8 +15,9 @@ inline constexpr int kEscapedNameStorage = 4 * kNameMax + 1;
 // for every other byte below 0x20 and from 0x7F up. Returns the length written.
 int EscapeName(const char* name, char out[kEscapedNameStorage]);
 
-// bytes (NUL-terminated, of any length, a file name) escaped as EscapeName escapes a name, for
-// human-readable output: no byte of it can command a terminal or start a new line there.
+// bytes (NUL-terminated, of any length, a file name) escaped as EscapeName escapes a name, but
+// for well-formed UTF-8 of printable code points, which stays as it is: for human-readable
+// output, where no byte of it can command a terminal or start a new line.
 std::string EscapeFileName(const char* bytes);
 
 // Writes bytes (NUL-terminated) as a quoted JSON string whose code points are the bytes:
@@ -24,4 +25,4 @@ std::string EscapeFileName(const char* bytes);
 // output is plain ASCII and therefore valid UTF-8.
 void WriteJsonString(std::FILE* out, const char* bytes);
 
-}  // namespace orvcat::dump
+}  // namespace orvcat::tools

@@ -1,6 +1,8 @@
-#include "dump/name_escape.h"
+#include "common/name_escape.h"
 
-namespace orvcat::dump {
+#include <cstdint>
+
+namespace orvcat::tools {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -45,6 +47,35 @@ int EscapeByte(unsigned char b, char* out) {
   return 4;
 }
 
+// The length of the UTF-8 sequence at p when it is well formed and encodes a printable code
+// point (U+00A0 up, no surrogate), else 0. The C1 controls U+0080 to U+009F are left out:
+// some terminals obey them as they obey ESC sequences.
+int PrintableUtf8Length(const unsigned char* p) {
+  int length = 0;
+  uint32_t code = 0;
+  if (p[0] >= 0xC2 && p[0] <= 0xDF) {
+    length = 2;
+    code = p[0] & 0x1Fu;
+  } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
+    length = 3;
+    code = p[0] & 0x0Fu;
+  } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
+    length = 4;
+    code = p[0] & 0x07u;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    // A NUL ends the name, and is no continuation byte.
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    code = code << 6 | (p[i] & 0x3Fu);
+  }
+  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code < 0xA0 || code > 0x10FFFF) return 0;
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  return length;
+}
+
 }  // namespace
 
 int EscapeName(const char* name, char out[kEscapedNameStorage]) {
@@ -60,8 +91,16 @@ int EscapeName(const char* name, char out[kEscapedNameStorage]) {
 std::string EscapeFileName(const char* bytes) {
   std::string out;
   char escaped[4];
-  for (const char* p = bytes; *p != '\0'; ++p) {
-    out.append(escaped, static_cast<size_t>(EscapeByte(static_cast<unsigned char>(*p), escaped)));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  while (*p != '\0') {
+    // A file name in UTF-8 stays as it is, so that an editor can open the file it names.
+    if (const int n = PrintableUtf8Length(p); n > 0) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+      p += n;
+      continue;
+    }
+    out.append(escaped, static_cast<size_t>(EscapeByte(*p, escaped)));
+    ++p;
   }
   return out;
 }
@@ -84,4 +123,4 @@ void WriteJsonString(std::FILE* out, const char* bytes) {
   std::fputc('"', out);
 }
 
-}  // namespace orvcat::dump
+}  // namespace orvcat::tools

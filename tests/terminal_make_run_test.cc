@@ -1,0 +1,76 @@
+// The last step of `make run` (tools/run_example.sh) on a pseudo-terminal: a terminal too
+// small for the window is said in one line before orvcat starts, and the example runs on a
+// fresh copy of itself.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/pty_screen.h"
+#include "support/run_binary.h"
+
+namespace orvcat::testing {
+namespace {
+
+const std::string kScript = std::string(ORVCAT_SOURCE_DIR) + "/tools/run_example.sh";
+const std::string kExamples = std::string(ORVCAT_SOURCE_DIR) + "/examples";
+
+StartOptions RunExample(const std::string& work) {
+  return {.arguments = {ORVCAT_BINARY, kExamples, work}};
+}
+
+struct SmallTerminal {
+  const char* name;
+  int rows;
+  int cols;
+  const char* line;
+};
+
+class MakeRunOnASmallTerminal : public ::testing::TestWithParam<SmallTerminal> {};
+
+TEST_P(MakeRunOnASmallTerminal, SaysTheSizeAndHowToGrowItAndFails) {
+  const SmallTerminal& c = GetParam();
+  TempDir dir;
+  PtyScreen screen(c.rows, c.cols);
+  ASSERT_TRUE(screen.Start(kScript, dir.path(), RunExample(dir.File("example"))));
+  EXPECT_EQ(screen.WaitForExit(), 1);
+  const std::string line = c.line;
+  EXPECT_EQ(screen.Row(0), line + std::string(c.cols - line.size(), ' '));
+  EXPECT_EQ(screen.Row(1), std::string(c.cols, ' '));
+  // orvcat never started: nothing was copied or built.
+  EXPECT_FALSE(std::filesystem::exists(dir.File("example")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MakeRunOnASmallTerminal,
+    ::testing::Values(
+        SmallTerminal{"Rows24", 24, 80,
+                      "orvcat needs 80x25, this terminal is 80x24: resize -s 25 80 or make it "
+                      "larger"},
+        SmallTerminal{"Cols79Rows40", 40, 79,
+                      "orvcat needs 80x25, this terminal is 79x40: resize -s 40 80 or make it "
+                      "larger"}),
+    [](const ::testing::TestParamInfo<SmallTerminal>& param) { return param.param.name; });
+
+TEST(MakeRun, RunsOnAFreshCopyOfTheExampleOnATerminalOfTheWindowsSize) {
+  TempDir dir;
+  const std::string work = dir.File("example");
+  // A catalog of an earlier run is gone, so no overwrite question comes.
+  std::filesystem::create_directory(work);
+  WriteFileBytes(work + "/HELP.cat", "old");
+  PtyScreen screen(25, 80);
+  ASSERT_TRUE(screen.Start(kScript, dir.path(), RunExample(work)));
+  ASSERT_TRUE(screen.WaitForTextAt(2, 10, "ENTER TEXT FILE DOS NAME")) << screen.Dump();
+  ASSERT_TRUE(screen.WaitUntil([&] {
+    return screen.Cursor() == ScreenPos{2, 38};
+  })) << screen.Dump();
+  screen.Type("HELP.TXT\r");
+  ASSERT_TRUE(screen.WaitForTextAt(15, 10, "Processing Completed.")) << screen.Dump();
+  EXPECT_EQ(screen.WaitForExit(), 0);
+  EXPECT_EQ(ReadFileBytes(work + "/HELP.TXT"), ReadFileBytes(kExamples + "/HELP.TXT"));
+  EXPECT_EQ(std::filesystem::file_size(work + "/HELP.cat"), 307u);
+}
+
+}  // namespace
+}  // namespace orvcat::testing
