@@ -13,7 +13,8 @@
 namespace orvcat::tools {
 namespace {
 
-constexpr LongOption kOptions[] = {{"help", 1}, {"json", 2}, {"jump", 3}};
+constexpr LongOption kOptions[] = {
+    {"help", 1}, {"json", 2}, {"jump", 3}, {"warn", 4, true, 'W'}, {"x-only", 5, false, 'x'}};
 
 // Each argument as "option N", "operand X" or "error: ...", up to the end or the first error.
 std::vector<std::string> Read(std::vector<const char*> args) {
@@ -26,8 +27,12 @@ std::vector<std::string> Read(std::vector<const char*> args) {
       read.push_back(std::string("error: ") + line.error());
       break;
     }
-    read.push_back(arg.kind == ArgumentKind::kOption ? "option " + std::to_string(arg.option)
-                                                     : std::string("operand ") + arg.operand);
+    if (arg.kind == ArgumentKind::kOperand) {
+      read.push_back(std::string("operand ") + arg.operand);
+    } else {
+      read.push_back("option " + std::to_string(arg.option) +
+                     (arg.operand != nullptr ? std::string(" ") + arg.operand : ""));
+    }
   }
   return read;
 }
@@ -48,6 +53,10 @@ TEST(CommandLine, ReadsOptionsAndOperandsInTheOrderGiven) {
       {{"a", "--", "--help", "--", "-x"},
        {"operand a", "operand --help", "operand --", "operand -x"}},
       {{"--"}, {}},
+      // An option's argument, in each of its forms; a short name alone, or among others.
+      {{"-W", "no-a", "-Wb", "--warn=c", "--warn", "d", "--wa=", "-xWe"},
+       {"option 4 no-a", "option 4 b", "option 4 c", "option 4 d", "option 4 ", "option 5",
+        "option 4 e"}},
   };
   for (const LineCase& c : cases) EXPECT_EQ(Read(c.args), c.read);
 }
@@ -56,8 +65,10 @@ TEST(CommandLine, WrongArgumentsInGetoptsWords) {
   const LineCase cases[] = {
       {{"a", "--bogus", "b"}, {"operand a", "error: unrecognized option '--bogus'"}},
       {{"--bogus=1"}, {"error: unrecognized option '--bogus=1'"}},
-      {{"-x"}, {"error: invalid option -- 'x'"}},
+      {{"-y"}, {"error: invalid option -- 'y'"}},
       {{"-hx"}, {"error: invalid option -- 'h'"}},
+      {{"a", "-W"}, {"operand a", "error: option requires an argument -- 'W'"}},
+      {{"--warn"}, {"error: option '--warn' requires an argument"}},
       {{"--json=yes"}, {"error: option '--json' doesn't allow an argument"}},
       {{"--j", "a"}, {"error: option '--j' is ambiguous"}},
   };

@@ -36,14 +36,53 @@ TEST(LintCli, HelpAndVersion) {
 }
 
 TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
-  ExpectUsageErrors(ORVCAT_LINT_BINARY, "orvcat-lint",
-                    {
-                        {{}, "missing text operand"},
-                        {{"--summary", "--json"}, "missing text operand"},
-                        {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
-                        {{"-x", "a.txt"}, "invalid option -- 'x'"},
-                        {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
-                    });
+  ExpectUsageErrors(
+      ORVCAT_LINT_BINARY, "orvcat-lint",
+      {
+          {{}, "missing text operand"},
+          {{"--summary", "--json"}, "missing text operand"},
+          {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
+          {{"-x", "a.txt"}, "invalid option -- 'x'"},
+          {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
+          {{"a.txt", "-W"}, "option requires an argument -- 'W'"},
+          {{"-W", "no-top-limit", "a.txt"},
+           "no warning kind 'no-top-limit'; orvcat-lint --help lists them"},
+          {{"--no-warn=bogus", "a.txt"}, "no warning kind 'bogus'; orvcat-lint --help lists them"},
+      });
+}
+
+// -W no-KIND and --no-warn=KIND leave out one kind of warning, with its notes, and the status
+// counts only the warnings shown; -W KIND takes it back, the last word for a kind holding.
+TEST(LintCli, WarningKindsTurnedOff) {
+  TempDir dir;
+  WriteFileBytes(dir.File("W.TXT"), "|T|t|\r\n|Total | 12 |\r\n|M|a|\r\n|M|a|\r\n");
+  const std::string tableRow =
+      "W.TXT:2:1: warning: the third character is 'o', not '|': orvcat files this line as T item "
+      "\"TAL \", whose name begins at the fourth character ('t'); a table row that must not "
+      "become an item begins with a blank or another character, as '| Number |'\n";
+  const std::string twice =
+      "W.TXT:4:1: warning: M item \"A\" has the same name as the M item of line 3 in the same "
+      "group; a reader cannot tell them apart\n"
+      "W.TXT:3:1: note: the first M item \"A\"\n";
+  EXPECT_EQ(RunLint(dir, {"W.TXT"}).out, tableRow + twice);
+  EXPECT_EQ(RunLint(dir, {"-W", "no-duplicate-name", "W.TXT"}).out, tableRow);
+  EXPECT_EQ(RunLint(dir, {"-Wno-kind-without-bar", "W.TXT"}).out, twice);
+  const BinaryRun none =
+      RunLint(dir, {"--no-warn=duplicate-name", "--no-warn", "kind-without-bar", "W.TXT"});
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(RunLint(dir, {"-Wno-duplicate-name", "W.TXT", "-Wduplicate-name"}).out,
+            tableRow + twice);
+}
+
+// "-" is standard input, and its findings name it so.
+TEST(LintCli, DashReadsStandardInput) {
+  TempDir dir;
+  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), "|T|t|\r\n||M|lost|\r\n", {"-"});
+  EXPECT_EQ(run.out,
+            "-:2:1: warning: '||M|' begins with two bars, so orvcat passes over this line and the "
+            "item is lost; a marker line begins with one\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST(LintCli, DoubleDashEndsTheOptions) {
@@ -131,6 +170,15 @@ TEST(LintCli, JsonHoldsTheSameFindings) {
   EXPECT_EQ(doc.at("summaries").at(0).at("t_plus_a"), 8);
   EXPECT_EQ(doc.at("summaries").at(2).at("read"), false);
   EXPECT_FALSE(RunLint(dir, {"--json", "B.TXT"}).out.find("summaries") != std::string::npos);
+  // The record a finding is about, its name escaped as orvcat-dump's JSON escapes it; none
+  // for a line that files nothing.
+  const nlohmann::json& cut = doc.at("findings").at(8);
+  EXPECT_EQ(cut.at("kind"), "unclosed-name");
+  EXPECT_EQ(cut.at("record_kind"), "T");
+  EXPECT_EQ(JsonBytes(cut.at("record_name")), "\xC4\"\n");
+  EXPECT_NE(run.out.find("\"record_name\": \"\\u00c4\\\"\\n\""), std::string::npos) << run.out;
+  EXPECT_TRUE(doc.at("findings").back().at("record_kind").is_null());
+  EXPECT_EQ(doc.at("summaries").at(1).at("largest_group_t"), nullptr);
 }
 
 TEST(LintCli, TextsThatCannotBeReadAreErrorsWithTheSystemsReason) {

@@ -10,8 +10,8 @@ namespace {
 // character, so that "--json=x" is told apart from an unknown "-j".
 constexpr int kFirstLongValue = 0x100;
 // A leading "-" has getopt hand out the operands in order, one at a time, whatever
-// POSIXLY_CORRECT says; no short options are known.
-constexpr char kShortOptions[] = "-";
+// POSIXLY_CORRECT says; the ':' after it has a missing argument reported as ':'.
+constexpr char kShortOptionsStart[] = "-:";
 constexpr int kOperandValue = 1;
 // The ids of the options every tool has, apart from those of its own table.
 constexpr int kHelpId = -1;
@@ -46,6 +46,7 @@ ToolCommand ReadToolCommand(int argc, const char* const* argv, const LongOption*
       return command;
     } else {
       command.options |= 1u << arg.option;
+      if (arg.operand != nullptr) command.values.push_back({arg.option, arg.operand});
     }
   }
   return command;
@@ -59,9 +60,16 @@ CommandLine::CommandLine(int argc, const char* const* argv, const LongOption* op
     : options_(options), count_(count < kLongOptionCapacity ? count : kLongOptionCapacity) {
   for (int i = 0; i < argc; ++i) argv_.push_back(const_cast<char*>(argv[i]));
   argv_.push_back(nullptr);
+  char* shorts = std::strcpy(shortOptions_, kShortOptionsStart) + sizeof kShortOptionsStart - 1;
   for (int i = 0; i < count_; ++i) {
-    longOptions_[i] = {options[i].name, no_argument, nullptr, kFirstLongValue + i};
+    const LongOption& o = options[i];
+    longOptions_[i] = {o.name, o.argument ? required_argument : no_argument, nullptr,
+                       kFirstLongValue + i};
+    if (o.shortName == '\0') continue;
+    *shorts++ = o.shortName;
+    if (o.argument) *shorts++ = ':';
   }
+  *shorts = '\0';
   longOptions_[count_] = {nullptr, 0, nullptr, 0};
   // 0, not 1: glibc then starts afresh, as a second reader in one process needs.
   optind = 0;
@@ -74,7 +82,7 @@ Argument CommandLine::Next() {
     if (optind >= argc) return {ArgumentKind::kEnd, 0, nullptr};
     return {ArgumentKind::kOperand, 0, argv_[optind++]};
   }
-  const int c = getopt_long(argc, argv_.data(), kShortOptions, longOptions_, nullptr);
+  const int c = getopt_long(argc, argv_.data(), shortOptions_, longOptions_, nullptr);
   if (c == -1) {
     // The end, or "--": what follows it is all operands.
     optionsEnded_ = true;
@@ -82,8 +90,14 @@ Argument CommandLine::Next() {
   }
   if (c == kOperandValue) return {ArgumentKind::kOperand, 0, optarg};
   if (c >= kFirstLongValue && c < kFirstLongValue + count_) {
-    return {ArgumentKind::kOption, options_[c - kFirstLongValue].id, nullptr};
+    return {ArgumentKind::kOption, options_[c - kFirstLongValue].id, optarg};
   }
+  if (c != '?' && c != ':') {
+    for (int i = 0; i < count_; ++i) {
+      if (options_[i].shortName == c) return {ArgumentKind::kOption, options_[i].id, optarg};
+    }
+  }
+  if (c == ':') return MissingArgument(optopt);
   return Fail(optopt);
 }
 
@@ -98,6 +112,16 @@ Argument CommandLine::Fail(int short_option) {
     const char* arg = argv_[optind - 1];
     std::snprintf(error_, sizeof error_,
                   IsAmbiguous(arg) ? "option '%s' is ambiguous" : "unrecognized option '%s'", arg);
+  }
+  return {ArgumentKind::kError, 0, nullptr};
+}
+
+Argument CommandLine::MissingArgument(int short_option) {
+  if (short_option >= kFirstLongValue) {
+    std::snprintf(error_, sizeof error_, "option '--%s' requires an argument",
+                  options_[short_option - kFirstLongValue].name);
+  } else {
+    std::snprintf(error_, sizeof error_, "option requires an argument -- '%c'", short_option);
   }
   return {ArgumentKind::kError, 0, nullptr};
 }

@@ -9,11 +9,20 @@ namespace orvcat::tools {
 inline constexpr int kOptionErrorStorage = 256;
 inline constexpr int kLongOptionCapacity = 8;
 
-// A long option that takes no argument: its name without the "--", and the number that
-// reading it yields.
+// A long option: its name without the "--", and the number that reading it yields; with
+// argument, it takes one ("--name=VALUE" or "--name VALUE"); with a short name, "-C VALUE"
+// or "-CVALUE" (or "-C" alone without argument) is the same option.
 struct LongOption {
   const char* name;
   int id;
+  bool argument = false;
+  char shortName = '\0';
+};
+
+// The argument given with an option, in command-line order.
+struct OptionValue {
+  int id;
+  const char* value;
 };
 
 enum class ArgumentKind {
@@ -26,7 +35,7 @@ enum class ArgumentKind {
 struct Argument {
   ArgumentKind kind;
   int option;
-  const char* operand;
+  const char* operand;  // for kOption: its argument, or nullptr
 };
 
 enum class ToolAction {
@@ -43,6 +52,7 @@ inline constexpr int kAnyOperands = -1;
 struct ToolCommand {
   ToolAction action;
   unsigned options;                   // bit 1 << id for each option of the tool's table met
+  std::vector<OptionValue> values;    // the arguments of the options that take one, in order
   std::vector<const char*> operands;  // in order
   char error[kOptionErrorStorage];
 };
@@ -56,9 +66,10 @@ ToolCommand ReadToolCommand(int argc, const char* const* argv, const LongOption*
 // Makes command a usage error that says error.
 void SetUsageError(ToolCommand& command, const char* error);
 
-// Reads a command line in GNU style through getopt_long: long options without arguments,
-// each also by an unambiguous prefix; operands in the order given, "-" among them; everything
-// after "--" an operand. getopt keeps its state in globals, so one reader at a time.
+// Reads a command line in GNU style through getopt_long: long options, each also by an
+// unambiguous prefix, and their short names; operands in the order given, "-" among them;
+// everything after "--" an operand. getopt keeps its state in globals, so one reader at a
+// time.
 class CommandLine {
  public:
   // options: at most kLongOptionCapacity entries.
@@ -73,12 +84,15 @@ class CommandLine {
 
  private:
   Argument Fail(int short_option);
+  Argument MissingArgument(int short_option);
   bool IsAmbiguous(const char* arg) const;
 
   std::vector<char*> argv_;  // getopt may move the elements, never the caller's own
   const LongOption* options_;
   int count_;
   option longOptions_[kLongOptionCapacity + 1];
+  // "-:" and each short name, with ':' after one that takes an argument.
+  char shortOptions_[2 + 2 * kLongOptionCapacity + 1];
   bool optionsEnded_ = false;
   char error_[kOptionErrorStorage] = "";
 };

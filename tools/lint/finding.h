@@ -48,6 +48,10 @@ struct Finding {
   FindingKind kind;
   int length;  // of message, without its NUL
   char message[kMessageStorage];
+  // The record that the marker line at line and column files: its kind letter and stored
+  // name; recordKind is NUL for a finding about no record.
+  char recordKind;
+  char recordName[kNameStorage];
 };
 
 // A marker line that a catalog run files, in the terms of its record.

@@ -1,13 +1,35 @@
 #include "lint/lint_options.h"
 
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace orvcat::lint {
 namespace {
 
-enum OptionId { kJsonOption, kSummaryOption };
+enum OptionId { kJsonOption, kSummaryOption, kWarnOption, kNoWarnOption };
 
-constexpr tools::LongOption kOptions[] = {{"json", kJsonOption}, {"summary", kSummaryOption}};
+constexpr tools::LongOption kOptions[] = {{"json", kJsonOption},
+                                          {"summary", kSummaryOption},
+                                          {"warn", kWarnOption, true, 'W'},
+                                          {"no-warn", kNoWarnOption, true}};
+
+constexpr char kNoPrefix[] = "no-";
+
+// Turns the warning kind of one -W or --no-warn argument off, or on again ("-W KIND"), as
+// compilers do; the last one for a kind holds. False: no warning kind has that name.
+bool SetWarning(LintOptions& options, const tools::OptionValue& given) {
+  const char* name = given.value;
+  bool off = given.id == kNoWarnOption;
+  if (!off && std::strncmp(name, kNoPrefix, sizeof kNoPrefix - 1) == 0) {
+    name += sizeof kNoPrefix - 1;
+    off = true;
+  }
+  FindingKind kind{};
+  if (!WarningKindNamed(name, &kind)) return false;
+  options.off[static_cast<int>(kind)] = off;
+  return true;
+}
 
 }  // namespace
 
@@ -18,6 +40,16 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
   tools::ToolCommand& command = options.command;
   if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
     tools::SetUsageError(command, "missing text operand");
+  }
+  if (command.action == tools::ToolAction::kWork) {
+    for (const tools::OptionValue& given : command.values) {
+      if (SetWarning(options, given)) continue;
+      char error[tools::kOptionErrorStorage];
+      std::snprintf(error, sizeof error, "no warning kind '%s'; orvcat-lint --help lists them",
+                    given.value);
+      tools::SetUsageError(command, error);
+      break;
+    }
   }
   options.json = (command.options & (1u << kJsonOption)) != 0;
   options.summary = (command.options & (1u << kSummaryOption)) != 0;
@@ -34,10 +66,21 @@ const char* UsageText() {
          "TEXT:LINE:COLUMN: warning: ...  for what orvcat builds but likely not as meant,\n"
          "TEXT:LINE:COLUMN: note: ...     for the lines an error or warning refers to.\n"
          "\n"
-         "      --summary  after the findings, print the headroom of every limit per TEXT\n"
-         "      --json     print one JSON document instead of text\n"
-         "      --help     display this help and exit\n"
-         "      --version  output version information and exit\n"
+         "With TEXT -, reads standard input.\n"
+         "\n"
+         "      --summary         after the findings, print the headroom of every limit\n"
+         "                        per TEXT\n"
+         "      --json            print one JSON document instead of text\n"
+         "  -W no-KIND, --no-warn=KIND\n"
+         "                        leave out the warnings of KIND and their notes;\n"
+         "                        -W KIND takes them back; errors always show\n"
+         "      --help            display this help and exit\n"
+         "      --version         output version information and exit\n"
+         "\n"
+         "Warning KINDs: cut-name, unclosed-name, empty-name, blank-name, control-in-name,\n"
+         "kind-without-bar, extra-cells, doubled-bar, passed-over, lost-items,\n"
+         "long-marker-line, mid-line-marker, lone-cr, cr-line-ends, early-end,\n"
+         "duplicate-name, no-marker-lines.\n"
          "\n"
          "Exit status: 0 if nothing was found, 1 if there were warnings only, 2 if orvcat\n"
          "would stop on some TEXT, a TEXT cannot be read, or the command line is wrong.\n";

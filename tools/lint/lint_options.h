@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/command_line.h"
+#include "lint/warning_filter.h"
 
 namespace orvcat::lint {
 
@@ -10,10 +11,12 @@ struct LintOptions {
   tools::ToolCommand command;  // what to do, the TEXT operands in order, what was wrong
   bool json;
   bool summary;
+  bool off[kFindingKinds];  // the warning kinds -W no-KIND turned off, by FindingKind
 };
 
-// Reads the command line in GNU style: options anywhere before "--", then TEXT...
-// --help and --version act as soon as they are met; so does the first wrong argument.
+// Reads the command line in GNU style: options anywhere before "--", then TEXT... ("-" for
+// standard input). --help and --version act as soon as they are met; so does the first wrong
+// argument, a wrong warning kind among them.
 LintOptions ParseLintOptions(int argc, const char* const* argv);
 
 // The text of --help.

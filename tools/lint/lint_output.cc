@@ -106,6 +106,14 @@ void JsonOutput::Report(const Finding& f) {
                static_cast<long long>(f.line), static_cast<long long>(f.column),
                SeverityName(f.severity), FindingKindName(f.kind));
   tools::WriteJsonString(out_, f.message);
+  // The record the finding is about, in fields of their own, escaped as orvcat-dump's JSON
+  // escapes names; null for a finding about no record.
+  if (f.recordKind != '\0') {
+    std::fprintf(out_, ", \"record_kind\": \"%c\", \"record_name\": ", f.recordKind);
+    tools::WriteJsonString(out_, f.recordName);
+  } else {
+    std::fputs(", \"record_kind\": null, \"record_name\": null", out_);
+  }
   std::fputc('}', out_);
   ++written_;
 }

@@ -46,6 +46,10 @@ struct Lint {
   LintSummary summary;
   bool oneLine;  // lines end in CR alone, and orvcat reads the text as one line
   bool filed;    // a marker line was filed
+  // The marker line being filed, whose findings at its place name its record.
+  Place recordAt;
+  char recordKind;
+  const char* recordName;
 };
 
 // A finding at at, its message still to be written. Not zero-filled: the message is written
@@ -59,7 +63,15 @@ Finding FindingAt(Severity severity, FindingKind kind, Place at) {
   return finding;
 }
 
-void Tell(Lint& lint, const Finding& finding) {
+void Tell(Lint& lint, Finding& finding) {
+  const bool ofRecord = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
+                        finding.column == lint.recordAt.column;
+  finding.recordKind = ofRecord ? lint.recordKind : '\0';
+  if (ofRecord) {
+    std::memcpy(finding.recordName, lint.recordName, sizeof finding.recordName);
+  } else {
+    finding.recordName[0] = '\0';
+  }
   if (finding.severity == Severity::kError) ++lint.summary.errors;
   if (finding.severity == Severity::kWarning) ++lint.summary.warnings;
   lint.sink.Report(finding);
@@ -478,6 +490,9 @@ void FileMarker(Lint& lint, const TextRead& read) {
   ReadMarkerName(read.text, read.length, name);
   const Place at{read.line, read.column};
   lint.filed = true;
+  lint.recordAt = at;
+  lint.recordKind = kind;
+  lint.recordName = name;
   if (!lint.c.stopped) {
     FiledMarker filed{kind, {}, read.position, read.line, read.column};
     std::memcpy(filed.name, name, sizeof filed.name);
@@ -500,8 +515,9 @@ void FileMarker(Lint& lint, const TextRead& read) {
     KeepNames(lint, kind, name, at);
   }
   // M items that never reach the catalog have their one warning, which says so.
-  if (kind == 'M' && !lint.c.groupOpen && lint.c.strayLost) return;
-  CheckMarkerLine(lint, name, read, at);
+  if (kind != 'M' || lint.c.groupOpen || !lint.c.strayLost) CheckMarkerLine(lint, name, read, at);
+  // name is gone once the marker line is filed.
+  lint.recordKind = '\0';
 }
 
 bool IsLetter(char c) {
@@ -633,7 +649,7 @@ Lint StartLint(LintStorage& storage, LintSink& sink) {
   storage.nNames.count = 0;
   storage.cNames.count = 0;
   storage.topItems.count = 0;
-  return Lint{storage, sink, {}, {}, false, false};
+  return Lint{storage, sink, {}, {}, false, false, {0, 0}, '\0', nullptr};
 }
 
 // Reads source from its start and reports what its reads show. False: reading it failed

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,7 @@ int Lint(const LintOptions& options) {
   int errors = 0;
   int warnings = 0;
   bool unreadable = false;
+  WarningFilter filter(options.off);
   for (const char* path : options.command.operands) {
     LintSink* sink = &text;
     text.StartText(path);
@@ -39,9 +41,13 @@ int Lint(const LintOptions& options) {
       json->StartText(path);
       sink = &*json;
     }
-    const LintSummary summary = LintText(path, storage, *sink);
+    filter.Pass(sink);
+    // "-" is standard input, as in other tools; its findings name it "-".
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    const int warningsBefore = filter.warnings();
+    const LintSummary summary = LintText(standardInput ? "/dev/stdin" : path, storage, filter);
     errors += summary.errors;
-    warnings += summary.warnings;
+    warnings += filter.warnings() - warningsBefore;
     unreadable = unreadable || !summary.readable;
     summaries.push_back(summary);
   }
