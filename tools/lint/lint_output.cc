@@ -57,18 +57,27 @@ void TextOutput::Report(const Finding& f) {
 namespace {
 
 // How the largest group is named in a summary: "\"NAME\" ", or what stands for it.
-std::string LargestGroupName(const LintSummary& s) {
-  if (s.largestGroup == 0) return "";
-  switch (s.largestHead) {
-    case GroupHead::kTItem:
-      return "\"" + tools::EscapeFileName(s.largestName) + "\" ";
-    case GroupHead::kBeforeFirstT:
-      return "(before the first T item) ";
-    case GroupHead::kWithoutTItems:
-      return "(of a text without T items) ";
+struct LargestGroupName {
+  char text[tools::kEscapedNameStorage + 32];
+  explicit LargestGroupName(const LintSummary& s) {
+    text[0] = '\0';
+    if (s.largestGroup == 0) return;
+    switch (s.largestHead) {
+      case GroupHead::kTItem: {
+        char escaped[tools::kEscapedNameStorage];
+        tools::EscapeName(s.largestName, escaped);
+        std::snprintf(text, sizeof text, "\"%s\" ", escaped);
+        return;
+      }
+      case GroupHead::kBeforeFirstT:
+        std::snprintf(text, sizeof text, "(before the first T item) ");
+        return;
+      case GroupHead::kWithoutTItems:
+        std::snprintf(text, sizeof text, "(of a text without T items) ");
+        return;
+    }
   }
-  return "";
-}
+};
 
 }  // namespace
 
@@ -86,7 +95,7 @@ void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
   std::fprintf(out,
                "%s: largest group %s%lld/%d, N %lld/%d, T + A %lld/%d, A + C %lld/%d, main menu "
                "%lld/%d%s, C/S/A %lld/%d\n",
-               shown.c_str(), LargestGroupName(s).c_str(), static_cast<long long>(s.largestGroup),
+               shown.c_str(), LargestGroupName(s).text, static_cast<long long>(s.largestGroup),
                kGroupItemsMax, static_cast<long long>(s.nItems), kNItemsMax,
                static_cast<long long>(s.topItems), kTopItemsMax, static_cast<long long>(s.acItems),
                kAcItemsMax, static_cast<long long>(s.menuRecords), kMenuRecordsMax, untested,
