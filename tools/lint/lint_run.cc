@@ -382,7 +382,11 @@ void KeepLargestGroup(Lint& lint) {
   summary.largestHead = c.groupOpen   ? GroupHead::kTItem
                         : c.strayLost ? GroupHead::kBeforeFirstT
                                       : GroupHead::kWithoutTItems;
-  std::memcpy(summary.largestName, c.groupOpen ? c.head.name : "", sizeof summary.largestName);
+  if (c.groupOpen) {
+    std::memcpy(summary.largestName, c.head.name, sizeof summary.largestName);
+  } else {
+    summary.largestName[0] = '\0';
+  }
 }
 
 void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const ItemBreaks& broken) {
