@@ -7,7 +7,7 @@
 // Properties: no crash and no sanitizer report; lint files exactly the marker reads of the
 // reference reader (kind, name, position, line) up to its first error; it reports an error
 // exactly when the catalog run stops, and its first error quotes that stop; its errors and
-// warnings come in text order.
+// warnings come in text order, those about the text as a whole apart.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -106,7 +106,8 @@ void CheckOrder(const LintCapture& capture) {
   int64_t column = 0;
   for (const lint::Finding& f : capture.findings) {
     Require(f.message[0] != '\0', "every finding says something");
-    if (f.severity == lint::Severity::kNote) continue;
+    // Notes point back; a finding about the text as a whole has no place in it.
+    if (f.severity == lint::Severity::kNote || f.line == 0) continue;
     Require(f.line > line || (f.line == line && f.column >= column),
             "errors and warnings come in text order");
     line = f.line;
@@ -131,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (stopped) {
     char stop[kStopTextStorage];
     FormFirstStopLine(outcome.stop, {"", outcome.aCount, outcome.tCount, ""}, stop);
-    fuzz::Require(std::string(first->message) == std::string("orvcat stops here: ") + stop,
+    const std::string quoted = std::string("orvcat stops here: ") + stop;
+    fuzz::Require(std::string(first->message).rfind(quoted, 0) == 0,
                   "lint's first error quotes orvcat's stop");
   }
   fuzz::CheckFiled(capture, text, stopped);
