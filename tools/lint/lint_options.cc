@@ -48,6 +48,7 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
 
 const char* UsageText() {
   return "Usage: orvcat-lint [OPTION]... TEXT...\n"
+         "  or:  orvcat-lint --lsp\n"
          "Report every problem of a help text before orvcat builds its catalog.\n"
          "\n"
          "Reads each TEXT exactly as orvcat reads it and prints, in text order,\n"
@@ -58,6 +59,7 @@ const char* UsageText() {
          "\n"
          "      --summary  after the findings, print the headroom of every limit per TEXT\n"
          "      --json     print one JSON document instead of text\n"
+         "      --lsp      serve the Language Server Protocol on standard input and output\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"

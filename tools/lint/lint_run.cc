@@ -159,7 +159,7 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
   *t_line = 0;
   if (!CanReadAhead(reads)) return -1;
   TextReads& ahead = lint.s.ahead;
-  StartReads(ahead, lint.s.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
+  StartReads(ahead, *reads.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
   int64_t count = 0;
   TextRead read{};
   while (NextRead(ahead, &read) == ReadStep::kRead) {
@@ -522,7 +522,7 @@ void EndText(Lint& lint) {
   CloseGroup(lint, end);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
-  const TextTail tail = ReadTail(lint.s.ahead, lint.s.file, reads.subAt + 1);
+  const TextTail tail = ReadTail(lint.s.ahead, *reads.file, reads.subAt + 1);
   if (!tail.hasText && tail.markerLines == 0) return;
   Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, end,
       "a 0x1A byte ends the text here; orvcat reads nothing after it, and %lld marker line%s "
@@ -531,20 +531,10 @@ void EndText(Lint& lint) {
       tail.markerLines == 1 ? "s" : "");
 }
 
-}  // namespace
-
-LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
-  Lint lint{storage, sink, {}, {}};
-  storage.groupNames.count = 0;
-  storage.tNames.count = 0;
-  storage.nNames.count = 0;
-  storage.cNames.count = 0;
-  storage.topItems.count = 0;
-  if (!OpenReads(storage.reads, storage.file, path)) {
-    Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0}, "cannot open the text: %s",
-        std::strerror(errno));
-    return lint.summary;
-  }
+// Lints the text that storage's reads were started on, to its end. False after a failed read,
+// which is reported.
+bool LintReads(Lint& lint) {
+  LintStorage& storage = lint.s;
   TextRead read{};
   for (;;) {
     const ReadStep step = NextRead(storage.reads, &read);
@@ -553,8 +543,7 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
       const TextReads& reads = storage.reads;
       Say(lint, Severity::kError, FindingKind::kCantRead, {reads.line, ReadsColumn(reads)},
           "cannot read the text: %s", std::strerror(reads.error));
-      CloseReads(storage.file);
-      return lint.summary;
+      return false;
     }
     if (IsMarker(read)) {
       FileMarker(lint, read);
@@ -563,18 +552,56 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
     }
   }
   EndText(lint);
+  return true;
+}
+
+void ResetNames(LintStorage& storage) {
+  storage.groupNames.count = 0;
+  storage.tNames.count = 0;
+  storage.nNames.count = 0;
+  storage.cNames.count = 0;
+  storage.topItems.count = 0;
+}
+
+void SummarizeCounts(Lint& lint) {
   const Counts& c = lint.c;
+  lint.summary.nItems = c.limits.n;
+  lint.summary.topItems = c.limits.t + c.limits.a;
+  lint.summary.acItems = c.limits.ac;
+  lint.summary.menuRecords = c.menu;
+  lint.summary.csaItems = c.limits.csa;
+}
+
+}  // namespace
+
+LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
+  Lint lint{storage, sink, {}, {}};
+  ResetNames(storage);
+  if (!OpenReads(storage.reads, storage.file, path)) {
+    Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0}, "cannot open the text: %s",
+        std::strerror(errno));
+    return lint.summary;
+  }
+  if (!LintReads(lint)) {
+    CloseReads(storage.file);
+    return lint.summary;
+  }
   // orvcat fails a run over a text that changes while it reads it.
   lint.summary.readable = CloseReads(storage.file);
   if (!lint.summary.readable) {
     Say(lint, Severity::kError, FindingKind::kCantRead, {0, 0},
         "cannot read the text: another program changed it while it was read");
   }
-  lint.summary.nItems = c.limits.n;
-  lint.summary.topItems = c.limits.t + c.limits.a;
-  lint.summary.acItems = c.limits.ac;
-  lint.summary.menuRecords = c.menu;
-  lint.summary.csaItems = c.limits.csa;
+  SummarizeCounts(lint);
+  return lint.summary;
+}
+
+LintSummary LintSource(TextSource& text, LintStorage& storage, LintSink& sink) {
+  Lint lint{storage, sink, {}, {}};
+  ResetNames(storage);
+  StartReads(storage.reads, text, 0, 1, 0, true);
+  lint.summary.readable = LintReads(lint);
+  if (lint.summary.readable) SummarizeCounts(lint);
   return lint.summary;
 }
 

@@ -53,4 +53,8 @@ struct LintStorage {
 // limit it breaks and everything a catalog likely gets wrong. Prints nothing.
 LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink);
 
+// LintText over a text that is already open, such as an editor's buffer in memory. text must
+// stay unchanged while it is read.
+LintSummary LintSource(TextSource& text, LintStorage& storage, LintSink& sink);
+
 }  // namespace orvcat::lint

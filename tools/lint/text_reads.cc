@@ -218,7 +218,7 @@ bool CanReadAhead(const TextReads& reads) {
   return reads.file->Size() >= 0;
 }
 
-void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
+void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line, int64_t line_begin,
                 bool end_at_sub) {
   reads.file = &file;
   reads.endAtSub = end_at_sub;
@@ -270,7 +270,7 @@ int64_t ReadsColumn(const TextReads& reads) {
   return ReadsOffset(reads) - reads.lineBegin + 1;
 }
 
-TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset) {
+TextTail ReadTail(TextReads& reads, TextSource& file, int64_t offset) {
   TextTail tail{};
   // The byte after the 0x1A still stands on the 0x1A's line.
   bool atLineStart = false;

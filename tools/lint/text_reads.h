@@ -5,6 +5,7 @@
 
 #include "scan/file_text.h"
 #include "scan/text_mode_read.h"
+#include "scan/text_source.h"
 
 namespace orvcat::lint {
 
@@ -29,7 +30,7 @@ inline constexpr size_t kReadBufferBytes = 256 * 1024;
 // tab; all others cannot matter to a marker line and are passed over unseen. Large: meant for
 // static storage.
 struct TextReads {
-  FileText* file;
+  TextSource* file;
   bool endAtSub;  // a 0x1A byte ends the text, as in a catalog run
   char buffer[kReadBufferBytes];
   char piece[kPieceMax + 1];
@@ -58,8 +59,8 @@ bool CanReadAhead(const TextReads& reads);
 
 // Starts reads at offset, the beginning of a read in the text, which lies on line; the line
 // begins at line_begin.
-void StartReads(TextReads& reads, FileText& file, int64_t offset, int64_t line, int64_t line_begin,
-                bool end_at_sub);
+void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line,
+                int64_t line_begin, bool end_at_sub);
 
 // The next read that may matter. kEnd: the text ended; kReadError: the file failed (error).
 ReadStep NextRead(TextReads& reads, TextRead* read);
@@ -77,6 +78,6 @@ struct TextTail {
 
 // Looks through the raw bytes of file from offset to its end, with reads' buffer; file must be
 // a regular file, read at any offset.
-TextTail ReadTail(TextReads& reads, FileText& file, int64_t offset);
+TextTail ReadTail(TextReads& reads, TextSource& file, int64_t offset);
 
 }  // namespace orvcat::lint
