@@ -47,6 +47,11 @@ Document* DocumentStore::Find(std::string_view uri) {
   return at == documents_.end() ? nullptr : at->second.get();
 }
 
+const Document* DocumentStore::Find(std::string_view uri) const {
+  const auto at = documents_.find(uri);
+  return at == documents_.end() ? nullptr : at->second.get();
+}
+
 bool DocumentStore::Close(std::string_view uri) {
   const auto at = documents_.find(uri);
   if (at == documents_.end()) return false;

@@ -52,6 +52,7 @@ class DocumentStore {
   void Recheck(Document& document);
   // The open buffer uri, or null.
   Document* Find(std::string_view uri);
+  const Document* Find(std::string_view uri) const;
   // Forgets uri; false when it was not open.
   bool Close(std::string_view uri);
   // The catalog of an open buffer.

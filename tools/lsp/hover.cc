@@ -92,7 +92,10 @@ std::string CatalogPlace(const Hoverer& h, const FiledLine& line) {
 }
 
 std::string StopText(const LintFinding& stop) {
-  return "orvcat stops at line " + std::to_string(stop.line) + ": " + stop.message;
+  constexpr std::string_view kStopsHere = "orvcat stops here: ";
+  std::string_view message = stop.message;
+  if (message.substr(0, kStopsHere.size()) == kStopsHere) message.remove_prefix(kStopsHere.size());
+  return "orvcat stops at line " + std::to_string(stop.line) + " (" + std::string(message) + ")";
 }
 
 // Why a filed marker line has no record in the catalog.
