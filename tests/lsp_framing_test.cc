@@ -25,7 +25,8 @@ class ScriptedInput : public lsp::ByteInput {
     const size_t n = std::min(capacity, chunk_);
     if (at_ < bytes_.size()) return Give(bytes_, buffer, n);
     if (filler_ > 0) {
-      const auto k = static_cast<size_t>(std::min<int64_t>(filler_, static_cast<int64_t>(capacity)));
+      const auto k =
+          static_cast<size_t>(std::min<int64_t>(filler_, static_cast<int64_t>(capacity)));
       std::memset(buffer, 'x', k);
       filler_ -= static_cast<int64_t>(k);
       return static_cast<long>(k);
@@ -72,7 +73,8 @@ struct FramingCase {
 };
 
 const FramingCase kFramings[] = {
-    {"two messages back to back", "Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]",
+    {"two messages back to back",
+     "Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]",
      {"message {}", "message [1]", "end"}},
     {"header names in any case, other headers, LF line ends",
      "content-length:  4 \nContent-Type: application/vscode-jsonrpc; charset=utf-8\n\nnull",
@@ -81,15 +83,19 @@ const FramingCase kFramings[] = {
     {"no Content-Length, then a good message",
      "Content-Type: x\r\n\r\nContent-Length: 2\r\n\r\n{}",
      {"refused malformed message header: the header has no Content-Length", "message {}", "end"}},
-    {"a header line without a colon", "Content-Length 2\r\n\r\nContent-Length: 2\r\n\r\n{}",
+    {"a header line without a colon",
+     "Content-Length 2\r\n\r\nContent-Length: 2\r\n\r\n{}",
      {"refused malformed message header: a header line has no ':'", "message {}", "end"}},
-    {"a length that is no number", "Content-Length: -2\r\n\r\nContent-Length: 1\r\n\r\n1",
+    {"a length that is no number",
+     "Content-Length: -2\r\n\r\nContent-Length: 1\r\n\r\n1",
      {"refused malformed message header: the Content-Length is no number", "message 1", "end"}},
-    {"a header line too long", std::string(5000, 'h') + "\r\n\r\nContent-Length: 1\r\n\r\n2",
+    {"a header line too long",
+     std::string(5000, 'h') + "\r\n\r\nContent-Length: 1\r\n\r\n2",
      {"refused malformed message header: a header line is too long", "message 2", "end"}},
     {"the input ends inside a body", "Content-Length: 10\r\n\r\n{\"a\"", {"end"}},
     {"the input ends inside a header", "Content-Len", {"end"}},
-    {"a length past the bound of a number", "Content-Length: 99999999999999999999999\r\n\r\n{}",
+    {"a length past the bound of a number",
+     "Content-Length: 99999999999999999999999\r\n\r\n{}",
      {"end"}},
 };
 

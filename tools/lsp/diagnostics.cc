@@ -40,9 +40,10 @@ Range FindingRange(const DocumentStore& store, const Document& document,
   if (finding.line == 0) return {{0, 0}, {0, 0}};
   const int64_t start = OffsetOfPlace(document, finding.line, finding.column);
   ByteSpan span = ReadSpan(document.bytes, start);
+  // The range begins where orvcat-lint's column does; for a name it ends with the name.
   if (IsAboutName(finding.kind)) {
     const ByteSpan name = NameSpan(document.bytes, start);
-    if (name.end > name.begin) span = name;
+    if (name.end > name.begin) span.end = name.end;
   }
   return RangeOf(store, document, span);
 }

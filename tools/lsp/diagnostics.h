@@ -7,8 +7,9 @@ namespace orvcat::lsp {
 
 inline constexpr char kDiagnosticSource[] = "orvcat-lint";
 
-// The range a finding is about: the name for findings about a name, else the read of its
-// marker line; the buffer's start for a finding about the whole text.
+// The range a finding is about, from the place orvcat-lint reports: the read of the marker
+// line, up to the end of the name for findings about a name; the buffer's start for a
+// finding about the whole text.
 Range FindingRange(const DocumentStore& store, const Document& document,
                    const LintFinding& finding);
 
