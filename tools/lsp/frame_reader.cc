@@ -27,8 +27,9 @@ int64_t ParseLength(std::string_view digits, int64_t limit) {
   int64_t value = 0;
   for (const char c : digits) {
     if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
-    if (value > limit) value = limit + 1;
+    const int digit = c - '0';
+    // Once past limit the value stays limit + 1, so it never overflows.
+    if (value <= limit) value = value > (limit - digit) / 10 ? limit + 1 : value * 10 + digit;
   }
   return value;
 }
