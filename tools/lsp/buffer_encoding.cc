@@ -44,24 +44,6 @@ int Utf8Length(uint32_t cp) {
   return cp < 0x10000 ? 3 : 4;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The client's character for one byte of a single-byte buffer. An editor reads the ASCII
 // bytes as themselves (a line feed ends a line; it is no PC symbol there).
 uint32_t SingleByteCodePoint(unsigned char byte, BufferEncoding encoding) {
@@ -173,14 +155,20 @@ BufferChar CharAt(std::string_view bytes, size_t at, BufferEncoding buffer,
 
 void AppendShown(std::string& out, std::string_view bytes, BufferEncoding encoding) {
   for (size_t at = 0; at < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
     int length = 1;
-    const uint32_t cp = encoding == BufferEncoding::kUtf8
-                            ? DecodeUtf8(bytes, at, &length)
-                            : SingleByteCodePoint(static_cast<unsigned char>(bytes[at]), encoding);
-    if (cp != kNoCodePoint && IsShownAsIs(cp)) {
-      AppendUtf8(out, cp);
+    const uint32_t cp = encoding == BufferEncoding::kUtf8 ? DecodeUtf8(bytes, at, &length)
+                                                          : SingleByteCodePoint(byte, encoding);
+    if (cp == kNoCodePoint || !IsShownAsIs(cp)) {
+      AppendEscaped(out, byte);
+    } else if (encoding == BufferEncoding::kCp437 && byte >= 0x80) {
+      const Cp437Symbol& symbol = Cp437SymbolOf(byte);
+      out.append(symbol.bytes, symbol.length);
+    } else if (encoding == BufferEncoding::kLatin1 && byte >= 0x80) {
+      out += static_cast<char>(0xC0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3F));
     } else {
-      AppendEscaped(out, static_cast<unsigned char>(bytes[at]));
+      out.append(bytes.substr(at, static_cast<size_t>(length)));  // ASCII, or a UTF-8 sequence
     }
     at += static_cast<size_t>(length);
   }
