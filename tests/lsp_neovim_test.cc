@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -149,12 +148,22 @@ std::string DumpRecord(const Json& r) {
          (r["offset"].is_null() ? "-" : std::to_string(r["offset"].get<int64_t>()));
 }
 
+// The digits after "offset " in text, or "" without them.
+std::string OffsetIn(const std::string& text) {
+  const size_t at = text.find("offset ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + 7;
+  size_t end = from;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return text.substr(from, end - from);
+}
+
+// A symbol's detail is "T, offset 13", or the kind alone for S and A items.
 std::string SymbolRecord(const Json& s) {
-  static const std::regex kDetail("([A-Z])(, offset ([0-9]+))?");
-  std::smatch m;
   const std::string detail = s["detail"].get<std::string>();
-  if (!std::regex_match(detail, m, kDetail)) return "bad detail " + detail;
-  return m[1].str() + " " + s["name"].get<std::string>() + " " + (m[3].matched ? m[3].str() : "-");
+  const std::string offset = OffsetIn(detail);
+  return detail.substr(0, 1) + " " + s["name"].get<std::string>() + " " +
+         (offset.empty() ? "-" : offset);
 }
 
 TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
@@ -217,16 +226,15 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
   EXPECT_EQ(catalog.size(), 19u);
 
   const Json hover = Json::parse(ReadFileBytes(dir.File("hover.json")));
-  std::smatch offset;
   const std::string value = hover["value"].get<std::string>();
-  ASSERT_TRUE(std::regex_search(value, offset, std::regex("offset ([0-9]+)"))) << value;
+  ASSERT_FALSE(OffsetIn(value).empty()) << value;
   std::string dues;
   for (const Json& group : dump["menu"]) {
     for (const Json& item : group["items"]) {
       if (item["name"] == "DUES") dues = std::to_string(item["offset"].get<int64_t>());
     }
   }
-  EXPECT_EQ(offset[1].str(), dues) << value;
+  EXPECT_EQ(OffsetIn(value), dues) << value;
 }
 
 }  // namespace
