@@ -3,10 +3,12 @@
 // orvcat-dump say of the same bytes once saved.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -235,6 +237,50 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
     }
   }
   EXPECT_EQ(OffsetIn(value), dues) << value;
+}
+
+// The lua block of the README that follows the line that begins with heading.
+std::string ReadmeBlock(const std::string& heading) {
+  const std::string readme = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/README.md");
+  const size_t at = readme.find("\n" + heading);
+  if (at == std::string::npos) return "";
+  const size_t begin = readme.find("```lua\n", at);
+  const size_t end = readme.find("```\n", begin + 7);
+  if (begin == std::string::npos || end == std::string::npos) return "";
+  return readme.substr(begin + 7, end - begin - 7);
+}
+
+TEST(LspNeovim, StartsFromTheReadmesSetup) {
+  const std::string nvim = FindOnPath("nvim");
+  if (nvim.empty()) GTEST_SKIP() << "nvim is not installed (Debian package neovim)";
+  TempDir dir;
+  const std::string current = ReadmeBlock("Neovim 0.8 or later");
+  const std::string older = ReadmeBlock("Neovim 0.7");
+  ASSERT_FALSE(current.empty());
+  ASSERT_FALSE(older.empty());
+  WriteFileBytes(dir.File("current.lua"), current);
+  WriteFileBytes(dir.File("older.lua"), older);
+  // The setup for the Neovim at hand, then the buffer's diagnostics once they come.
+  WriteFileBytes(dir.File("init.lua"),
+                 "dofile(vim.lsp.start and 'current.lua' or 'older.lua')\n"
+                 "vim.api.nvim_create_autocmd('VimEnter', { callback = function()\n"
+                 "  vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 10)\n"
+                 "  local f = assert(io.open('shown', 'w'))\n"
+                 "  for _, d in ipairs(vim.diagnostic.get(0)) do\n"
+                 "    f:write(d.lnum .. ':' .. d.col .. ':' .. d.code .. '\\n')\n"
+                 "  end\n"
+                 "  f:close()\n"
+                 "  vim.cmd('qall!')\n"
+                 "end })\n");
+  ASSERT_EQ(mkdir(dir.File("help").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("help/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n");
+  const std::string tools = std::filesystem::path(ORVCAT_LINT_BINARY).parent_path().string();
+  setenv("PATH", (tools + ":" + std::getenv("PATH")).c_str(), 1);
+  const char* args[] = {"60",   nvim.c_str(), "--headless",    "-u",   "init.lua", "-i",
+                        "NONE", "-n",         "help/HELP.TXT", nullptr};
+  const BinaryRun client = RunBinary(FindOnPath("timeout"), dir.path(), "", args);
+  ASSERT_EQ(client.status, 0) << client.err << client.out;
+  EXPECT_EQ(ReadFileBytes(dir.File("shown")), "1:0:passed-over\n");
 }
 
 }  // namespace
