@@ -1,5 +1,6 @@
 #include "lsp/lsp_server.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
