@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,11 +39,6 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
-
-bool AsksForLanguageServer(int argc, const char* const* argv) {
-  if (argc < 2 || argc > 3 || std::strcmp(argv[1], "--lsp") != 0) return false;
-  return argc == 2 || std::strcmp(argv[2], "--stdio") == 0;
-}
 
 int ServeLanguage(int in, int out, const char* version) {
   // A client that goes away shows as a failed write, not as a signal that ends the server.
