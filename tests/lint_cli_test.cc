@@ -44,6 +44,8 @@ TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
       {{"--summary", "--json"}, "missing text operand"},
       {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
       {{"-x", "a.txt"}, "invalid option -- 'x'"},
+      {{"--lsp", "a.txt"}, "--lsp takes no TEXT and no other option"},
+      {{"--json", "--lsp"}, "--lsp takes no TEXT and no other option"},
   };
   TempDir dir;
   for (const UsageCase& c : cases) {

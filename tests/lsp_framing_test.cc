@@ -10,6 +10,7 @@
 
 #include "lsp/frame_reader.h"
 #include "support/case_name.h"
+#include "support/run_binary.h"
 
 namespace orvcat::testing {
 namespace {
@@ -133,6 +134,30 @@ TEST(LspFraming, TakesABodyOf64MiB) {
 
 TEST(LspFraming, FramesWhatItSends) {
   EXPECT_EQ(lsp::Frame("{\"id\":1}"), "Content-Length: 8\r\n\r\n{\"id\":1}");
+}
+
+// The program itself on its standard input and output: framed answers, and the exit status
+// the lifecycle gives.
+TEST(LspBinary, ServesOnStandardInputAndOutput) {
+  TempDir dir;
+  const char* args[] = {"--lsp", nullptr};
+  const std::string init =
+      lsp::Frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  const std::string shutdown = lsp::Frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
+  const std::string exit = lsp::Frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  const BinaryRun clean = RunBinary(ORVCAT_LINT_BINARY, dir.path(), init + shutdown + exit, args);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out.rfind("Content-Length: ", 0), 0u) << clean.out;
+  EXPECT_NE(clean.out.find(lsp::Frame(R"({"id":2,"jsonrpc":"2.0","result":null})")),
+            std::string::npos)
+      << clean.out;
+  // The input ends without a shutdown: the client went away.
+  EXPECT_EQ(RunBinary(ORVCAT_LINT_BINARY, dir.path(), init, args).status, 1);
+  // Nothing after exit is read.
+  const BinaryRun after = RunBinary(ORVCAT_LINT_BINARY, dir.path(),
+                                    init + shutdown + exit + "Content-Length: x\r\n\r\n", args);
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(after.out, clean.out);
 }
 
 }  // namespace

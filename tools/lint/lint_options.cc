@@ -36,6 +36,8 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
       options.json = true;
     } else if (std::strcmp(arg, "--summary") == 0) {
       options.summary = true;
+    } else if (std::strcmp(arg, "--lsp") == 0) {
+      return UsageError(options, "%s takes no TEXT and no other option", arg);
     } else if (arg[1] == '-') {
       return UsageError(options, "unrecognized option '%s'", arg);
     } else {
