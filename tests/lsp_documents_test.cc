@@ -9,6 +9,7 @@
 #include "lsp/hover.h"
 #include "lsp/text_positions.h"
 #include "support/case_name.h"
+#include "support/lint_runs.h"
 #include "support/lsp_session.h"
 #include "support/worked_example.h"
 
@@ -111,6 +112,69 @@ TEST_P(Edits, LandWhereTheClientPutThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lsp, Edits, ::testing::ValuesIn(kEdits), NameFrom<&EditCase::what>());
+
+// --- Diagnostics: orvcat-lint --json of the same bytes ---
+
+struct LintTextCase {
+  const char* what;
+  std::string text;
+  bool clean = false;  // orvcat-lint finds nothing
+};
+
+const LintTextCase kLintTexts[] = {
+    {"the worked example", kWorkedExampleText, true},
+    {"T + A broken, with its notes", MarkerLines('T', "t", 5) + MarkerLines('A', "a", 3)},
+    {"a group past 89", "|T|g|\r\n" + MarkerLines('M', "m", 91)},
+    {"N items past 99", "|T|g|\r\n" + MarkerLines('N', "n", 101)},
+    {"A + C past 19", "|T|g|\r\n" + MarkerLines('C', "c", 21)},
+    {"the main menu past 398", MarkerLines('T', "g", 1) + MarkerLines('M', "a", 89) +
+                                   MarkerLines('T', "h", 1) + MarkerLines('M', "b", 89) +
+                                   MarkerLines('T', "i", 1) + MarkerLines('M', "c", 89) +
+                                   MarkerLines('T', "j", 1) + MarkerLines('M', "d", 89) +
+                                   MarkerLines('T', "k", 1) + MarkerLines('M', "e", 50)},
+    {"names cut, unclosed, empty and twice",
+     "|T|a very long name indeed|\r\n|M|open\r\n|M\r\n|M|x|\r\n|M|x|\r\n|N|n|\r\n|N|n|\r\n"},
+    {"M items before the first T item", "|M|lost|\n|M|also|\n|T|t|\n"},
+    {"passed over", "|T|t|\n|m|x|\n\t|M|y|\n|X|\n|---|\n| a | b |\n"},
+    {"long lines", std::string(70, '=') + "|T|long marker line|" + std::string(30, '-') + "\n" +
+                       std::string(80, ' ') + "|M|inside|\n|T|" + std::string(90, 'n') + "\n"},
+    {"an early end", "|T|t|\r\n\x1A|T|u|\r\n|N|n|\r\n"},
+    {"a 0x1A at the end of a DOS text", "|T|t|\r\n\x1A", true},
+    {"no line end at the end", "|T|t|\n|m|last|"},
+};
+
+class LintTexts : public ::testing::TestWithParam<LintTextCase> {};
+
+// Each error and warning of --json, with the notes that follow it, against each diagnostic.
+TEST_P(LintTexts, DiagnosticsAreWhatLintSaysOfTheFile) {
+  const LintTextCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), c.text);
+  const Json lint = Json::parse(RunLint(dir, {"--json", "T.TXT"}).out);
+  Json expected = Json::array();
+  for (const Json& f : lint["findings"]) {
+    const Json start = {{"line", f["line"].get<int64_t>() - 1},
+                        {"character", f["column"].get<int64_t>() - 1}};
+    if (f["severity"] == "note") {
+      ASSERT_FALSE(expected.empty());
+      expected.back()["relatedInformation"].push_back(
+          {{"location", {{"range", {{"start", start}}}}}, {"message", f["message"]}});
+      continue;
+    }
+    expected.push_back({{"range", {{"start", start}}},
+                        {"severity", f["severity"] == "error" ? 1 : 2},
+                        {"code", f["kind"]},
+                        {"source", "orvcat-lint"},
+                        {"message", f["message"]}});
+  }
+  Buffer buffer(c.text, "latin1");
+  ASSERT_EQ(buffer.opened.size(), 1u);
+  EXPECT_EQ(expected.empty(), c.clean);
+  EXPECT_TRUE(JsonMatches(buffer.opened[0]["params"]["diagnostics"], expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, LintTexts, ::testing::ValuesIn(kLintTexts),
+                         NameFrom<&LintTextCase::what>());
 
 // --- Positions of findings, in the units agreed on ---
 
