@@ -43,6 +43,8 @@ TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
                         {{"--bogus", "a.txt"}, "unrecognized option '--bogus'"},
                         {{"-x", "a.txt"}, "invalid option -- 'x'"},
                         {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
+                        {{"--lsp", "a.txt"}, "--lsp takes no TEXT and no other option"},
+                        {{"--json", "--lsp"}, "--lsp takes no TEXT and no other option"},
                     });
 }
 

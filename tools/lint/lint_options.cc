@@ -5,9 +5,10 @@
 namespace orvcat::lint {
 namespace {
 
-enum OptionId { kJsonOption, kSummaryOption };
+enum OptionId { kJsonOption, kSummaryOption, kLspOption };
 
-constexpr tools::LongOption kOptions[] = {{"json", kJsonOption}, {"summary", kSummaryOption}};
+constexpr tools::LongOption kOptions[] = {
+    {"json", kJsonOption}, {"summary", kSummaryOption}, {"lsp", kLspOption}};
 
 }  // namespace
 
@@ -16,7 +17,11 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
   options.command =
       tools::ReadToolCommand(argc, argv, kOptions, std::size(kOptions), tools::kAnyOperands);
   tools::ToolCommand& command = options.command;
-  if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
+  // "--lsp" alone (or with --stdio) starts the language server before the command line is
+  // read; met here, it came with something it cannot go with.
+  if (command.action == tools::ToolAction::kWork && (command.options & (1u << kLspOption)) != 0) {
+    tools::SetUsageError(command, "--lsp takes no TEXT and no other option");
+  } else if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
     tools::SetUsageError(command, "missing text operand");
   }
   options.json = (command.options & (1u << kJsonOption)) != 0;
@@ -26,6 +31,7 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
 
 const char* UsageText() {
   return "Usage: orvcat-lint [OPTION]... TEXT...\n"
+         "  or:  orvcat-lint --lsp\n"
          "Report every problem of a help text before orvcat builds its catalog.\n"
          "\n"
          "Reads each TEXT exactly as orvcat reads it and prints, in text order,\n"
@@ -36,6 +42,7 @@ const char* UsageText() {
          "\n"
          "      --summary  after the findings, print the headroom of every limit per TEXT\n"
          "      --json     print one JSON document instead of text\n"
+         "      --lsp      serve the Language Server Protocol on standard input and output\n"
          "      --help     display this help and exit\n"
          "      --version  output version information and exit\n"
          "\n"
