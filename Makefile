@@ -7,7 +7,7 @@ RUN_PACKAGES := cmake g++ make
 TEST_PACKAGES := libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
   nlohmann-json3-dev neovim clang-tidy jq
 PACKAGE_PACKAGES := dpkg-dev
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev nlohmann-json3-dev
 VALGRIND_PACKAGES := valgrind
 
 # Installs with apt-get those of the packages $(1) that are not installed yet.

@@ -47,6 +47,8 @@ TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
           {{"a.txt", "-W"}, "option requires an argument -- 'W'"},
           {{"-W", "no-top-limit", "a.txt"},
            "no warning kind 'no-top-limit'; orvcat-lint --help lists them"},
+          {{"--lsp", "a.txt"}, "--lsp takes no TEXT and no other option"},
+          {{"--json", "--lsp"}, "--lsp takes no TEXT and no other option"},
           {{"--no-warn=bogus", "a.txt"}, "no warning kind 'bogus'; orvcat-lint --help lists them"},
       });
 }

@@ -10,10 +10,10 @@ build=${1:?build directory}
 seconds=${2:?seconds per fuzzer}
 here=$(cd "$(dirname "$0")" && pwd)
 
-declare -A max_len=([scan]=8192 [catalog_reader]=4096 [field_input]=1024 [lint]=8192)
+declare -A max_len=([scan]=8192 [catalog_reader]=4096 [field_input]=1024 [lint]=8192 [lsp]=8192)
 declare -A pids=()
 
-for name in scan catalog_reader field_input lint; do
+for name in scan catalog_reader field_input lint lsp; do
   work="$build/fuzz-work/$name"
   mkdir -p "$work/corpus"
   inputs=("$work/corpus" "$here/corpus/$name")
@@ -25,7 +25,7 @@ for name in scan catalog_reader field_input lint; do
 done
 
 failed=0
-for name in scan catalog_reader field_input lint; do
+for name in scan catalog_reader field_input lint lsp; do
   work="$build/fuzz-work/$name"
   if wait "${pids[$name]}"; then
     last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)

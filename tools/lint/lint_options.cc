@@ -7,12 +7,13 @@
 namespace orvcat::lint {
 namespace {
 
-enum OptionId { kJsonOption, kSummaryOption, kWarnOption, kNoWarnOption };
+enum OptionId { kJsonOption, kSummaryOption, kWarnOption, kNoWarnOption, kLspOption };
 
 constexpr tools::LongOption kOptions[] = {{"json", kJsonOption},
                                           {"summary", kSummaryOption},
                                           {"warn", kWarnOption, true, 'W'},
-                                          {"no-warn", kNoWarnOption, true}};
+                                          {"no-warn", kNoWarnOption, true},
+                                          {"lsp", kLspOption}};
 
 constexpr char kNoPrefix[] = "no-";
 
@@ -38,7 +39,11 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
   options.command =
       tools::ReadToolCommand(argc, argv, kOptions, std::size(kOptions), tools::kAnyOperands);
   tools::ToolCommand& command = options.command;
-  if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
+  // "--lsp" alone (or with --stdio) starts the language server before the command line is
+  // read; met here, it came with something it cannot go with.
+  if (command.action == tools::ToolAction::kWork && (command.options & (1u << kLspOption)) != 0) {
+    tools::SetUsageError(command, "--lsp takes no TEXT and no other option");
+  } else if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
     tools::SetUsageError(command, "missing text operand");
   }
   if (command.action == tools::ToolAction::kWork) {
@@ -58,6 +63,7 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
 
 const char* UsageText() {
   return "Usage: orvcat-lint [OPTION]... TEXT...\n"
+         "  or:  orvcat-lint --lsp\n"
          "Report every problem of a help text before orvcat builds its catalog.\n"
          "\n"
          "Reads each TEXT exactly as orvcat reads it and prints, in text order,\n"
@@ -71,6 +77,8 @@ const char* UsageText() {
          "      --summary         after the findings, print the headroom of every limit\n"
          "                        per TEXT\n"
          "      --json            print one JSON document instead of text\n"
+         "      --lsp             serve the Language Server Protocol on standard input\n"
+         "                        and output\n"
          "  -W no-KIND, --no-warn=KIND\n"
          "                        leave out the warnings of KIND and their notes;\n"
          "                        -W KIND takes them back; errors always show\n"

@@ -11,6 +11,7 @@
 #include "lint/lint_options.h"
 #include "lint/lint_output.h"
 #include "lint/lint_run.h"
+#include "lsp/language_server.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ int Run(const LintOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (orvcat::lsp::AsksForLanguageServer(argc, argv))
+    return orvcat::lsp::ServeLanguage(STDIN_FILENO, STDOUT_FILENO, ORVCAT_VERSION);
   // A text may hold a finding on every line; into a file or a pipe they go in large writes.
   // A terminal keeps its line buffering, so that findings show as they come.
   static char outBuffer[1 << 16];

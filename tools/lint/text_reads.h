@@ -5,6 +5,7 @@
 
 #include "scan/file_text.h"
 #include "scan/text_mode_read.h"
+#include "scan/text_source.h"
 
 namespace orvcat::lint {
 

@@ -1,0 +1,449 @@
+// The language server's view of a buffer: edits, encodings and positions, and the outline,
+// hovers and quick fixes it gives of the catalog orvcat builds from it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lsp/hover.h"
+#include "lsp/text_positions.h"
+#include "support/case_name.h"
+#include "support/lint_runs.h"
+#include "support/lsp_session.h"
+#include "support/marker_lines.h"
+#include "support/worked_example.h"
+
+namespace orvcat::testing {
+namespace {
+
+constexpr char kUri[] = "file:///HELP.TXT";
+
+Json Initialize(const char* encoding, const char* units) {
+  Json params = {{"capabilities", {{"general", {{"positionEncodings", {units}}}}}}};
+  if (encoding != nullptr) params["initializationOptions"] = {{"encoding", encoding}};
+  return params;
+}
+
+// A session with one open buffer.
+struct Buffer {
+  LspSession session;
+  std::vector<Json> opened;
+
+  explicit Buffer(const std::string& text, const char* encoding = nullptr,
+                  const char* units = "utf-16") {
+    session.Start(Initialize(encoding, units));
+    opened = session.Send(LspNotification("textDocument/didOpen", OpenParams(kUri, text)));
+  }
+  const std::string& Bytes() const { return session.server.store().Find(kUri)->bytes; }
+  std::vector<Json> Change(Json changes) {
+    Json params = {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                   {"contentChanges", std::move(changes)}};
+    return session.Send(LspNotification("textDocument/didChange", std::move(params)));
+  }
+  Json Ask(const char* method, Json params) {
+    params["textDocument"] = {{"uri", kUri}};
+    const std::vector<Json> replies = session.Send(LspRequest(5, method, std::move(params)));
+    EXPECT_EQ(replies.size(), 1u);
+    return replies.empty() ? Json() : replies[0].value("result", Json());
+  }
+};
+
+Json Change(int64_t line0, int64_t char0, int64_t line1, int64_t char1, const char* text) {
+  return {{"range",
+           {{"start", {{"line", line0}, {"character", char0}}},
+            {"end", {{"line", line1}, {"character", char1}}}}},
+          {"text", text}};
+}
+
+// --- Edits: where each lands in the buffer's bytes ---
+
+struct EditCase {
+  const char* what;
+  const char* encoding;
+  const char* units;
+  std::string text;
+  Json changes;
+  std::string bytes;  // the buffer after the changes
+};
+
+const EditCase kEdits[] = {
+    {"start of a line", nullptr, "utf-16", "|T|abc|\r\nline two\r\n",
+     Json::array({Change(1, 0, 1, 0, "X")}), "|T|abc|\r\nXline two\r\n"},
+    {"middle of a line", nullptr, "utf-16", "|T|abc|\r\nline two\r\n",
+     Json::array({Change(0, 3, 0, 6, "xyz")}), "|T|xyz|\r\nline two\r\n"},
+    {"end of a line, before its CR LF", nullptr, "utf-16", "|T|abc|\r\nline two\r\n",
+     Json::array({Change(0, 7, 0, 7, "!")}), "|T|abc|!\r\nline two\r\n"},
+    {"across lines", nullptr, "utf-16", "|T|abc|\r\nline two\r\n",
+     Json::array({Change(0, 5, 1, 4, "Q")}), "|T|abQ two\r\n"},
+    {"a character past the line end stands for the end", nullptr, "utf-16", "ab\ncd\n",
+     Json::array({Change(0, 99, 0, 99, "!")}), "ab!\ncd\n"},
+    {"a line past the last stands for the end", nullptr, "utf-16", "ab\n",
+     Json::array({Change(7, 0, 9, 3, "|N|n|\n")}), "ab\n|N|n|\n"},
+    {"an end before the start", nullptr, "utf-16", "abcdef\n",
+     Json::array({Change(0, 4, 0, 1, "")}), "aef\n"},
+    {"the whole buffer, then a range in it", nullptr, "utf-16", "old\n",
+     Json::array({{{"text", "new\nlines\n"}}, Change(1, 0, 1, 5, "L")}), "new\nL\n"},
+    {"a lone CR ends a line of the client's", nullptr, "utf-16", "a\rb\n",
+     Json::array({Change(1, 0, 1, 0, ">")}), "a\r>b\n"},
+    {"utf-16 counts a character past U+FFFF as two", nullptr, "utf-16", "\xF0\x9D\x84\x9E|x\n",
+     Json::array({Change(0, 2, 0, 3, "y")}), "\xF0\x9D\x84\x9Eyx\n"},
+    {"utf-8 counts its bytes", nullptr, "utf-8", "\xF0\x9D\x84\x9E|x\n",
+     Json::array({Change(0, 4, 0, 5, "y")}), "\xF0\x9D\x84\x9Eyx\n"},
+    {"a position inside a character goes to its end", nullptr, "utf-8", "\xC3\xA4x\n",
+     Json::array({Change(0, 1, 0, 1, "!")}), "\xC3\xA4!x\n"},
+    {"a CP437 byte", "cp437", "utf-16", "|T|\xC3\x9C|\n",  // U+00DC, the symbol of 0x9A
+     Json::array({Change(0, 4, 0, 4, "\xC3\xA9")}), "|T|\x9A\x82|\n"},
+    {"CP437 in utf-8 units", "cp437", "utf-8", "\xE2\x95\x94=\n",  // U+2554, the symbol of 0xC9
+     Json::array({Change(0, 3, 0, 4, "-")}), "\xC9-\n"},
+    {"latin1, and a character it cannot hold", "latin1", "utf-16", "|T|\xC3\xA9|\n",
+     Json::array({Change(0, 5, 0, 5, "\xE2\x82\xAC")}), "|T|\xE9|?\n"},
+};
+
+class Edits : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(Edits, LandWhereTheClientPutThem) {
+  const EditCase& c = GetParam();
+  Buffer buffer(c.text, c.encoding, c.units);
+  const std::vector<Json> replies = buffer.Change(c.changes);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0]["method"], "textDocument/publishDiagnostics");
+  EXPECT_EQ(replies[0]["params"]["version"], 2);
+  EXPECT_EQ(buffer.Bytes(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, Edits, ::testing::ValuesIn(kEdits), NameFrom<&EditCase::what>());
+
+// --- Diagnostics: orvcat-lint --json of the same bytes ---
+
+struct LintTextCase {
+  const char* what;
+  std::string text;
+  bool clean = false;  // orvcat-lint finds nothing
+};
+
+const LintTextCase kLintTexts[] = {
+    {"the worked example", kWorkedExampleText, true},
+    {"T + A broken, with its notes", MarkerLines('T', "t", 5) + MarkerLines('A', "a", 3)},
+    {"a group past 89", "|T|g|\r\n" + MarkerLines('M', "m", 91)},
+    {"N items past 99", "|T|g|\r\n" + MarkerLines('N', "n", 101)},
+    {"A + C past 19", "|T|g|\r\n" + MarkerLines('C', "c", 21)},
+    {"the main menu past 398", MarkerLines('T', "g", 1) + MarkerLines('M', "a", 89) +
+                                   MarkerLines('T', "h", 1) + MarkerLines('M', "b", 89) +
+                                   MarkerLines('T', "i", 1) + MarkerLines('M', "c", 89) +
+                                   MarkerLines('T', "j", 1) + MarkerLines('M', "d", 89) +
+                                   MarkerLines('T', "k", 1) + MarkerLines('M', "e", 50)},
+    {"names cut, unclosed, empty and twice",
+     "|T|a very long name indeed|\r\n|M|open\r\n|M\r\n|M|x|\r\n|M|x|\r\n|N|n|\r\n|N|n|\r\n"},
+    {"M items before the first T item", "|M|lost|\n|M|also|\n|T|t|\n"},
+    {"passed over", "|T|t|\n|m|x|\n\t|M|y|\n|X|\n|---|\n| a | b |\n"},
+    {"long lines", std::string(70, '=') + "|T|long marker line|" + std::string(30, '-') + "\n" +
+                       std::string(80, ' ') + "|M|inside|\n|T|" + std::string(90, 'n') + "\n"},
+    {"an early end", "|T|t|\r\n\x1A|T|u|\r\n|N|n|\r\n"},
+    {"a 0x1A at the end of a DOS text", "|T|t|\r\n\x1A", true},
+    {"no line end at the end", "|T|t|\n|m|last|"},
+};
+
+class LintTexts : public ::testing::TestWithParam<LintTextCase> {};
+
+// Each error and warning of --json, with the notes that follow it, against each diagnostic.
+TEST_P(LintTexts, DiagnosticsAreWhatLintSaysOfTheFile) {
+  const LintTextCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), c.text);
+  const Json lint = Json::parse(RunLint(dir, {"--json", "T.TXT"}).out);
+  Json expected = Json::array();
+  for (const Json& f : lint["findings"]) {
+    const Json start = {{"line", f["line"].get<int64_t>() - 1},
+                        {"character", f["column"].get<int64_t>() - 1}};
+    if (f["severity"] == "note") {
+      ASSERT_FALSE(expected.empty());
+      expected.back()["relatedInformation"].push_back(
+          {{"location", {{"range", {{"start", start}}}}}, {"message", f["message"]}});
+      continue;
+    }
+    expected.push_back({{"range", {{"start", start}}},
+                        {"severity", f["severity"] == "error" ? 1 : 2},
+                        {"code", f["kind"]},
+                        {"source", "orvcat-lint"},
+                        {"message", f["message"]}});
+  }
+  Buffer buffer(c.text, "latin1");
+  ASSERT_EQ(buffer.opened.size(), 1u);
+  EXPECT_EQ(expected.empty(), c.clean);
+  EXPECT_TRUE(JsonMatches(buffer.opened[0]["params"]["diagnostics"], expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, LintTexts, ::testing::ValuesIn(kLintTexts),
+                         NameFrom<&LintTextCase::what>());
+
+// --- Positions of findings, in the units agreed on ---
+
+struct RangeCase {
+  const char* what;
+  const char* encoding;
+  const char* units;
+  std::string text;
+  Json diagnostics;  // a pattern of the diagnostics published on open
+};
+
+Json At(int64_t line, int64_t from, int64_t to) {
+  return {{"start", {{"line", line}, {"character", from}}},
+          {"end", {{"line", line}, {"character", to}}}};
+}
+
+const RangeCase kRanges[] = {
+    {"CR LF line ends", nullptr, "utf-16", "|T|a|\r\n|m|b|\r\n",
+     Json::array({{{"range", At(1, 0, 5)}, {"code", "passed-over"}}})},
+    {"LF line ends", nullptr, "utf-16", "|T|a|\n|m|b|\n",
+     Json::array({{{"range", At(1, 0, 5)}, {"code", "passed-over"}}})},
+    {"a cut name in utf-16 units", nullptr, "utf-16",
+     "|T|\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4|\n",
+     Json::array({{{"range", At(0, 0, 11)}, {"code", "cut-name"}, {"severity", 2}}})},
+    {"a cut name in utf-8 units", nullptr, "utf-8",
+     "|T|\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4|\n",
+     Json::array({{{"range", At(0, 0, 19)}, {"code", "cut-name"}}})},
+    {"the same name in CP437 is not cut", "cp437", "utf-16",
+     "|T|\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4|\n", Json::array()},
+    {"notes as related information", nullptr, "utf-16", "|T|a|\n|T|a|\n",
+     Json::array({{{"range", At(1, 0, 4)},
+                   {"code", "duplicate-name"},
+                   {"source", "orvcat-lint"},
+                   {"relatedInformation",
+                    Json::array({{{"location", {{"uri", kUri}, {"range", At(0, 0, 4)}}},
+                                  {"message", "the first T item \"A\""}}})}}})},
+    {"a long line's second read", nullptr, "utf-16", std::string(80, 'x') + "|T|a|\n",
+     Json::array({{{"range", At(0, 80, 85)}, {"code", "mid-line-marker"}}})},
+};
+
+class Ranges : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(Ranges, CountTheAgreedUnits) {
+  const RangeCase& c = GetParam();
+  Buffer buffer(c.text, c.encoding, c.units);
+  ASSERT_EQ(buffer.opened.size(), 1u);
+  EXPECT_TRUE(JsonMatches(buffer.opened[0]["params"]["diagnostics"], c.diagnostics));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, Ranges, ::testing::ValuesIn(kRanges), NameFrom<&RangeCase::what>());
+
+TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
+  using lsp::BufferEncoding;
+  using lsp::PositionEncoding;
+  const std::string bytes = "ab\r\ncd\re\nf";
+  const lsp::LineIndex index = lsp::IndexLines(bytes);
+  const struct {
+    int64_t offset;
+    lsp::Position position;
+  } places[] = {{0, {0, 0}}, {2, {0, 2}}, {4, {1, 0}}, {7, {2, 0}}, {9, {3, 0}}, {10, {3, 1}}};
+  for (const auto& p : places) {
+    const lsp::Position got =
+        lsp::PositionOf(index, bytes, p.offset, BufferEncoding::kUtf8, PositionEncoding::kUtf16);
+    EXPECT_EQ(got.line, p.position.line) << p.offset;
+    EXPECT_EQ(got.character, p.position.character) << p.offset;
+    EXPECT_EQ(
+        lsp::OffsetOf(index, bytes, p.position, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
+        p.offset);
+  }
+  // orvcat counts lines by line feeds only: its line 2 holds the lone CR.
+  EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 2, 3), 6);
+  EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 3, 1), 9);
+}
+
+// --- The outline: the catalog as orvcat writes it ---
+
+Json Item(const char* name, const char* detail, int64_t line, int64_t to) {
+  return {{"name", name},
+          {"detail", detail},
+          {"range", At(line, 0, to)},
+          {"selectionRange", At(line, 3, to - 1)}};
+}
+
+TEST(LspOutline, IsTheCatalogOfTheWorkedExample) {
+  Buffer buffer(kWorkedExampleText);
+  const Json symbols = buffer.Ask("textDocument/documentSymbol", Json::object());
+  Json welcome = Item("WELCOME", "T, offset 13", 0, 11);
+  welcome["children"] = {Item("BASICS", "M, offset 54", 3, 10),
+                         Item("SETUP", "M, offset 42", 2, 9)};
+  Json appendix = Item("APPENDIX", "T, offset 89", 6, 12);
+  appendix["children"] = {Item("PRINT", "M, offset 100", 7, 9)};
+  const Json expected = {
+      {{"name", "Main menu"}, {"detail", "2 groups, 5 records"}, {"children", {welcome, appendix}}},
+      {{"name", "N list"},
+       {"detail", "2 records"},
+       {"children",
+        {Item("GLOSSARY", "N, offset 124", 9, 12), Item("INDEX", "N, offset 65", 4, 9)}}},
+      {{"name", "C/S/A list"},
+       {"detail", "3 records"},
+       {"children",
+        {Item("HELP", "C, offset 75", 5, 8), Item("NOTE", "S", 8, 8), Item("ABOUT", "A", 10, 9)}}}};
+  EXPECT_TRUE(JsonMatches(symbols, expected));
+}
+
+std::string Repeated(const std::string& line, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += line;
+  return text;
+}
+
+// The names of the main menu's groups and the names of their items, one string a group.
+std::vector<std::string> MenuNames(const Json& symbols) {
+  std::vector<std::string> groups;
+  for (const Json& group : symbols[0]["children"]) {
+    std::string names = group["name"].get<std::string>() + ":";
+    for (const Json& item : group["children"]) names += " " + item["name"].get<std::string>();
+    groups.push_back(names);
+  }
+  return groups;
+}
+
+TEST(LspOutline, StopsWhereOrvcatStops) {
+  // The 7th T item breaks T + A after it closed the group before it, which stays once.
+  Buffer tops("|T|a|\n|M|x|\n|T|b|\n|T|c|\n|T|d|\n|T|e|\n|T|f|\n|M|y|\n|T|g|\n|M|z|\n");
+  const Json outline = tops.Ask("textDocument/documentSymbol", Json::object());
+  EXPECT_EQ(MenuNames(outline), (std::vector<std::string>{"A: X", "B:", "C:", "D:", "E:", "F: Y"}));
+  EXPECT_EQ(outline[0]["detail"], "6 groups, 8 records; orvcat stops at line 9");
+  // The 100th N item stops the run with a group open: it shows as the end would close it.
+  Buffer ns("|T|a|\n|M|z|\n|M|y|\n" + Repeated("|N|n|\n", 100));
+  const Json open = ns.Ask("textDocument/documentSymbol", Json::object());
+  EXPECT_EQ(MenuNames(open), (std::vector<std::string>{"A: Y Z"}));
+  EXPECT_EQ(open[1]["children"].size(), 99u);
+  // A text without T items: its M items under a T record without a name.
+  Buffer noT("|M|b|\n|M|a|\n");
+  EXPECT_EQ(MenuNames(noT.Ask("textDocument/documentSymbol", Json::object())),
+            (std::vector<std::string>{"\"\": A B"}));
+}
+
+TEST(LspOutline, ShowsNamesAsTheEncodingAllows) {
+  // A name cut inside a UTF-8 character, a CP437 symbol, and a name ending in a line feed.
+  Buffer utf8("|T|x\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4|\n");
+  EXPECT_EQ(MenuNames(utf8.Ask("textDocument/documentSymbol", Json::object()))[0],
+            "X\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\\xc3:");
+  Buffer cp437("|T|\xC3\xA4|\r\n", "cp437");
+  EXPECT_EQ(MenuNames(cp437.Ask("textDocument/documentSymbol", Json::object()))[0], "\xC3\xA4:");
+  Buffer unclosed("|T|safety\n");
+  EXPECT_EQ(MenuNames(unclosed.Ask("textDocument/documentSymbol", Json::object()))[0],
+            "SAFETY\\n:");
+}
+
+// --- Hovers: what the catalog holds for a line, or why it holds nothing ---
+
+struct HoverCase {
+  const char* what;
+  std::string text;
+  int64_t line;
+  const char* value;  // null: no hover
+};
+
+const HoverCase kHovers[] = {
+    {"an M item", kWorkedExampleText, 3,
+     "M item \"BASICS\", offset 54: record 2 of 5 of the main menu, in the group of T "
+     "\"WELCOME\", 1st of 2 in name order"},
+    {"a T item", kWorkedExampleText, 0,
+     "T item \"WELCOME\", offset 13: record 1 of 5 of the main menu, heading its group of 2 M "
+     "items; record 2 of 2 of the T list (by name)"},
+    {"an N item", kWorkedExampleText, 4,
+     "N item \"INDEX\", offset 65: record 2 of 2 of the N list (by name)"},
+    {"an S item", kWorkedExampleText, 8,
+     "S item \"NOTE\" (its record stores no offset): record 2 of 3 of the C/S/A list (text "
+     "order)"},
+    {"a plain line", kWorkedExampleText, 1, nullptr},
+    {"before the first T item", "|M|early|\n|T|a|\n", 0,
+     "M item \"EARLY\", offset 10: not catalogued: it comes before the first T item, so its "
+     "group is never closed into the main menu"},
+    {"passed over", "|T|a|\n|m|x|\n", 1,
+     "not catalogued: 'm' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line"},
+    {"after a 0x1A byte", "|T|a|\n\x1A\n|T|b|\n", 2,
+     "not catalogued: the 0x1A byte on line 2 ends the text, and orvcat reads nothing after it"},
+    {"the stop", Repeated("|T|t|\n", 7) + "|N|n|\n", 6,
+     "T item \"T\", offset 42: not catalogued: orvcat stops here: Too many top menu items (T + "
+     "A > 6). 0, 7. T item takes T + A to 7 (A 0, T 7), 1 past the limit of 6"},
+    {"after the stop", Repeated("|T|t|\n", 7) + "|N|n|\n", 7,
+     "not catalogued: orvcat stops at line 7 (Too many top menu items (T + A > 6). 0, 7. T item "
+     "takes T + A to 7 (A 0, T 7), 1 past the limit of 6), before this line"},
+};
+
+class Hovers : public ::testing::TestWithParam<HoverCase> {};
+
+TEST_P(Hovers, SayWhatTheCatalogHolds) {
+  const HoverCase& c = GetParam();
+  Buffer buffer(c.text);
+  const Json hover =
+      buffer.Ask("textDocument/hover", {{"position", {{"line", c.line}, {"character", 2}}}});
+  if (c.value == nullptr) {
+    EXPECT_TRUE(hover.is_null()) << hover.dump();
+    return;
+  }
+  EXPECT_EQ(hover["contents"]["value"], c.value);
+  EXPECT_EQ(hover["range"]["start"]["line"], c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, Hovers, ::testing::ValuesIn(kHovers), NameFrom<&HoverCase::what>());
+
+TEST(Ordinals, FollowEnglish) {
+  EXPECT_EQ(lsp::Ordinal(1), "1st");
+  EXPECT_EQ(lsp::Ordinal(2), "2nd");
+  EXPECT_EQ(lsp::Ordinal(3), "3rd");
+  EXPECT_EQ(lsp::Ordinal(4), "4th");
+  EXPECT_EQ(lsp::Ordinal(11), "11th");
+  EXPECT_EQ(lsp::Ordinal(12), "12th");
+  EXPECT_EQ(lsp::Ordinal(22), "22nd");
+  EXPECT_EQ(lsp::Ordinal(113), "113th");
+}
+
+// --- Quick fixes: only where the fix is sure ---
+
+struct FixCase {
+  const char* what;
+  std::string text;
+  Json actions;  // a pattern of the code actions for the whole buffer
+};
+
+Json Fix(const char* title, Json range, const char* text) {
+  return {{"title", title},
+          {"kind", "quickfix"},
+          {"diagnostics", Json::array({{{"code", "passed-over"}}})},
+          {"edit", {{"changes", {{kUri, Json::array({{{"range", range}, {"newText", text}}})}}}}}};
+}
+
+const FixCase kFixes[] = {
+    {"a lower-case kind letter", "|T|a|\n|m|x|\n",
+     Json::array({Fix("Write the kind letter in upper case", At(1, 1, 2), "M")})},
+    {"a marker line behind blanks", "|T|a|\n \t |N|x|\n",
+     Json::array({Fix("Move the marker line to column 1", At(1, 0, 3), "")})},
+    {"no sure fix for a lower-case letter behind blanks", "|T|a|\n  |m|x|\n", Json::array()},
+    {"no sure fix for a letter that is no kind", "|T|a|\n|x|y|\n", Json::array()},
+};
+
+class Fixes : public ::testing::TestWithParam<FixCase> {};
+
+TEST_P(Fixes, AreOfferedOnlyWhenSure) {
+  const FixCase& c = GetParam();
+  Buffer buffer(c.text);
+  const Json actions = buffer.Ask(
+      "textDocument/codeAction",
+      {{"range",
+        {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 9}, {"character", 0}}}}},
+       {"context", {{"diagnostics", Json::array()}}}});
+  EXPECT_TRUE(JsonMatches(actions, c.actions));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, Fixes, ::testing::ValuesIn(kFixes), NameFrom<&FixCase::what>());
+
+TEST(LspFixes, ApplyToTheLinesAskedFor) {
+  Buffer buffer("|m|a|\n|m|b|\n");
+  const Json actions = buffer.Ask(
+      "textDocument/codeAction",
+      {{"range",
+        {{"start", {{"line", 1}, {"character", 2}}}, {"end", {{"line", 1}, {"character", 2}}}}},
+       {"context", {{"diagnostics", Json::array()}}}});
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0]["edit"]["changes"][kUri][0]["range"], At(1, 1, 2));
+  // The fix applied, the warning is gone.
+  const std::vector<Json> after = buffer.Change(Json::array({Change(1, 1, 1, 2, "M")}));
+  EXPECT_EQ(after[0]["params"]["diagnostics"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvcat::testing

@@ -1,0 +1,164 @@
+// The language server's framing: messages taken apart by their headers, whatever the reads
+// deliver, and a connection kept past a refused message where the framing allows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lsp/frame_reader.h"
+#include "support/case_name.h"
+#include "support/run_binary.h"
+
+namespace orvcat::testing {
+namespace {
+
+using lsp::FrameStep;
+
+// Delivers bytes at most chunk at a time, then filler bytes of a given count, then tail.
+class ScriptedInput : public lsp::ByteInput {
+ public:
+  ScriptedInput(std::string bytes, size_t chunk, int64_t filler = 0, std::string tail = "")
+      : bytes_(std::move(bytes)), chunk_(chunk), filler_(filler), tail_(std::move(tail)) {}
+  long Read(char* buffer, size_t capacity) override {
+    const size_t n = std::min(capacity, chunk_);
+    if (at_ < bytes_.size()) return Give(bytes_, buffer, n);
+    if (filler_ > 0) {
+      const auto k =
+          static_cast<size_t>(std::min<int64_t>(filler_, static_cast<int64_t>(capacity)));
+      std::memset(buffer, 'x', k);
+      filler_ -= static_cast<int64_t>(k);
+      return static_cast<long>(k);
+    }
+    return Give(tail_, buffer, n, bytes_.size());
+  }
+
+ private:
+  long Give(const std::string& from, char* buffer, size_t n, size_t base = 0) {
+    const size_t at = at_ - base;
+    const size_t k = std::min(n, from.size() - std::min(at, from.size()));
+    std::memcpy(buffer, from.data() + at, k);
+    at_ += k;
+    return static_cast<long>(k);
+  }
+  std::string bytes_;
+  size_t chunk_;
+  int64_t filler_;
+  std::string tail_;
+  size_t at_ = 0;
+};
+
+// Every step of a reader over input, as "message BODY", "refused PROBLEM" and "end".
+std::vector<std::string> Steps(lsp::ByteInput& input) {
+  lsp::FrameReader reader(input);
+  std::vector<std::string> steps;
+  for (int i = 0; i < 20; ++i) {
+    std::string body;
+    std::string problem;
+    const FrameStep step = reader.Next(&body, &problem);
+    if (step == FrameStep::kEnd) {
+      steps.push_back("end");
+      break;
+    }
+    steps.push_back(step == FrameStep::kMessage ? "message " + body : "refused " + problem);
+  }
+  return steps;
+}
+
+struct FramingCase {
+  const char* what;
+  std::string input;
+  std::vector<std::string> steps;
+};
+
+const FramingCase kFramings[] = {
+    {"two messages back to back",
+     "Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]",
+     {"message {}", "message [1]", "end"}},
+    {"header names in any case, other headers, LF line ends",
+     "content-length:  4 \nContent-Type: application/vscode-jsonrpc; charset=utf-8\n\nnull",
+     {"message null", "end"}},
+    {"a length of zero", "Content-Length: 0\r\n\r\n", {"message ", "end"}},
+    {"no Content-Length, then a good message",
+     "Content-Type: x\r\n\r\nContent-Length: 2\r\n\r\n{}",
+     {"refused malformed message header: the header has no Content-Length", "message {}", "end"}},
+    {"a header line without a colon",
+     "Content-Length 2\r\n\r\nContent-Length: 2\r\n\r\n{}",
+     {"refused malformed message header: a header line has no ':'", "message {}", "end"}},
+    {"a length that is no number",
+     "Content-Length: -2\r\n\r\nContent-Length: 1\r\n\r\n1",
+     {"refused malformed message header: the Content-Length is no number", "message 1", "end"}},
+    {"a header line too long",
+     std::string(5000, 'h') + "\r\n\r\nContent-Length: 1\r\n\r\n2",
+     {"refused malformed message header: a header line is too long", "message 2", "end"}},
+    {"the input ends inside a body", "Content-Length: 10\r\n\r\n{\"a\"", {"end"}},
+    {"the input ends inside a header", "Content-Len", {"end"}},
+    {"a length past the bound of a number",
+     "Content-Length: 99999999999999999999999\r\n\r\n{}",
+     {"end"}},
+};
+
+class Framing : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(Framing, TakesMessagesApartInReadsOfAnySize) {
+  const FramingCase& c = GetParam();
+  for (const size_t chunk : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+    ScriptedInput input(c.input, chunk);
+    EXPECT_EQ(Steps(input), c.steps) << "reads of " << chunk;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, Framing, ::testing::ValuesIn(kFramings),
+                         NameFrom<&FramingCase::what>());
+
+TEST(LspFraming, RefusesABodyPast64MiBAndReadsOn) {
+  const int64_t length = lsp::kMessageBytesMax + 1;
+  ScriptedInput input("Content-Length: " + std::to_string(length) + "\r\n\r\n", 1 << 16, length,
+                      "Content-Length: 2\r\n\r\n{}");
+  EXPECT_EQ(Steps(input), (std::vector<std::string>{
+                              "refused message of 67108865 bytes refused: larger than 64 MiB",
+                              "message {}", "end"}));
+}
+
+TEST(LspFraming, TakesABodyOf64MiB) {
+  ScriptedInput input("Content-Length: " + std::to_string(lsp::kMessageBytesMax) + "\r\n\r\n",
+                      1 << 16, lsp::kMessageBytesMax);
+  lsp::FrameReader reader(input);
+  std::string body;
+  std::string problem;
+  ASSERT_EQ(reader.Next(&body, &problem), FrameStep::kMessage);
+  EXPECT_EQ(body.size(), static_cast<size_t>(lsp::kMessageBytesMax));
+}
+
+TEST(LspFraming, FramesWhatItSends) {
+  EXPECT_EQ(lsp::Frame("{\"id\":1}"), "Content-Length: 8\r\n\r\n{\"id\":1}");
+}
+
+// The program itself on its standard input and output: framed answers, and the exit status
+// the lifecycle gives.
+TEST(LspBinary, ServesOnStandardInputAndOutput) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--lsp"};
+  const std::string init =
+      lsp::Frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  const std::string shutdown = lsp::Frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
+  const std::string exit = lsp::Frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  const BinaryRun clean = RunBinary(ORVCAT_LINT_BINARY, dir.path(), init + shutdown + exit, args);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out.rfind("Content-Length: ", 0), 0u) << clean.out;
+  EXPECT_NE(clean.out.find(lsp::Frame(R"({"id":2,"jsonrpc":"2.0","result":null})")),
+            std::string::npos)
+      << clean.out;
+  // The input ends without a shutdown: the client went away.
+  EXPECT_EQ(RunBinary(ORVCAT_LINT_BINARY, dir.path(), init, args).status, 1);
+  // Nothing after exit is read.
+  const BinaryRun after = RunBinary(ORVCAT_LINT_BINARY, dir.path(),
+                                    init + shutdown + exit + "Content-Length: x\r\n\r\n", args);
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(after.out, clean.out);
+}
+
+}  // namespace
+}  // namespace orvcat::testing

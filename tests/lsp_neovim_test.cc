@@ -1,0 +1,287 @@
+// A real client: Neovim, headless, runs orvcat-lint --lsp on a help text, edits it, and asks
+// for the outline and a hover. What it shows must equal what orvcat-lint, orvcat and
+// orvcat-dump say of the same bytes once saved.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace orvcat::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+// The client: opens the text, and after each step saves what Neovim shows and the buffer as
+// it stands, as STEP.json and STEP.TXT. Any failure quits with status 3 and says why.
+constexpr char kClient[] = R"LUA(
+local lint, dir, text = os.getenv('LSP_LINT'), os.getenv('LSP_DIR'), os.getenv('LSP_TEXT')
+local function save(name, value)
+  local f = assert(io.open(dir .. '/' .. name, 'w'))
+  f:write(vim.fn.json_encode(value))
+  f:close()
+end
+local function line_of(buf, pattern)
+  for i, l in ipairs(vim.api.nvim_buf_get_lines(buf, 0, -1, true)) do
+    if l:find(pattern, 1, true) == 1 then return i - 1 end
+  end
+  error('no line ' .. pattern)
+end
+local ok, err = pcall(function()
+  vim.cmd('edit ' .. vim.fn.fnameescape(dir .. '/' .. text))
+  local buf = vim.api.nvim_get_current_buf()
+  local published = -1
+  local publish = vim.lsp.handlers['textDocument/publishDiagnostics']
+  vim.lsp.handlers['textDocument/publishDiagnostics'] = function(e, result, ctx, config)
+    publish(e, result, ctx, config)
+    published = result.version or published
+  end
+  local id = vim.lsp.start_client({cmd = {lint, '--lsp'}, name = 'orvcat', root_dir = dir,
+                                   flags = {debounce_text_changes = 0}})
+  assert(id, 'the server did not start')
+  vim.lsp.buf_attach_client(buf, id)
+  local function settle(step)
+    local ready = vim.wait(10000, function()
+      return published == vim.lsp.util.buf_versions[buf]
+    end, 10)
+    assert(ready, 'no diagnostics after ' .. step)
+    local shown = {}
+    for _, d in ipairs(vim.diagnostic.get(buf)) do
+      table.insert(shown, {line = d.lnum, column = d.col, severity = d.severity, code = d.code})
+    end
+    save(step .. '.json', shown)
+    vim.cmd('silent write! ' .. vim.fn.fnameescape(dir .. '/' .. step .. '.TXT'))
+  end
+  settle('open')
+  vim.api.nvim_buf_set_lines(buf, 2, 2, true, {'A line above a marker line.'})
+  settle('insert')
+  local second = line_of(buf, '|M|Moorings|') + 1
+  assert(vim.api.nvim_buf_get_lines(buf, second, second + 1, true)[1] == '|M|Moorings|')
+  vim.api.nvim_buf_set_lines(buf, second, second + 1, true, {})
+  settle('delete')
+  local fees = line_of(buf, '|T|Harbour fees and dues|')
+  vim.api.nvim_buf_set_text(buf, fees, 15, fees, 24, {})
+  settle('rename')
+  local dues = line_of(buf, '|m|dues|')
+  local params = {textDocument = {uri = vim.uri_from_bufnr(buf)},
+                  range = {start = {line = dues, character = 0}, ['end'] = {line = dues, character = 0}},
+                  context = {diagnostics = {}}}
+  local actions = vim.lsp.buf_request_sync(buf, 'textDocument/codeAction', params, 5000)[id].result
+  assert(#actions == 1, 'one fix for |m|')
+  vim.lsp.util.apply_workspace_edit(actions[1].edit, 'utf-16')
+  settle('fix')
+  vim.cmd('silent write')
+  local doc = {textDocument = {uri = vim.uri_from_bufnr(buf)}}
+  save('outline.json', vim.lsp.buf_request_sync(buf, 'textDocument/documentSymbol', doc, 5000)[id].result)
+  local hovered = line_of(buf, '|M|dues|')
+  doc.position = {line = hovered, character = 1}
+  local hover = vim.lsp.buf_request_sync(buf, 'textDocument/hover', doc, 5000)[id].result
+  save('hover.json', {line = hovered, value = hover.contents.value})
+  vim.lsp.stop_client(id)
+  assert(vim.wait(5000, function() return vim.lsp.client_is_stopped(id) end, 10), 'the server did not stop')
+end)
+if not ok then
+  io.stderr:write(tostring(err) .. '\n')
+  vim.cmd('cquit 3')
+end
+vim.cmd('qall!')
+)LUA";
+
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+using Shown = std::tuple<int64_t, int64_t, int64_t, std::string>;  // line, column, severity, code
+
+std::vector<Shown> Sorted(std::vector<Shown> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The errors and warnings of orvcat-lint --json on path, as Neovim shows them (0-based).
+std::vector<Shown> LintSays(const TempDir& dir, const std::string& name) {
+  const std::vector<std::string> args = {"--json", name};
+  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), "", args);
+  const Json lint = Json::parse(run.out);
+  std::vector<Shown> shown;
+  for (const Json& f : lint["findings"]) {
+    if (f["severity"] == "note") continue;
+    shown.emplace_back(f["line"].get<int64_t>() - 1, f["column"].get<int64_t>() - 1,
+                       f["severity"] == "error" ? 1 : 2, f["kind"].get<std::string>());
+  }
+  return Sorted(shown);
+}
+
+std::vector<Shown> NeovimShows(const TempDir& dir, const std::string& step) {
+  std::vector<Shown> shown;
+  for (const Json& d : Json::parse(ReadFileBytes(dir.File(step + ".json")))) {
+    shown.emplace_back(d["line"].get<int64_t>(), d["column"].get<int64_t>(),
+                       d["severity"].get<int64_t>(), d["code"].get<std::string>());
+  }
+  return Sorted(shown);
+}
+
+std::vector<std::string> Codes(const std::vector<Shown>& shown) {
+  std::vector<std::string> codes;
+  for (const Shown& s : shown) codes.push_back(std::get<3>(s));
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+// "KIND NAME OFFSET" of a record of orvcat-dump --json, or of a symbol of the outline.
+std::string DumpRecord(const Json& r) {
+  return r["kind"].get<std::string>() + " " + r["name"].get<std::string>() + " " +
+         (r["offset"].is_null() ? "-" : std::to_string(r["offset"].get<int64_t>()));
+}
+
+// The digits after "offset " in text, or "" without them.
+std::string OffsetIn(const std::string& text) {
+  const size_t at = text.find("offset ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + 7;
+  size_t end = from;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return text.substr(from, end - from);
+}
+
+// A symbol's detail is "T, offset 13", or the kind alone for S and A items.
+std::string SymbolRecord(const Json& s) {
+  const std::string detail = s["detail"].get<std::string>();
+  const std::string offset = OffsetIn(detail);
+  return detail.substr(0, 1) + " " + s["name"].get<std::string>() + " " +
+         (offset.empty() ? "-" : offset);
+}
+
+TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
+  const std::string nvim = FindOnPath("nvim");
+  if (nvim.empty()) GTEST_SKIP() << "nvim is not installed (Debian package neovim)";
+  const std::string timeout = FindOnPath("timeout");
+  ASSERT_FALSE(timeout.empty());
+  TempDir dir;
+  WriteFileBytes(dir.File("MORE.TXT"),
+                 ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT") +
+                     "|T|Harbour fees and dues|\r\n|M|Moorings|\r\n|M|Moorings|\r\n|m|dues|\r\n"
+                     "   |M|indented|\r\n");
+  WriteFileBytes(dir.File("client.lua"), kClient);
+  setenv("LSP_LINT", ORVCAT_LINT_BINARY, 1);
+  setenv("LSP_DIR", dir.path().c_str(), 1);
+  setenv("LSP_TEXT", "MORE.TXT", 1);
+  const std::vector<std::string> args = {"60", nvim,   "--headless", "-u", "NONE",
+                                         "-i", "NONE", "-n",         "-c", "luafile client.lua"};
+  const BinaryRun client = RunBinary(timeout, dir.path(), "", args);
+  ASSERT_EQ(client.status, 0) << client.err << client.out;
+
+  // Live diagnostics: after opening and after every edit, what orvcat-lint says of the bytes.
+  for (const char* step : {"open", "insert", "delete", "rename", "fix"}) {
+    EXPECT_EQ(NeovimShows(dir, step), LintSays(dir, std::string(step) + ".TXT")) << step;
+  }
+  using Codes_ = std::vector<std::string>;
+  EXPECT_EQ(Codes(NeovimShows(dir, "open")),
+            (Codes_{"cut-name", "duplicate-name", "passed-over", "passed-over"}));
+  EXPECT_EQ(NeovimShows(dir, "insert").size(), 4u);
+  EXPECT_NE(NeovimShows(dir, "insert"), NeovimShows(dir, "open"));  // the lines moved
+  EXPECT_EQ(Codes(NeovimShows(dir, "delete")), (Codes_{"cut-name", "passed-over", "passed-over"}));
+  EXPECT_EQ(Codes(NeovimShows(dir, "rename")), (Codes_{"passed-over", "passed-over"}));
+  EXPECT_EQ(Codes(NeovimShows(dir, "fix")), (Codes_{"passed-over"}));
+
+  // The outline and a hover: the catalog orvcat builds from the saved buffer.
+  const BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "MORE.TXT\r");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::vector<std::string> dumpArgs = {"--json", "MORE.cat"};
+  const BinaryRun dumped = RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", dumpArgs);
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  const Json dump = Json::parse(dumped.out);
+  const Json outline = Json::parse(ReadFileBytes(dir.File("outline.json")));
+  std::vector<std::string> catalog;
+  std::vector<std::string> shown;
+  for (const Json& group : dump["menu"]) {
+    catalog.push_back(DumpRecord(group));
+    for (const Json& item : group["items"]) catalog.push_back(DumpRecord(item));
+  }
+  for (const char* list : {"n_list", "csa_list"}) {
+    for (const Json& r : dump[list]) catalog.push_back(DumpRecord(r));
+  }
+  for (const Json& group : outline[0]["children"]) {
+    shown.push_back(SymbolRecord(group));
+    for (const Json& item : group["children"]) shown.push_back(SymbolRecord(item));
+  }
+  for (int section : {1, 2}) {
+    for (const Json& r : outline[section]["children"]) shown.push_back(SymbolRecord(r));
+  }
+  EXPECT_EQ(shown, catalog);
+  EXPECT_EQ(catalog.size(), 19u);
+
+  const Json hover = Json::parse(ReadFileBytes(dir.File("hover.json")));
+  const std::string value = hover["value"].get<std::string>();
+  ASSERT_FALSE(OffsetIn(value).empty()) << value;
+  std::string dues;
+  for (const Json& group : dump["menu"]) {
+    for (const Json& item : group["items"]) {
+      if (item["name"] == "DUES") dues = std::to_string(item["offset"].get<int64_t>());
+    }
+  }
+  EXPECT_EQ(OffsetIn(value), dues) << value;
+}
+
+// The lua block of the README that follows the line that begins with heading.
+std::string ReadmeBlock(const std::string& heading) {
+  const std::string readme = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/README.md");
+  const size_t at = readme.find("\n" + heading);
+  if (at == std::string::npos) return "";
+  const size_t begin = readme.find("```lua\n", at);
+  const size_t end = readme.find("```\n", begin + 7);
+  if (begin == std::string::npos || end == std::string::npos) return "";
+  return readme.substr(begin + 7, end - begin - 7);
+}
+
+TEST(LspNeovim, StartsFromTheReadmesSetup) {
+  const std::string nvim = FindOnPath("nvim");
+  if (nvim.empty()) GTEST_SKIP() << "nvim is not installed (Debian package neovim)";
+  TempDir dir;
+  const std::string current = ReadmeBlock("Neovim 0.8 or later");
+  const std::string older = ReadmeBlock("Neovim 0.7");
+  ASSERT_FALSE(current.empty());
+  ASSERT_FALSE(older.empty());
+  WriteFileBytes(dir.File("current.lua"), current);
+  WriteFileBytes(dir.File("older.lua"), older);
+  // The setup for the Neovim at hand, then the buffer's diagnostics once they come.
+  WriteFileBytes(dir.File("init.lua"),
+                 "dofile(vim.lsp.start and 'current.lua' or 'older.lua')\n"
+                 "vim.api.nvim_create_autocmd('VimEnter', { callback = function()\n"
+                 "  vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 10)\n"
+                 "  local f = assert(io.open('shown', 'w'))\n"
+                 "  for _, d in ipairs(vim.diagnostic.get(0)) do\n"
+                 "    f:write(d.lnum .. ':' .. d.col .. ':' .. d.code .. '\\n')\n"
+                 "  end\n"
+                 "  f:close()\n"
+                 "  vim.cmd('qall!')\n"
+                 "end })\n");
+  ASSERT_EQ(mkdir(dir.File("help").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("help/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n");
+  const std::string tools = std::filesystem::path(ORVCAT_LINT_BINARY).parent_path().string();
+  setenv("PATH", (tools + ":" + std::getenv("PATH")).c_str(), 1);
+  const std::vector<std::string> args = {"60", nvim,   "--headless", "-u",           "init.lua",
+                                         "-i", "NONE", "-n",         "help/HELP.TXT"};
+  const BinaryRun client = RunBinary(FindOnPath("timeout"), dir.path(), "", args);
+  ASSERT_EQ(client.status, 0) << client.err << client.out;
+  EXPECT_EQ(ReadFileBytes(dir.File("shown")), "1:0:passed-over\n");
+}
+
+}  // namespace
+}  // namespace orvcat::testing

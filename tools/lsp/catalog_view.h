@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "scan/item_record.h"
+#include "scan/run_stop.h"
+
+namespace orvcat::lsp {
+
+// The records of the catalog orvcat builds from a text, section by section in the order the
+// catalog holds them. When the run stops at a limit, the records filed up to the stop, with
+// the group that was open then closed as the end of the text would close it.
+struct CatalogView {
+  RunStop stop;                  // kCompleted, or the limit the text breaks
+  std::vector<ItemRecord> menu;  // T records, each followed by its M records in name order
+  std::vector<ItemRecord> n;     // N records in name order
+  std::vector<ItemRecord> csa;   // C, S and A records in text order
+  std::vector<ItemRecord> t;     // T records in name order
+};
+
+// Runs orvcat's own catalog run over bytes, as a regular file holding them, and keeps its
+// lists; nothing is written. Not reentrant: the run's storage is shared.
+CatalogView ViewCatalog(std::string_view bytes);
+
+}  // namespace orvcat::lsp

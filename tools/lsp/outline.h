@@ -1,0 +1,15 @@
+#pragma once
+
+#include "lsp/document_store.h"
+#include "lsp/json_forms.h"
+
+namespace orvcat::lsp {
+
+// The textDocument/documentSymbol result for document: the catalog orvcat builds from it, as
+// three symbols: the main menu (each T item with its M items, in the catalog's order), the N
+// list (by name) and the C/S/A list (in text order). Each item is named by its stored name,
+// its detail its kind and offset, its range its marker line. A text that breaks a limit
+// shows what is filed up to the stop.
+Json DocumentSymbols(DocumentStore& store, Document& document);
+
+}  // namespace orvcat::lsp

@@ -1,0 +1,66 @@
+#include "lsp/quick_fixes.h"
+
+#include <cstring>
+#include <string>
+
+#include "lsp/diagnostics.h"
+#include "lsp/read_spans.h"
+#include "scan/read_rules.h"
+
+namespace orvcat::lsp {
+namespace {
+
+char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+struct Fix {
+  const char* title;
+  ByteSpan replaced;
+  std::string text;
+};
+
+// The sure fix of a passed-over line that begins at begin; false when there is none.
+bool FixOf(const std::string& bytes, int64_t begin, Fix* fix) {
+  auto at = static_cast<size_t>(begin);
+  while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+  if (at + 1 >= bytes.size() || bytes[at] != kMarkerBar) return false;
+  const char letter = bytes[at + 1];
+  const auto bar = static_cast<int64_t>(at);
+  if (bar > begin) {
+    // Only a letter that makes the line a marker line once it stands in column 1.
+    if (!IsKindLetter(letter)) return false;
+    *fix = {"Move the marker line to column 1", {begin, bar}, ""};
+    return true;
+  }
+  if (letter == UpperCase(letter) || !IsKindLetter(UpperCase(letter))) return false;
+  *fix = {
+      "Write the kind letter in upper case", {bar + 1, bar + 2}, std::string(1, UpperCase(letter))};
+  return true;
+}
+
+}  // namespace
+
+Json QuickFixes(const DocumentStore& store, const Document& document, Range range) {
+  Json actions = Json::array();
+  for (const LintFinding& finding : document.check.findings) {
+    if (finding.kind != lint::FindingKind::kPassedOver || finding.line == 0) continue;
+    const int64_t begin = OffsetOfPlace(document, finding.line, finding.column);
+    const Position at = store.PositionAt(document, begin);
+    if (at.line < range.start.line || at.line > range.end.line) continue;
+    Fix fix;
+    if (!FixOf(document.bytes, begin, &fix)) continue;
+    Json edit = {{"range", RangeJson(RangeOf(store, document, fix.replaced))},
+                 {"newText", fix.text}};
+    Json changes = Json::object();
+    changes[document.uri] = Json::array({std::move(edit)});
+    actions.push_back({{"title", fix.title},
+                       {"kind", "quickfix"},
+                       {"isPreferred", true},
+                       {"diagnostics", Json::array({DiagnosticOf(store, document, finding)})},
+                       {"edit", {{"changes", std::move(changes)}}}});
+  }
+  return actions;
+}
+
+}  // namespace orvcat::lsp

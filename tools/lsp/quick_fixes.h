@@ -1,0 +1,13 @@
+#pragma once
+
+#include "lsp/document_store.h"
+#include "lsp/json_forms.h"
+
+namespace orvcat::lsp {
+
+// The textDocument/codeAction result for the lines of range: a quick fix for each warning
+// there whose fix is sure, and none where the author must choose. A lower-case kind letter
+// ("|m|") becomes upper case; a marker line behind blanks or tabs moves to column 1.
+Json QuickFixes(const DocumentStore& store, const Document& document, Range range);
+
+}  // namespace orvcat::lsp

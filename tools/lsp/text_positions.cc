@@ -1,0 +1,92 @@
+#include "lsp/text_positions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvcat::lsp {
+namespace {
+
+// The end of the content of the client's line that begins at begin.
+int64_t ContentEnd(std::string_view bytes, int64_t begin) {
+  const auto size = static_cast<int64_t>(bytes.size());
+  int64_t at = begin;
+  while (at < size && bytes[static_cast<size_t>(at)] != '\n' &&
+         bytes[static_cast<size_t>(at)] != '\r') {
+    ++at;
+  }
+  return at;
+}
+
+int64_t Clamp(int64_t value, int64_t low, int64_t high) {
+  return std::max(low, std::min(value, high));
+}
+
+}  // namespace
+
+LineIndex IndexLines(std::string_view bytes) {
+  LineIndex index;
+  index.starts.push_back(0);
+  index.lfStarts.push_back(0);
+  const char* data = bytes.data();
+  const size_t size = bytes.size();
+  size_t at = 0;
+  // Most texts hold no carriage return but at line ends, so the scan looks for line feeds
+  // and checks the byte before each.
+  while (at < size) {
+    const void* lf = std::memchr(data + at, '\n', size - at);
+    const size_t stop =
+        lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+    for (const void* cr = std::memchr(data + at, '\r', stop - at); cr != nullptr;) {
+      const auto crAt = static_cast<size_t>(static_cast<const char*>(cr) - data);
+      if (crAt + 1 != stop || lf == nullptr) index.starts.push_back(static_cast<int64_t>(crAt + 1));
+      cr = crAt + 1 < stop ? std::memchr(data + crAt + 1, '\r', stop - crAt - 1) : nullptr;
+    }
+    if (lf == nullptr) break;
+    index.starts.push_back(static_cast<int64_t>(stop + 1));
+    index.lfStarts.push_back(static_cast<int64_t>(stop + 1));
+    at = stop + 1;
+  }
+  return index;
+}
+
+Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offset,
+                    BufferEncoding buffer, PositionEncoding units) {
+  offset = Clamp(offset, 0, static_cast<int64_t>(bytes.size()));
+  const auto after = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
+  const int64_t line = (after - index.starts.begin()) - 1;
+  const int64_t begin = index.starts[static_cast<size_t>(line)];
+  int64_t character = 0;
+  for (int64_t at = begin; at < offset;) {
+    const BufferChar c = CharAt(bytes, static_cast<size_t>(at), buffer, units);
+    at += c.bytes;
+    character += c.units;
+  }
+  return {line, character};
+}
+
+int64_t OffsetOf(const LineIndex& index, std::string_view bytes, Position position,
+                 BufferEncoding buffer, PositionEncoding units) {
+  const auto lines = static_cast<int64_t>(index.starts.size());
+  if (position.line < 0) return 0;
+  if (position.line >= lines) return static_cast<int64_t>(bytes.size());
+  const int64_t begin = index.starts[static_cast<size_t>(position.line)];
+  const int64_t end = ContentEnd(bytes, begin);
+  int64_t at = begin;
+  int64_t character = 0;
+  while (at < end && character < position.character) {
+    const BufferChar c = CharAt(bytes, static_cast<size_t>(at), buffer, units);
+    at += c.bytes;
+    character += c.units;
+  }
+  return std::min(at, end);
+}
+
+int64_t OffsetOfLintPlace(const LineIndex& index, int64_t bytes_size, int64_t line,
+                          int64_t column) {
+  const auto lines = static_cast<int64_t>(index.lfStarts.size());
+  if (line < 1) return 0;
+  if (line > lines) return bytes_size;
+  return Clamp(index.lfStarts[static_cast<size_t>(line - 1)] + column - 1, 0, bytes_size);
+}
+
+}  // namespace orvcat::lsp
