@@ -53,7 +53,7 @@ struct Finding {
   char recordKind;
   char recordName[kNameStorage];
   // A marker line that is surely a table row: one blank after its first '|' makes orvcat
-  // pass over it, and lint find nothing more on it.
+  // pass over it, and moves no other read of its line.
   bool tableRow;
 };
 
