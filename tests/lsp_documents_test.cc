@@ -397,27 +397,62 @@ TEST(Ordinals, FollowEnglish) {
 struct FixCase {
   const char* what;
   std::string text;
-  Json actions;  // a pattern of the code actions for the whole buffer
+  Json actions;       // a pattern of the code actions for the whole buffer
+  std::string fixed;  // the buffer once they are applied
+  size_t filed;       // the marker lines orvcat files from it then
 };
 
-Json Fix(const char* title, Json range, const char* text) {
+Json Fix(const char* title, const char* code, Json range, const char* text) {
   return {{"title", title},
           {"kind", "quickfix"},
-          {"diagnostics", Json::array({{{"code", "passed-over"}}})},
+          {"diagnostics", Json::array({{{"code", code}}})},
           {"edit", {{"changes", {{kUri, Json::array({{{"range", range}, {"newText", text}}})}}}}}};
 }
 
+constexpr char kUpperCase[] = "Write the kind letter in upper case";
+constexpr char kToColumn1[] = "Move the marker line to column 1";
+constexpr char kRowBlank[] = "Put a blank after the first '|', so orvcat passes over the table row";
+
+// 79 characters: a '|' after it begins the second read of the line.
+const std::string kLongRow = "|A|S|D|" + std::string(72, 'x');
+
 const FixCase kFixes[] = {
     {"a lower-case kind letter", "|T|a|\n|m|x|\n",
-     Json::array({Fix("Write the kind letter in upper case", At(1, 1, 2), "M")})},
+     Json::array({Fix(kUpperCase, "passed-over", At(1, 1, 2), "M")}), "|T|a|\n|M|x|\n", 2},
     {"a marker line behind blanks", "|T|a|\n \t |N|x|\n",
-     Json::array({Fix("Move the marker line to column 1", At(1, 0, 3), "")})},
-    {"no sure fix for a lower-case letter behind blanks", "|T|a|\n  |m|x|\n", Json::array()},
-    {"no sure fix for a letter that is no kind", "|T|a|\n|x|y|\n", Json::array()},
+     Json::array({Fix(kToColumn1, "passed-over", At(1, 0, 3), "")}), "|T|a|\n|N|x|\n", 2},
+    {"no sure fix for a lower-case letter behind blanks", "|T|a|\n  |m|x|\n", Json::array(),
+     "|T|a|\n  |m|x|\n", 1},
+    {"no sure fix for a letter that is no kind", "|T|a|\n|x|y|\n", Json::array(), "|T|a|\n|x|y|\n",
+     1},
+    // A blank in front of the row would leave " |A|S|", a marker line behind a blank.
+    {"a table row of one-letter cells", "|T|a|\r\n|A|S|D|F|\r\n",
+     Json::array({Fix(kRowBlank, "extra-cells", At(1, 1, 1), " ")}), "|T|a|\r\n| A|S|D|F|\r\n", 1},
+    {"a table row whose third character is no bar", "|T|a|\n|Number    | Kind |\n",
+     Json::array({Fix(kRowBlank, "kind-without-bar", At(1, 1, 1), " ")}),
+     "|T|a|\n| Number    | Kind |\n", 1},
+    {"a table row whose name is cut", "|T|a|\n|Total of the hours | 12 |\n",
+     Json::array({Fix(kRowBlank, "kind-without-bar", At(1, 1, 1), " ")}),
+     "|T|a|\n| Total of the hours | 12 |\n", 1},
+    {"a table row of 80 characters", "|T|a|\n" + kLongRow + "|\n",
+     Json::array({Fix(kRowBlank, "extra-cells", At(1, 1, 1), " ")}),
+     "|T|a|\n| " + kLongRow.substr(1) + "|\n", 1},
+    // The marker lines that lack their bar, or have one in the wrong place, are not rows.
+    {"no sure fix for a marker line without its bar", "|T|a|\n|TxSafety|\n|MOvertime|\n",
+     Json::array(), "|T|a|\n|TxSafety|\n|MOvertime|\n", 3},
+    {"no sure fix for a blank before the bar", "|T|a|\n|M |Overtime|\n", Json::array(),
+     "|T|a|\n|M |Overtime|\n", 2},
+    // The blank would move the second read of the line onto "|M|ghost|".
+    {"no sure fix for a row that orvcat reads in pieces", "|T|a|\n" + kLongRow + "|M|ghost|\n",
+     Json::array(), "|T|a|\n" + kLongRow + "|M|ghost|\n", 2},
+    {"no sure fix for cells behind a CR alone", "|T|a|\n|Total \r| 12 |\n", Json::array(),
+     "|T|a|\n|Total \r| 12 |\n", 2},
 };
 
 class Fixes : public ::testing::TestWithParam<FixCase> {};
 
+// Each fix offered, applied as the client applies it: orvcat-lint then finds nothing on its
+// line.
 TEST_P(Fixes, AreOfferedOnlyWhenSure) {
   const FixCase& c = GetParam();
   Buffer buffer(c.text);
@@ -426,7 +461,21 @@ TEST_P(Fixes, AreOfferedOnlyWhenSure) {
       {{"range",
         {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 9}, {"character", 0}}}}},
        {"context", {{"diagnostics", Json::array()}}}});
-  EXPECT_TRUE(JsonMatches(actions, c.actions));
+  ASSERT_TRUE(JsonMatches(actions, c.actions));
+  std::vector<int64_t> fixedLines;
+  for (const Json& action : actions) {
+    const Json& edit = action["edit"]["changes"][kUri][0];
+    buffer.Change(Json::array({{{"range", edit["range"]}, {"text", edit["newText"]}}}));
+    fixedLines.push_back(edit["range"]["start"]["line"].get<int64_t>() + 1);
+  }
+  EXPECT_EQ(buffer.Bytes(), c.fixed);
+  EXPECT_EQ(buffer.session.server.store().Find(kUri)->check.filed.size(), c.filed);
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), buffer.Bytes());
+  const Json lint = Json::parse(RunLint(dir, {"--json", "T.TXT"}).out);
+  for (const Json& f : lint["findings"]) {
+    for (const int64_t line : fixedLines) EXPECT_NE(f["line"], line) << f.dump();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lsp, Fixes, ::testing::ValuesIn(kFixes), NameFrom<&FixCase::what>());

@@ -80,6 +80,12 @@ local ok, err = pcall(function()
   assert(#actions == 1, 'one fix for |m|')
   vim.lsp.util.apply_workspace_edit(actions[1].edit, 'utf-16')
   settle('fix')
+  local row = line_of(buf, '|Number | Kind |')
+  params.range = {start = {line = row, character = 0}, ['end'] = {line = row, character = 0}}
+  actions = vim.lsp.buf_request_sync(buf, 'textDocument/codeAction', params, 5000)[id].result
+  assert(#actions == 1, 'one fix for the table row')
+  vim.lsp.util.apply_workspace_edit(actions[1].edit, 'utf-16')
+  settle('row')
   vim.cmd('silent write')
   local doc = {textDocument = {uri = vim.uri_from_bufnr(buf)}}
   save('outline.json', vim.lsp.buf_request_sync(buf, 'textDocument/documentSymbol', doc, 5000)[id].result)
@@ -177,7 +183,7 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
   WriteFileBytes(dir.File("MORE.TXT"),
                  ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT") +
                      "|T|Harbour fees and dues|\r\n|M|Moorings|\r\n|M|Moorings|\r\n|m|dues|\r\n"
-                     "   |M|indented|\r\n");
+                     "   |M|indented|\r\n|Number | Kind |\r\n");
   WriteFileBytes(dir.File("client.lua"), kClient);
   setenv("LSP_LINT", ORVCAT_LINT_BINARY, 1);
   setenv("LSP_DIR", dir.path().c_str(), 1);
@@ -188,17 +194,21 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
   ASSERT_EQ(client.status, 0) << client.err << client.out;
 
   // Live diagnostics: after opening and after every edit, what orvcat-lint says of the bytes.
-  for (const char* step : {"open", "insert", "delete", "rename", "fix"}) {
+  for (const char* step : {"open", "insert", "delete", "rename", "fix", "row"}) {
     EXPECT_EQ(NeovimShows(dir, step), LintSays(dir, std::string(step) + ".TXT")) << step;
   }
   using Codes_ = std::vector<std::string>;
-  EXPECT_EQ(Codes(NeovimShows(dir, "open")),
-            (Codes_{"cut-name", "duplicate-name", "passed-over", "passed-over"}));
-  EXPECT_EQ(NeovimShows(dir, "insert").size(), 4u);
+  EXPECT_EQ(Codes(NeovimShows(dir, "open")), (Codes_{"cut-name", "duplicate-name",
+                                                     "kind-without-bar", "passed-over",
+                                                     "passed-over"}));
+  EXPECT_EQ(NeovimShows(dir, "insert").size(), 5u);
   EXPECT_NE(NeovimShows(dir, "insert"), NeovimShows(dir, "open"));  // the lines moved
-  EXPECT_EQ(Codes(NeovimShows(dir, "delete")), (Codes_{"cut-name", "passed-over", "passed-over"}));
-  EXPECT_EQ(Codes(NeovimShows(dir, "rename")), (Codes_{"passed-over", "passed-over"}));
-  EXPECT_EQ(Codes(NeovimShows(dir, "fix")), (Codes_{"passed-over"}));
+  EXPECT_EQ(Codes(NeovimShows(dir, "delete")),
+            (Codes_{"cut-name", "kind-without-bar", "passed-over", "passed-over"}));
+  EXPECT_EQ(Codes(NeovimShows(dir, "rename")),
+            (Codes_{"kind-without-bar", "passed-over", "passed-over"}));
+  EXPECT_EQ(Codes(NeovimShows(dir, "fix")), (Codes_{"kind-without-bar", "passed-over"}));
+  EXPECT_EQ(Codes(NeovimShows(dir, "row")), (Codes_{"passed-over"}));
 
   // The outline and a hover: the catalog orvcat builds from the saved buffer.
   const BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "MORE.TXT\r");

@@ -52,6 +52,9 @@ struct Finding {
   // name; recordKind is NUL for a finding about no record.
   char recordKind;
   char recordName[kNameStorage];
+  // A marker line that is surely a table row: one blank after its first '|' makes orvcat
+  // pass over it, and moves no other read of its line.
+  bool tableRow;
 };
 
 // A marker line that a catalog run files, in the terms of its record.

@@ -60,6 +60,7 @@ Finding FindingAt(Severity severity, FindingKind kind, Place at) {
   finding.column = at.column;
   finding.severity = severity;
   finding.kind = kind;
+  finding.tableRow = false;
   return finding;
 }
 
@@ -105,6 +106,18 @@ void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view bef
   end = std::copy(after.begin(), after.end(), end);
   *end = '\0';
   finding.length = static_cast<int>(end - finding.message);
+  Tell(lint, finding);
+}
+
+// The warning about a marker line's shape, with whether the line is surely a table row: an
+// editor offers a fix for that.
+void SayShape(Lint& lint, const MarkerShape& shape, Place at) {
+  Finding finding = FindingAt(Severity::kWarning, shape.kind, at);
+  const size_t length = std::min(std::strlen(shape.message), sizeof finding.message - 1);
+  std::memcpy(finding.message, shape.message, length);
+  finding.message[length] = '\0';
+  finding.length = static_cast<int>(length);
+  finding.tableRow = shape.tableRow;
   Tell(lint, finding);
 }
 
@@ -456,7 +469,7 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
   if (read.lineStart) {
     const MarkerShape shape = DescribeMarkerShape(read, name);
     if (shape.found) {
-      Say(lint, Severity::kWarning, shape.kind, at, "%s", shape.message);
+      SayShape(lint, shape, at);
       // That warning names what is stored, cut or empty as it may be.
       if (shape.kind == FindingKind::kKindWithoutBar) return;
     }

@@ -28,6 +28,24 @@ bool CellsFollow(const TextRead& read, int close) {
   return false;
 }
 
+// Whether a blank after the first '|' moves no other read of the line of read: the line
+// begins and ends in read, so only the LF can be pushed into a read of its own.
+bool IsWholeLine(const TextRead& read) {
+  return read.lineStart && !read.lineGoesOn;
+}
+
+// Whether the line of read, whose third character is not '|', is surely a table row: the
+// kind letter begins a word, as in "|Number | Kind |", and more cells follow the one that
+// holds the name. "|M |Overtime|" and "|TxSafety|" read as marker lines mistyped.
+bool IsTableRowWithoutBar(const TextRead& read) {
+  if (!IsWholeLine(read) || static_cast<unsigned char>(read.text[2]) <= ' ') return false;
+  int close = kNameStart;
+  while (!EndsRead(read, close) && read.text[close] != '\r' && read.text[close] != kMarkerBar) {
+    ++close;
+  }
+  return read.text[close] == kMarkerBar && CellsFollow(read, close);
+}
+
 enum class NameFault { kNone, kControl, kOnlyBlanks, kLeadingBlank, kTrailingBlanks };
 
 // What makes a stored name read wrongly; the LF that ends an unclosed name is not looked at.
@@ -72,6 +90,7 @@ MarkerShape DescribeMarkerShape(const TextRead& read, const char* name) {
     const bool fourth = !EndsRead(read, kNameStart);
     shape.found = true;
     shape.kind = FindingKind::kKindWithoutBar;
+    shape.tableRow = IsTableRowWithoutBar(read);
     std::snprintf(shape.message, sizeof shape.message,
                   "the third character is '%s', not '|': orvcat files this line as %c item %s, "
                   "whose name begins at the fourth character%s%s%s; a table row that must not "
@@ -84,6 +103,7 @@ MarkerShape DescribeMarkerShape(const TextRead& read, const char* name) {
   if (close < read.length && read.text[close] == kMarkerBar && CellsFollow(read, close)) {
     shape.found = true;
     shape.kind = FindingKind::kExtraCells;
+    shape.tableRow = IsWholeLine(read);
     std::snprintf(shape.message, sizeof shape.message,
                   "more cells follow the name on this line: orvcat files it as %c item %s and "
                   "reads nothing after the name; a table row that must not become an item "

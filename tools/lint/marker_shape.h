@@ -11,6 +11,7 @@ namespace orvcat::lint {
 struct MarkerShape {
   bool found;
   FindingKind kind;
+  bool tableRow;  // surely a table row, which a blank after its first '|' keeps from the catalog
   char message[kMessageStorage];
 };
 

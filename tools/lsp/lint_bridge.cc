@@ -13,7 +13,7 @@ class CheckSink : public lint::LintSink {
   explicit CheckSink(TextCheck& check) : check_(check) {}
   void Report(const lint::Finding& f) override {
     check_.findings.push_back({f.line, f.column, f.severity, f.kind,
-                               std::string(f.message, static_cast<size_t>(f.length))});
+                               std::string(f.message, static_cast<size_t>(f.length)), f.tableRow});
   }
   void Filed(const lint::FiledMarker& m) override {
     check_.filed.push_back({m.kind, m.name, m.position, m.line, m.column});

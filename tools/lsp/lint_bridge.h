@@ -16,6 +16,7 @@ struct LintFinding {
   lint::Severity severity;
   lint::FindingKind kind;
   std::string message;
+  bool tableRow;  // surely a table row, which a blank after its first '|' keeps from the catalog
 };
 
 // A marker line that orvcat files, up to its first stop.

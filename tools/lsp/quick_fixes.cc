@@ -21,7 +21,7 @@ struct Fix {
 };
 
 // The sure fix of a passed-over line that begins at begin; false when there is none.
-bool FixOf(const std::string& bytes, int64_t begin, Fix* fix) {
+bool PassedOverFixOf(const std::string& bytes, int64_t begin, Fix* fix) {
   auto at = static_cast<size_t>(begin);
   while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
   if (at + 1 >= bytes.size() || bytes[at] != kMarkerBar) return false;
@@ -39,17 +39,29 @@ bool FixOf(const std::string& bytes, int64_t begin, Fix* fix) {
   return true;
 }
 
+// The sure fix of finding, whose line begins at begin; false when there is none.
+bool FixOf(const std::string& bytes, const LintFinding& finding, int64_t begin, Fix* fix) {
+  if (finding.tableRow) {
+    // Not a blank in front of the '|': " |A|S|" would read as a marker line behind a blank.
+    *fix = {"Put a blank after the first '|', so orvcat passes over the table row",
+            {begin + 1, begin + 1},
+            " "};
+    return true;
+  }
+  return finding.kind == lint::FindingKind::kPassedOver && PassedOverFixOf(bytes, begin, fix);
+}
+
 }  // namespace
 
 Json QuickFixes(const DocumentStore& store, const Document& document, Range range) {
   Json actions = Json::array();
   for (const LintFinding& finding : document.check.findings) {
-    if (finding.kind != lint::FindingKind::kPassedOver || finding.line == 0) continue;
+    if (finding.line == 0) continue;
     const int64_t begin = OffsetOfPlace(document, finding.line, finding.column);
     const Position at = store.PositionAt(document, begin);
     if (at.line < range.start.line || at.line > range.end.line) continue;
     Fix fix;
-    if (!FixOf(document.bytes, begin, &fix)) continue;
+    if (!FixOf(document.bytes, finding, begin, &fix)) continue;
     Json edit = {{"range", RangeJson(RangeOf(store, document, fix.replaced))},
                  {"newText", fix.text}};
     Json changes = Json::object();

@@ -7,7 +7,8 @@ namespace orvcat::lsp {
 
 // The textDocument/codeAction result for the lines of range: a quick fix for each warning
 // there whose fix is sure, and none where the author must choose. A lower-case kind letter
-// ("|m|") becomes upper case; a marker line behind blanks or tabs moves to column 1.
+// ("|m|") becomes upper case; a marker line behind blanks or tabs moves to column 1; a table
+// row that orvcat would file as an item gets a blank after its first '|'.
 Json QuickFixes(const DocumentStore& store, const Document& document, Range range);
 
 }  // namespace orvcat::lsp
