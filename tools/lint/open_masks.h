@@ -77,6 +77,12 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
                                                                 uint64_t* cr_bars) {
   uint64_t l = 0;
   uint64_t o = 0;
+  // Indexed by a byte's low four bits: the blank or the tab that ends in them, else a byte that
+  // no index gives back (0xFF: a byte with its top bit set is shuffled to 0). One shuffle and
+  // compare in place of two compares, and one constant fewer, which keeps the pass in registers.
+  const __m256i blankOrTab =
+      _mm256_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1, ' ', -1,
+                       -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1);
   __m256i crBar[2];
   for (int k = 0; k < 2; ++k) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
@@ -87,8 +93,7 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(27)), fromA);
     const __m256i opensHere =
         _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
-                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t'))));
+                        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blankOrTab, v), v));
     crBar[k] = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
                                 _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
     const int shift = 32 * k;
