@@ -35,8 +35,8 @@ void TextOutput::StartText(const char* path) {
 }
 
 // Built by hand and written at once: a text may hold a finding on every line, and printf's
-// formats cost more than the reading of such a text; one fwrite a finding, not two, took a
-// tenth off a text with a warning on each of its lines.
+// formats cost more than the reading of such a text. One fwrite a finding, not two, took a
+// fifth off the instructions that write the findings of a text with one on every line.
 void TextOutput::Report(const Finding& f) {
   const char* severity = SeverityName(f.severity);
   const size_t severityLength = std::strlen(severity);
