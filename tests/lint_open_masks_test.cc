@@ -17,7 +17,7 @@ namespace {
 struct Masks {
   uint64_t lf;
   uint64_t opens;
-  uint64_t crs;
+  uint64_t crBars;
   int lfCount;
   bool operator==(const Masks&) const = default;
 };
@@ -36,7 +36,7 @@ Masks Defined(const std::string& chunk) {
     const bool barBeforeLetter = c == '|' && OpensAfterBar(chunk[k + 1]);
     m.lf |= static_cast<uint64_t>(c == '\n') << k;
     m.opens |= static_cast<uint64_t>(c == ' ' || c == '\t' || barBeforeLetter) << k;
-    m.crs |= static_cast<uint64_t>(c == '\r') << k;
+    m.crBars |= static_cast<uint64_t>(c == '\r' && chunk[k + 1] == '|') << k;
   }
   m.lfCount = std::popcount(m.lf);
   return m;
@@ -44,7 +44,7 @@ Masks Defined(const std::string& chunk) {
 
 TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
   // The bytes that the masks tell apart, their neighbours in the code table, and any byte.
-  static const char kBytes[] = "\n\n||||  \t\taAzZmM@[\\]`{}\r\x1A\x80\xC1\xFF-0";
+  static const char kBytes[] = "\n\n||||  \t\taAzZmM@[\\]`{}\r\r\x1A\x80\xC1\xFF-0";
   std::mt19937 rng(64);
 #if defined(__x86_64__)
   const bool wide = __builtin_cpu_supports("avx2");
@@ -56,12 +56,12 @@ TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
     }
     const Masks want = Defined(chunk);
     Masks got{};
-    got.lfCount = OpenMasks(chunk.data(), &got.lf, &got.opens, &got.crs);
+    got.lfCount = OpenMasks(chunk.data(), &got.lf, &got.opens, &got.crBars);
     ASSERT_EQ(got, want) << "chunk " << i;
 #if defined(__x86_64__)
     if (!wide) continue;
     Masks gotWide{};
-    gotWide.lfCount = OpenMasksWide(chunk.data(), &gotWide.lf, &gotWide.opens, &gotWide.crs);
+    gotWide.lfCount = OpenMasksWide(chunk.data(), &gotWide.lf, &gotWide.opens, &gotWide.crBars);
     ASSERT_EQ(gotWide, want) << "chunk " << i;
 #endif
   }

@@ -20,9 +20,10 @@ namespace orvcat::lint {
 
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
 // or a '|' before a letter or a byte of "[\\{|" (a second '|' among them; the others come
-// with it at no cost, and the line's own test passes them over); of *crs: p[k] is a CR. Reads p[0]
-// to p[kChunk], the byte after the chunk included. Returns the number of LFs.
-inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* crs) {
+// with it at no cost, and the line's own test passes them over); of *cr_bars: p[k] is a CR and
+// p[k + 1] a '|', the only CRs that may hide a marker. Reads p[0] to p[kChunk], the byte after
+// the chunk included. Returns the number of LFs.
+inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_bars) {
   uint64_t l = 0;
   uint64_t o = 0;
   uint64_t b = 0;
@@ -43,11 +44,12 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* crs
         _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter),
                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-    const __m128i isCr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+    const __m128i isCrBar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
     const int shift = 16 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isLf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opensHere))) << shift;
-    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isCr))) << shift;
+    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isCrBar))) << shift;
   }
   const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
   const int lfCount = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
@@ -58,23 +60,30 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* crs
     l |= static_cast<uint64_t>(c == '\n') << k;
     o |= static_cast<uint64_t>(c == ' ' || c == '\t' || (c == '|' && next >= 'a' && next <= '|'))
          << k;
-    b |= static_cast<uint64_t>(c == '\r') << k;
+    b |= static_cast<uint64_t>(c == '\r' && p[k + 1] == '|') << k;
   }
   const int lfCount = std::popcount(l);
 #endif
   *lf = l;
   *opens = o;
-  *crs = b;
+  *cr_bars = b;
   return lfCount;
 }
 
 #if defined(__x86_64__)
 // OpenMasks with AVX2, two 32-byte halves at a time; only where __builtin_cpu_supports("avx2").
 __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, uint64_t* lf,
-                                                                uint64_t* opens, uint64_t* crs) {
+                                                                uint64_t* opens,
+                                                                uint64_t* cr_bars) {
   uint64_t l = 0;
   uint64_t o = 0;
-  uint64_t b = 0;
+  // Indexed by a byte's low four bits: the blank or the tab that ends in them, else a byte that
+  // no index gives back (0xFF: a byte with its top bit set is shuffled to 0). One shuffle and
+  // compare in place of two compares, and one constant fewer, which keeps the pass in registers.
+  const __m256i blankOrTab =
+      _mm256_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1, ' ', -1,
+                       -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1);
+  __m256i crBar[2];
   for (int k = 0; k < 2; ++k) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k + 1));
@@ -84,18 +93,23 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(27)), fromA);
     const __m256i opensHere =
         _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')),
-                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\t'))));
-    const __m256i isCr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
+                        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blankOrTab, v), v));
+    crBar[k] = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
     const int shift = 32 * k;
     const __m256i isLf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(isLf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(opensHere))) << shift;
-    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(isCr))) << shift;
+  }
+  // Lone CRs are rare: one test of both halves spares the chunks without one their masks.
+  uint64_t b = 0;
+  if (const __m256i any = _mm256_or_si256(crBar[0], crBar[1]); !_mm256_testz_si256(any, any)) {
+    b = static_cast<uint32_t>(_mm256_movemask_epi8(crBar[0])) |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(crBar[1]))) << 32;
   }
   *lf = l;
   *opens = o;
-  *crs = b;
+  *cr_bars = b;
   return std::popcount(l);
 }
 #endif

@@ -157,15 +157,14 @@ bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
   return true;
 }
 
-// The first bit of cr_bars, CRs of the chunk at buffer[i] that may stand before a '|', whose
-// CR hides a marker; kChunk when none does, or when lone CRs are not looked for.
-size_t FirstHiding(const TextReads& r, size_t i, uint64_t cr_bars) {
-  if (!r.findLoneCrs) return kChunk;
+// Whether a CR of cr_bars, the CRs before a '|' of the chunk at buffer[i], hides a marker;
+// false when lone CRs are not looked for.
+bool AnyHiding(const TextReads& r, size_t i, uint64_t cr_bars) {
+  if (!r.findLoneCrs) return false;
   for (; cr_bars != 0; cr_bars &= cr_bars - 1) {
-    const auto k = static_cast<size_t>(std::countr_zero(cr_bars));
-    if (r.buffer[i + k + 1] == '|' && HidesMarker(r, i + k)) return k;
+    if (HidesMarker(r, i + static_cast<size_t>(std::countr_zero(cr_bars)))) return true;
   }
-  return kChunk;
+  return false;
 }
 
 // From a line start, steps over whole lines, 64 bytes at a time, while each is one read
@@ -182,19 +181,16 @@ bool SkipPlainLinesWith(TextReads& r) {
   while (r.end - i > kChunk) {
     uint64_t lf;
     uint64_t opens;
-    uint64_t crs;
-    const int lfCount = Masks(r.buffer + i, &lf, &opens, &crs);
-    // A CR before a '|' and a letter opens the byte after it; the CR at the chunk's end is
-    // looked at byte by byte.
-    const uint64_t crBars = crs & ((opens >> 1) | (uint64_t{1} << 63));
+    uint64_t crBars;
+    const int lfCount = Masks(r.buffer + i, &lf, &opens, &crBars);
+    // A chunk where a CR hides a marker is left to the reads from the line it begins in: such
+    // chunks are rare, and the pass then costs a test a chunk.
+    if (crBars != 0 && AnyHiding(r, i, crBars)) break;
     const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
-    // The first CR that may hide a marker; a line that holds one is left to the reads.
-    const size_t hidden = crBars == 0 ? kChunk : FirstHiding(r, i, crBars);
     if (i + firstLf - begin >= static_cast<size_t>(kReadLength)) {
       // The line in progress is long: it is stepped over chunk by chunk while its reads
       // cannot matter, up to its LF, and the lines after that as any others.
       if (!LongLinePlain(r, begin, i, i + firstLf)) break;
-      if (hidden < firstLf) break;
       if (lf == 0) {
         carry = 0;
         i += kChunk;
@@ -204,13 +200,6 @@ bool SkipPlainLinesWith(TextReads& r) {
     uint64_t stops = ((lf << 1) | carry) & opens;
     while (stops != 0 && !LineMayMatter(r, i + static_cast<size_t>(std::countr_zero(stops)))) {
       stops &= stops - 1;
-    }
-    if (hidden < kChunk && (stops == 0 || static_cast<size_t>(std::countr_zero(stops)) > hidden)) {
-      // Stop at the start of the line that holds the CR.
-      const uint64_t before = hidden == 0 ? 0 : lf & ((uint64_t{1} << hidden) - 1);
-      lines += std::popcount(before);
-      if (before != 0) begin = i + kChunk - static_cast<size_t>(std::countl_zero(before));
-      break;
     }
     if (stops != 0) {
       const int b = std::countr_zero(stops);
@@ -322,8 +311,13 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
 }
 
 int NextHiddenMarker(const TextRead& read, int from) {
-  for (int j = std::max(from, 1); j < read.length; ++j) {
-    if (read.text[j] != '|' || read.text[j - 1] != '\r') continue;
+  // Most reads that hold a CR hold it only before their LF, which they deliver as a LF.
+  const char* end = read.text + read.length;
+  for (const char* p = read.text + std::max(from, 1) - 1; p + 1 < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - 1 - p)));
+    if (p == nullptr) return -1;
+    if (p[1] != '|') continue;
+    const auto j = static_cast<int>(p + 1 - read.text);
     const char next = j + 1 < read.length ? read.text[j + 1] : read.after;
     if (IsKindLetter(next)) return j;
   }
