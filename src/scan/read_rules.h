@@ -21,6 +21,8 @@ inline constexpr char kEndOfText = 0x1A;
 
 // The byte that begins a marker line, in front of its kind letter.
 inline constexpr char kMarkerBar = '|';
+// Where a marker line's name begins: the fourth character; the third is never read.
+inline constexpr int kNameStart = 3;
 // The kind letters of the marker lines a catalog holds, upper case only.
 inline constexpr std::string_view kKindLetters = "MNTCSA";
 

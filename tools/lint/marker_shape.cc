@@ -10,7 +10,6 @@ namespace orvcat::lint {
 namespace {
 
 // Where the name of a marker read begins: its fourth character.
-constexpr int kNameStart = 3;
 
 bool EndsRead(const TextRead& read, int i) {
   return i >= read.length || read.text[i] == '\n' || read.text[i] == '\0';
@@ -96,7 +95,7 @@ MarkerShape DescribeMarkerShape(const TextRead& read, const char* name) {
                   "whose name begins at the fourth character%s%s%s; a table row that must not "
                   "become an item begins with a blank or another character, as '| Number |'",
                   ShownByte(read.text[2]).text, kind, quoted.text, fourth ? " ('" : "",
-                  fourth ? ShownByte(read.text[3]).text : "", fourth ? "')" : "");
+                  fourth ? ShownByte(read.text[kNameStart]).text : "", fourth ? "')" : "");
     return shape;
   }
   const int close = kNameStart + static_cast<int>(std::strlen(name));

@@ -3,30 +3,28 @@
 #include <algorithm>
 
 #include "scan/read_rules.h"
+#include "scan/text_mode_read.h"
 
 namespace orvcat::lsp {
 
 ByteSpan ReadSpan(std::string_view bytes, int64_t start) {
-  const auto size = static_cast<int64_t>(bytes.size());
-  start = std::clamp<int64_t>(start, 0, size);
-  const int64_t limit = std::min(size, start + kReadLength);
-  int64_t at = start;
-  while (at < limit) {
-    const char c = bytes[static_cast<size_t>(at)];
-    if (c == '\n' || (c == '\r' && at + 1 < size && bytes[static_cast<size_t>(at) + 1] == '\n')) {
-      break;
-    }
-    ++at;
-  }
-  return {start, at};
+  start = std::clamp<int64_t>(start, 0, static_cast<int64_t>(bytes.size()));
+  const auto at = static_cast<size_t>(start);
+  char text[kReadBytesMax];
+  TextModeRead read{};
+  // The whole buffer is known, so the read is always whole. Its characters stand for the
+  // buffer's bytes one to one up to the line end, whose CR LF it gives as one LF.
+  TakeTextModeRead(bytes.data() + at, bytes.size() - at, true, text, &read);
+  int length = read.length;
+  if (length > 0 && text[length - 1] == '\n') --length;
+  return {start, start + length};
 }
 
 ByteSpan NameSpan(std::string_view bytes, int64_t start) {
-  constexpr int64_t kNameColumn = 3;
   const ByteSpan read = ReadSpan(bytes, start);
-  const int64_t begin = std::min(read.end, read.begin + kNameColumn);
+  const int64_t begin = std::min(read.end, read.begin + kNameStart);
   int64_t end = begin;
-  while (end < read.end && bytes[static_cast<size_t>(end)] != '|') ++end;
+  while (end < read.end && bytes[static_cast<size_t>(end)] != kMarkerBar) ++end;
   return {begin, end};
 }
 
