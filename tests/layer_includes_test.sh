@@ -9,9 +9,6 @@ layers=" $3 "
 status=0
 for file in "$folder"/*.h "$folder"/*.cc; do
   [ -e "$file" ] || continue
-  # A folder's main.cc is its program, not part of its library: it may use the layers that
-  # its program links on top of the library (orvcat-lint's language server).
-  [ "$(basename "$file")" = main.cc ] && continue
   while IFS=: read -r line prefix; do
     if [[ $layers == *" $prefix "* && $allowed != *" $prefix "* ]]; then
       echo "$file:$line: includes a header of $prefix/, a layer it does not build on"

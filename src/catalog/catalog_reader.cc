@@ -1,12 +1,12 @@
 #include "catalog/catalog_reader.h"
 
 #include "catalog/scrambler.h"
+#include "scan/read_rules.h"
 
 namespace orvcat {
 namespace {
 
 constexpr int kPositionFieldWidth = 7;
-constexpr int64_t kLargestOffset = INT32_MAX;
 constexpr int64_t kLargestNegatedOffset = -int64_t{INT32_MIN};
 
 constexpr const char* kEmptyFile = "empty file";
@@ -116,7 +116,7 @@ CatalogReadResult ReadPositionField(PlainCursor& c, int32_t& offset) {
   }
   if (AtEnd(c)) return EndFault(c);
   if (!IsDigit(c.plain) || (negative && c.plain == '0')) return Fault(c.pos, kBadNumber);
-  const int64_t largest = negative ? kLargestNegatedOffset : kLargestOffset;
+  const int64_t largest = negative ? kLargestNegatedOffset : kOffsetMax;
   const bool zero = c.plain == '0';
   int64_t value = 0;
   for (; IsDigit(c.plain); Advance(c), ++length) {

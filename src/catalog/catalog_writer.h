@@ -2,8 +2,8 @@
 
 #include "catalog/catalog_buffer.h"
 #include "catalog/scrambler.h"
-#include "scan/catalog_encoder.h"
-#include "scan/item_lists.h"
+#include "run/catalog_encoder.h"
+#include "run/item_lists.h"
 
 namespace orvcat {
 

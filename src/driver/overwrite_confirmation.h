@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/console.h"
-#include "scan/catalog_files.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_files.h"
+#include "run/catalog_run.h"
 
 namespace orvcat {
 

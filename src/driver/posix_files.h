@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/catalog_files.h"
+#include "run/catalog_files.h"
 #include "scan/file_text.h"
 
 namespace orvcat {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "console/console.h"
-#include "scan/catalog_encoder.h"
-#include "scan/catalog_files.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_encoder.h"
+#include "run/catalog_files.h"
+#include "run/catalog_run.h"
 
 namespace orvcat {
 

@@ -1,7 +1,7 @@
 #include "driver/screens.h"
 
 #include "driver/base_name.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 
 namespace orvcat {
 namespace {

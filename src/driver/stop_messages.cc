@@ -1,6 +1,6 @@
 #include "driver/stop_messages.h"
 
-#include "scan/stop_texts.h"
+#include "run/stop_texts.h"
 
 namespace orvcat {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 
 namespace orvcat {
 

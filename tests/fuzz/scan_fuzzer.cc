@@ -27,7 +27,7 @@
 #include "catalog/catalog_reader.h"
 #include "catalog/catalog_writer.h"
 #include "fuzz_check.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 #include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
 #include "support/memory_files.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/catalog_files.h"
+#include "run/catalog_files.h"
 
 namespace orvcat::testing {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "scan/item_record.h"
+#include "run/item_record.h"
 
 namespace orvcat::testing {
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "scan/marker_name.h"
+#include "run/marker_name.h"
 #include "support/reference_reader.h"
 
 namespace orvcat::testing {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "scan/item_record.h"
+#include "run/item_record.h"
 
 namespace orvcat::tools {
 

@@ -1,6 +1,6 @@
 #include "dump/duplicate_names.h"
 
-#include "scan/duplicate_names.h"
+#include "run/duplicate_names.h"
 
 namespace orvcat::dump {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/name_escape.h"
 #include "dump/json_view.h"
-#include "scan/duplicate_names.h"
+#include "run/duplicate_names.h"
 
 namespace orvcat::dump {
 namespace {

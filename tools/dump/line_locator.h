@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "scan/file_text.h"
-#include "scan/item_lists.h"
+#include "run/item_lists.h"
 #include "scan/text_source.h"
 
 namespace orvcat::dump {

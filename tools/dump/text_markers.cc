@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "scan/marker_name.h"
+#include "run/marker_name.h"
 #include "scan/piece_scanner.h"
 
 namespace orvcat::dump {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "dump/line_locator.h"
-#include "scan/item_lists.h"
+#include "run/item_lists.h"
 
 namespace orvcat::dump {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "scan/item_record.h"
+#include "run/item_record.h"
 
 namespace orvcat::lint {
 

@@ -12,11 +12,11 @@
 #include "lint/early_end.h"
 #include "lint/marker_shape.h"
 #include "lint/quoted_name.h"
-#include "scan/duplicate_names.h"
-#include "scan/item_limits.h"
-#include "scan/marker_name.h"
+#include "run/duplicate_names.h"
+#include "run/item_limits.h"
+#include "run/marker_name.h"
 #include "scan/read_rules.h"
-#include "scan/stop_texts.h"
+#include "run/stop_texts.h"
 
 namespace orvcat::lint {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "lint/finding.h"
 #include "lint/text_reads.h"
-#include "scan/item_lists.h"
+#include "run/item_lists.h"
 
 namespace orvcat::lint {
 

@@ -1,8 +1,8 @@
 #include "lsp/catalog_view.h"
 
 #include "lint/memory_text.h"
-#include "scan/catalog_encoder.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_encoder.h"
+#include "run/catalog_run.h"
 
 namespace orvcat::lsp {
 namespace {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/item_record.h"
-#include "scan/run_stop.h"
+#include "run/item_record.h"
+#include "run/run_stop.h"
 
 namespace orvcat::lsp {
 

@@ -1,4 +1,4 @@
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

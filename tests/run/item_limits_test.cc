@@ -1,7 +1,7 @@
 // The limits one marker line breaks, in the order the catalog run tests them: the one table
 // that orvcat and orvcat-lint both follow.
 
-#include "scan/item_limits.h"
+#include "run/item_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -2,23 +2,10 @@
 
 #include <cstdint>
 
-#include "scan/item_record.h"
+#include "run/item_limits.h"
+#include "run/item_record.h"
 
 namespace orvcat {
-
-inline constexpr int kGroupCapacity = 400;
-inline constexpr int kMenuCapacity = 400;
-inline constexpr int kNCapacity = 100;
-inline constexpr int kTCapacity = 400;
-inline constexpr int kCsaCapacity = 400;
-inline constexpr int kSortIndexCapacity = 300;
-
-// The limits a text may not break; each is the largest value a count may reach.
-inline constexpr int kGroupItemsMax = 89;    // M items in one group
-inline constexpr int kNItemsMax = 99;        // N items in the text
-inline constexpr int kTopItemsMax = 6;       // T items plus A items
-inline constexpr int kAcItemsMax = 19;       // A items plus C items, tested at C items
-inline constexpr int kMenuRecordsMax = 398;  // records in MenuList, tested at M records
 
 // A fixed-capacity list of records; records 0 to count - 1 are in use, in append order.
 template <int Capacity, typename Count>

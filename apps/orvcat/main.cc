@@ -8,7 +8,7 @@
 #include "driver/process_setup.h"
 #include "driver/program.h"
 #include "driver/terminal_session.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 
 namespace {
 

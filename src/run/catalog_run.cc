@@ -1,9 +1,9 @@
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 
 #include <cstring>
 
-#include "scan/item_limits.h"
-#include "scan/marker_name.h"
+#include "run/item_limits.h"
+#include "run/marker_name.h"
 #include "scan/read_rules.h"
 
 namespace orvcat {

@@ -1,4 +1,4 @@
-#include "scan/item_lists.h"
+#include "run/item_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "scan/stop_texts.h"
+#include "run/stop_texts.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
 
-#include "scan/item_lists.h"
+#include "run/item_lists.h"
 #include "scan/read_rules.h"
 
 namespace orvcat {

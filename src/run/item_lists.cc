@@ -1,8 +1,8 @@
-#include "scan/item_lists.h"
+#include "run/item_lists.h"
 
 #include <cstring>
 
-#include "scan/item_limits.h"
+#include "run/item_limits.h"
 
 namespace orvcat {
 

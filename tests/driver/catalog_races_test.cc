@@ -16,7 +16,7 @@
 #include "console/console.h"
 #include "driver/posix_files.h"
 #include "driver/program.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 #include "support/run_binary.h"
 #include "support/scripted_backend.h"
 

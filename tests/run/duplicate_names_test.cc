@@ -1,4 +1,4 @@
-#include "scan/duplicate_names.h"
+#include "run/duplicate_names.h"
 
 #include <gtest/gtest.h>
 

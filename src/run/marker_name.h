@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/item_record.h"
+#include "run/item_record.h"
 
 namespace orvcat {
 

@@ -1,9 +1,9 @@
-#include "scan/duplicate_names.h"
+#include "run/duplicate_names.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "scan/item_record.h"
+#include "run/item_record.h"
 
 namespace orvcat {
 namespace {

@@ -1,6 +1,4 @@
-#include "scan/item_limits.h"
-
-#include "scan/item_lists.h"
+#include "run/item_limits.h"
 
 namespace orvcat {
 

@@ -2,9 +2,24 @@
 
 #include <cstdint>
 
-#include "scan/run_stop.h"
+#include "run/run_stop.h"
 
 namespace orvcat {
+
+// What the run's lists can hold.
+inline constexpr int kGroupCapacity = 400;
+inline constexpr int kMenuCapacity = 400;
+inline constexpr int kNCapacity = 100;
+inline constexpr int kTCapacity = 400;
+inline constexpr int kCsaCapacity = 400;
+inline constexpr int kSortIndexCapacity = 300;
+
+// The limits a text may not break; each is the largest value a count may reach.
+inline constexpr int kGroupItemsMax = 89;    // M items in one group
+inline constexpr int kNItemsMax = 99;        // N items in the text
+inline constexpr int kTopItemsMax = 6;       // T items plus A items
+inline constexpr int kAcItemsMax = 19;       // A items plus C items, tested at C items
+inline constexpr int kMenuRecordsMax = 398;  // records in MenuList, tested at M records
 
 // The counts a catalog run tests its limits on, as they stand before the item at hand.
 struct LimitCounts {

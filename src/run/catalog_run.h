@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "scan/catalog_encoder.h"
-#include "scan/catalog_files.h"
-#include "scan/item_lists.h"
+#include "run/catalog_encoder.h"
+#include "run/catalog_files.h"
+#include "run/item_lists.h"
 #include "scan/piece_scanner.h"
-#include "scan/run_stop.h"
+#include "run/run_stop.h"
 
 namespace orvcat {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "scan/run_stop.h"
+#include "run/run_stop.h"
 
 namespace orvcat {
 

@@ -12,7 +12,7 @@
 #include "driver/posix_files.h"
 #include "driver/program.h"
 #include "driver/screens.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 #include "support/run_binary.h"
 #include "support/scripted_backend.h"
 

@@ -1,4 +1,4 @@
-#include "scan/marker_name.h"
+#include "run/marker_name.h"
 
 #include "scan/read_rules.h"
 

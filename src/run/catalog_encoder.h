@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "scan/item_lists.h"
+#include "run/item_lists.h"
 
 namespace orvcat {
 

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "driver/stop_messages.h"
-#include "scan/catalog_run.h"
+#include "run/catalog_run.h"
 #include "support/run_binary.h"
 #include "support/scripted_backend.h"
 
