@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/man_page.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -198,9 +199,9 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
     EXPECT_EQ(NeovimShows(dir, step), LintSays(dir, std::string(step) + ".TXT")) << step;
   }
   using Codes_ = std::vector<std::string>;
-  EXPECT_EQ(Codes(NeovimShows(dir, "open")), (Codes_{"cut-name", "duplicate-name",
-                                                     "kind-without-bar", "passed-over",
-                                                     "passed-over"}));
+  EXPECT_EQ(
+      Codes(NeovimShows(dir, "open")),
+      (Codes_{"cut-name", "duplicate-name", "kind-without-bar", "passed-over", "passed-over"}));
   EXPECT_EQ(NeovimShows(dir, "insert").size(), 5u);
   EXPECT_NE(NeovimShows(dir, "insert"), NeovimShows(dir, "open"));  // the lines moved
   EXPECT_EQ(Codes(NeovimShows(dir, "delete")),
@@ -249,23 +250,14 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
   EXPECT_EQ(OffsetIn(value), dues) << value;
 }
 
-// The lua block of the README that follows the line that begins with heading.
-std::string ReadmeBlock(const std::string& heading) {
-  const std::string readme = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/README.md");
-  const size_t at = readme.find("\n" + heading);
-  if (at == std::string::npos) return "";
-  const size_t begin = readme.find("```lua\n", at);
-  const size_t end = readme.find("```\n", begin + 7);
-  if (begin == std::string::npos || end == std::string::npos) return "";
-  return readme.substr(begin + 7, end - begin - 7);
-}
-
-TEST(LspNeovim, StartsFromTheReadmesSetup) {
+// The Neovim setups of orvcat-lint(1), as a user copies them from the page.
+TEST(LspNeovim, StartsFromTheManPagesSetup) {
   const std::string nvim = FindOnPath("nvim");
   if (nvim.empty()) GTEST_SKIP() << "nvim is not installed (Debian package neovim)";
   TempDir dir;
-  const std::string current = ReadmeBlock("Neovim 0.8 or later");
-  const std::string older = ReadmeBlock("Neovim 0.7");
+  const std::string page = ManPageSource("orvcat-lint");
+  const std::string current = NoFillBlockAfter(page, "Neovim 0.8 or later");
+  const std::string older = NoFillBlockAfter(page, "Neovim 0.7");
   ASSERT_FALSE(current.empty());
   ASSERT_FALSE(older.empty());
   WriteFileBytes(dir.File("current.lua"), current);
