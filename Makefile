@@ -56,10 +56,10 @@ package: package-deps
 	cmake --build build-release -j $(JOBS)
 	cd build-release && cpack -G DEB
 
-# The naming of data members (.clang-tidy) over every source file of src/ and tools/; only a
-# misnamed member is shown, and fails the target.
+# The naming rule (.clang-tidy) over every source file of src/, tools/ and apps/; only a
+# misnamed name is shown, and fails the target.
 naming: build
-	@out=$$(find src tools -name '*.cc' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1) \
+	@out=$$(find src tools apps -name '*.cc' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1) \
 	  || { printf '%s\n' "$$out" | grep -v ' generated\.$$'; exit 1; }
 
 # The tests' packages come first, so that the configure step finds them.

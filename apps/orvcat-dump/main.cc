@@ -65,10 +65,10 @@ int Check(const DumpOptions& options) {
     return kStatusTrouble;
   }
   const TextReadStatus read = ReadTextMarkers(locator, markers);
-  const int readError = errno;
+  const int read_error = errno;
   locator.Close();
   if (read == TextReadStatus::kReadError) {
-    Complain(options.textPath, std::strerror(readError));
+    Complain(options.textPath, std::strerror(read_error));
     return kStatusTrouble;
   }
   CheckCatalog(catalog.contents, markers, locator, findings);
