@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/marker_lines.h"
 #include "support/records.h"
 #include "support/run_binary.h"
@@ -157,9 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixSignals,
                                            SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
                                            SignalCase{"Io", SIGIO}, SignalCase{"Pwr", SIGPWR},
                                            SignalCase{"Rtmin", SIGRTMIN}),
-                         [](const ::testing::TestParamInfo<SignalCase>& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&SignalCase::label>());
 
 // Six groups of 60 M items: a catalog of 6,606 bytes, more than a limit of 2 KiB takes.
 std::string ManyMenuItems() {
@@ -208,9 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixLimits,
                          ::testing::Values(LimitCase{"FileSize", RLIMIT_FSIZE, 2048, 1,
                                                      "\nCan't write output file."},
                                            LimitCase{"CpuTime", RLIMIT_CPU, 1, 128 + SIGXCPU, ""}),
-                         [](const ::testing::TestParamInfo<LimitCase>& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&LimitCase::label>());
 
 // A binary file: pseudo-random bytes heavy in NULs, lone CRs and LFs (never a '|' or a 0x1A),
 // with marker lines at line starts around the boundaries of the program's 64 KiB reads.
@@ -278,9 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{"no_final_line_feed", "|C|zeta"},
         // A late 0x1A ends the text inside a line; the marker lines after it are never read.
         BinaryCase{"late_eof_byte", "|C|zeta\x1a|T|ghost|\r\n|N|x|\n"}),
-    [](const ::testing::TestParamInfo<BinaryCase>& param_info) {
-      return std::string(param_info.param.label);
-    });
+    NameFrom<&BinaryCase::label>());
 
 TEST(FaultMatrixMemory, OneLineOfHundredMebibytesInFlatMemory) {
   TempDir small_dir;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/case_name.h"
 #include "support/pty_screen.h"
 #include "support/run_binary.h"
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         SmallTerminal{"Cols79Rows40", 40, 79,
                       "orvcat needs 80x25, this terminal is 79x40: resize -s 40 80 or make it "
                       "larger"}),
-    [](const ::testing::TestParamInfo<SmallTerminal>& param) { return param.param.name; });
+    NameFrom<&SmallTerminal::name>());
 
 TEST(MakeRun, RunsOnAFreshCopyOfTheExampleOnATerminalOfTheWindowsSize) {
   TempDir dir;
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\n Too many top menu items (T + A > 6). 0, 7"
                                "\n Program terminated abnormally because of error"
                                "\norvcat stopped (status 1): WORK/HELP.cat holds 0 bytes\n"}),
-    [](const ::testing::TestParamInfo<PipedRun>& param) { return param.param.name; });
+    NameFrom<&PipedRun::name>());
 
 }  // namespace
 }  // namespace orvcat::testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--" + kHostile},
                  true,
                  "orvcat-dump: unrecognized option '--" + kShown + "'"}),
-    [](const auto& param_info) { return std::string(param_info.param.label); });
+    NameFrom<&NameCase::label>());
 
 }  // namespace
 }  // namespace orvcat::testing
