@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # language-server test drives neovim); the package; the fuzzers; valgrind.
 RUN_PACKAGES := cmake g++ make
 TEST_PACKAGES := libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
-  nlohmann-json3-dev neovim clang-tidy jq
+  nlohmann-json3-dev neovim clang-tidy clang-format jq
 PACKAGE_PACKAGES := dpkg-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev nlohmann-json3-dev
 VALGRIND_PACKAGES := valgrind
@@ -19,7 +19,7 @@ install_missing = missing=""; for p in $(1); do \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-.PHONY: run test build configure package naming deps test-deps package-deps fuzz-deps valgrind-deps
+.PHONY: run test build configure package naming format-check deps test-deps package-deps fuzz-deps valgrind-deps
 
 deps:
 	@$(call install_missing,$(RUN_PACKAGES))
@@ -62,8 +62,15 @@ naming: build
 	@out=$$(find src tools apps -name '*.cc' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1) \
 	  || { printf '%s\n' "$$out" | grep -v ' generated\.$$'; exit 1; }
 
+# Every tracked .h and .cc file as .clang-format lays it out; a file that differs is shown
+# with its first difference, and fails the target (clang-format -i lays it out).
+format-check:
+	@{ git ls-files '*.h' '*.cc' 2>/dev/null || find src tools apps tests bench -name '*.h' -o -name '*.cc'; } | \
+	  xargs clang-format --dry-run -Werror
+
 # The tests' packages come first, so that the configure step finds them.
 test: test-deps
+	$(MAKE) format-check
 	$(MAKE) naming
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 

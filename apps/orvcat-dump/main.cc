@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/name_escape.h"
 #include "common/tool_exit.h"
 #include "dump/catalog_check.h"
 #include "dump/catalog_file.h"
@@ -12,7 +13,6 @@
 #include "dump/findings.h"
 #include "dump/json_view.h"
 #include "dump/line_locator.h"
-#include "common/name_escape.h"
 #include "dump/text_markers.h"
 #include "dump/text_view.h"
 
@@ -32,7 +32,8 @@ TextMarkers markers;
 Findings findings;
 
 void Complain(const char* path, const char* message) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, orvcat::tools::EscapeFileName(path).c_str(), message);
+  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, orvcat::tools::EscapeFileName(path).c_str(),
+               message);
 }
 
 bool Load(const char* path) {

@@ -39,14 +39,15 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     const __m128i is_lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
     count = _mm_sub_epi8(count, is_lf);
     // A letter, either case, or "[\\{|": (c | 0x20) - 'a' below 28, unsigned.
-    const __m128i from_a = _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i from_a =
+        _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i next_is_letter = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(27)), from_a);
     const __m128i opens_here =
         _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), next_is_letter),
                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
     const __m128i is_cr_bar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                          _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
+                                            _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
     const int shift = 16 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_lf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opens_here))) << shift;
@@ -92,11 +93,11 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         _mm256_sub_epi8(_mm256_or_si256(next, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
     const __m256i next_is_letter =
         _mm256_cmpeq_epi8(_mm256_min_epu8(from_a, _mm256_set1_epi8(27)), from_a);
-    const __m256i opens_here =
-        _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), next_is_letter),
-                        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank_or_tab, v), v));
+    const __m256i opens_here = _mm256_or_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), next_is_letter),
+        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank_or_tab, v), v));
     cr_bar[k] = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
+                                 _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
     const int shift = 32 * k;
     const __m256i is_lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf))) << shift;
