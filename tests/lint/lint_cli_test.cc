@@ -52,8 +52,37 @@ TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
            "no warning kind 'no-top-limit'; orvcat-lint --help lists them"},
           {{"--lsp", "a.txt"}, "--lsp takes no TEXT and no other option"},
           {{"--json", "--lsp"}, "--lsp takes no TEXT and no other option"},
+          {{"--ls", "a.txt"}, "--lsp takes no TEXT and no other option"},
+          {{"--stdio"}, "unrecognized option '--stdio'"},
+          {{"--stdio", "--lsp"}, "unrecognized option '--stdio'"},
+          {{"--lsp", "--stdio", "a.txt"}, "unrecognized option '--stdio'"},
           {{"--no-warn=bogus", "a.txt"}, "no warning kind 'bogus'; orvcat-lint --help lists them"},
       });
+}
+
+// --lsp is taken by any prefix that names it alone, as getopt_long takes every option, also
+// with the "--stdio" that some clients add: each serves the protocol.
+TEST(LintCli, TheLanguageServerByAnyPrefixOfItsOption) {
+  TempDir dir;
+  auto frame = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string session =
+      frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+      frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+      frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  const BinaryRun full = RunBinary(ORVCAT_LINT_BINARY, dir.path(), session, {"--lsp"});
+  ASSERT_EQ(full.status, 0);
+  ASSERT_EQ(full.out.rfind("Content-Length: ", 0), 0u) << full.out;
+  const std::vector<std::vector<std::string>> same = {
+      {"--ls"}, {"--l"}, {"--lsp", "--stdio"}, {"--l", "--stdio"}};
+  for (const std::vector<std::string>& args : same) {
+    SCOPED_TRACE(args[0]);
+    const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), session, args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, full.out);
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 // -W no-KIND and --no-warn=KIND leave out one kind of warning, with its notes, and the status
