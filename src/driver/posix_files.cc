@@ -49,15 +49,27 @@ int OpenLocked(const char* path, int create) {
 }
 
 // Where the link at path leads, as a name to open from here; empty when path is no link.
-std::string LinkTarget(const char* path) {
+std::string LinkTarget(const std::string& path) {
   char target[PATH_MAX];
-  const ssize_t n = ::readlink(path, target, sizeof target - 1);
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
   if (n <= 0) return "";
   target[n] = '\0';
   if (target[0] == '/') return target;
-  const std::string link = path;
-  const size_t slash = link.rfind('/');
-  return (slash == std::string::npos ? "" : link.substr(0, slash + 1)) + target;
+  const size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + target;
+}
+
+// The name at the end of the links from path, as opening path would follow them (as many as
+// the kernel follows); empty when path is no link or the links go round.
+std::string LastLinkTarget(const char* path) {
+  constexpr int kLinksFollowedMax = 40;
+  std::string at = LinkTarget(path);
+  for (int hops = 1; !at.empty() && hops < kLinksFollowedMax; ++hops) {
+    std::string next = LinkTarget(at);
+    if (next.empty()) return at;
+    at = next;
+  }
+  return "";
 }
 
 // The name of the file at path with every link resolved, so that removing it removes the file
@@ -124,7 +136,7 @@ int PosixFiles::OpenAskedCatalog(const char* path, bool replace) {
   if (seenPath_ != path || seen_ == Seen::kNothing) return -1;
   // The link led to nothing when it was asked about; it still leads to a new file only.
   if (seen_ == Seen::kLinkToNothing) {
-    const std::string target = LinkTarget(path);
+    const std::string target = LastLinkTarget(path);
     return target.empty() ? -1 : OpenLocked(target.c_str(), O_CREAT | O_EXCL);
   }
   // Opened without O_CREAT: a name that has gone since names nothing to replace.
@@ -145,7 +157,7 @@ bool PosixFiles::CreateCatalog(const char* path, bool replace) {
   discardFailed_ = false;
   catalogFd_ = OpenAskedCatalog(path, replace);
   if (catalogFd_ < 0) return false;
-  struct stat info;
+  struct stat info {};
   catalogRegular_ = ::fstat(catalogFd_, &info) == 0 && S_ISREG(info.st_mode);
   catalogDevice_ = info.st_dev;
   catalogInode_ = info.st_ino;
@@ -154,7 +166,8 @@ bool PosixFiles::CreateCatalog(const char* path, bool replace) {
     CloseCatalog();
     return false;
   }
-  const std::string link_target = seen_ == Seen::kLinkToNothing && replace ? LinkTarget(path) : "";
+  const std::string link_target =
+      seen_ == Seen::kLinkToNothing && replace ? LastLinkTarget(path) : "";
   catalogFile_ = ResolvedName(link_target.empty() ? path : link_target);
   // Made now, while the text's descriptor is not yet open: a close that fails at the end can
   // still be cleaned up through it.

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "catalog/catalog_writer.h"
 #include "console/console.h"
@@ -166,15 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST_F(CatalogRaces, ALinkIsFollowedToTheFileItLeadsTo) {
-  // Unswapped, the catalog goes where the link leads, as it always has: into the file behind
-  // it, or into a new file where it leads to nothing.
-  for (const char* target : {"REAL.cat", "NEW.cat"}) {
-    SCOPED_TRACE(target);
-    if (std::string(target) == "REAL.cat") WriteFileBytes(dir_.File(target), "old catalog");
-    ASSERT_EQ(symlink(target, dir_.File("T.cat").c_str()), 0);
+  // Unswapped, the catalog goes where the links lead, as it always has: into the file behind
+  // them, or into a new file where they lead to nothing.
+  ASSERT_EQ(mkdir(dir_.File("sub").c_str(), 0700), 0);
+  WriteFileBytes(dir_.File("REAL.cat"), "old catalog");
+  ASSERT_EQ(symlink("../NEW2.cat", dir_.File("sub/ON.cat").c_str()), 0);
+  const std::pair<const char*, const char*> links[] = {
+      {"REAL.cat", "REAL.cat"}, {"NEW.cat", "NEW.cat"}, {"sub/ON.cat", "NEW2.cat"}};
+  for (const auto& [link, file] : links) {
+    SCOPED_TRACE(link);
+    ASSERT_EQ(symlink(link, dir_.File("T.cat").c_str()), 0);
     PosixFiles files;
     EXPECT_EQ(RunProgramOn(files, "T.TXT\ry\r"), 0) << backend_->printed;
-    EXPECT_EQ(ReadFileBytes(dir_.File(target)), complete_);
+    EXPECT_EQ(ReadFileBytes(dir_.File(file)), complete_);
     ASSERT_EQ(unlink(dir_.File("T.cat").c_str()), 0);
   }
 }
