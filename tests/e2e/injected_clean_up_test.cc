@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ TEST_P(InjectedCleanUp, EndsEmptyRemovedOrSaid) {
   const std::string complete = ReadFileBytes(dir.File("T.cat"));
   std::vector<std::string> args = {"-f", "-o", "/dev/null", "-e",
                                    "trace=fdatasync,ftruncate,unlink"};
+  // The leak checker cannot run under ptrace; the rest of a sanitizer's checks can.
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+    args.push_back("-E");
+    args.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+  }
   for (const std::string& fault : c.faults) {
     args.push_back("-e");
     args.push_back("inject=" + fault);
