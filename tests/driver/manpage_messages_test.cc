@@ -76,6 +76,7 @@ class ManPageMessages : public ::testing::Test {
     outcome.aCount = 1;
     outcome.tCount = 6;
     std::snprintf(outcome.menuName, sizeof outcome.menuName, "M038");
+    std::snprintf(outcome.catalogName, sizeof outcome.catalogName, "NAME.cat");
     PrintStopMessage(console, outcome, "NAME.TXT");
     return backend.printed;
   }
@@ -84,8 +85,8 @@ class ManPageMessages : public ::testing::Test {
 };
 
 TEST_F(ManPageMessages, TheTableHoldsEveryMessageAndNoOther) {
-  // The question, its two answers and the twelve stops.
-  EXPECT_EQ(page_.rows.size(), 15u);
+  // The question, its two answers, the twelve stops and what follows a catalog not emptied.
+  EXPECT_EQ(page_.rows.size(), 16u);
   EXPECT_EQ(page_.terminated, "\n Program terminated abnormally because of error");
 }
 
@@ -116,6 +117,9 @@ TEST_F(ManPageMessages, EachStopPrintsItsRowExactly) {
         page_.Row(row.start, "NAME.TXT") + (row.limit ? page_.terminated : "") + row.tail;
     EXPECT_EQ(expected, Printed(row.stop)) << row.start;
   }
+  // A catalog that could be neither emptied nor removed: the write error, then its name.
+  EXPECT_EQ(page_.Row("\nCan't write output") + page_.Row("\nthe catalog could not", "NAME.cat"),
+            Printed(RunStop::kCantEmptyOutput));
 }
 
 // The overwrite question and its answers, as the program asks them without a terminal.
