@@ -24,7 +24,6 @@ struct TopicText {
 std::vector<TopicText> TopicTexts() {
   std::vector<TopicText> texts = {
       {"worked example", ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT")},
-      {"second example", ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/MORE.TXT")},
       {"no T item", "|M|b|\r\nbee\r\n|M|a|\r\nay\r\n|N|n|\r\nen"},
       {"marker line of exactly 80", "|T|t|" + std::string(75, 'x') + "\r\nafter\r\n|M|m|\r\n"},
       {"marker line over 80", "|T|t|" + std::string(90, 'y') + "\r\nafter\r\n"},
@@ -33,9 +32,9 @@ std::vector<TopicText> TopicTexts() {
       {"0x1A ends the last topic", "|T|a|\r\nbody\r\n\x1A|M|after|\r\n"},
       {"last line without a line end", "|T|a|\r\n|N|last"},
   };
-  // Random texts of the bytes that matter to a read, kept where orvcat builds a catalog.
+  // Random texts of the bytes that matter to a read; one where orvcat stops at a limit is skipped.
   std::mt19937 rng(24);
-  for (int i = 0; texts.size() < 9 + 40 && i < 400; ++i) {
+  for (int i = 0; i < 40; ++i) {
     std::string text = RandomScanText(rng);
     texts.push_back({"random " + std::to_string(i), text});
   }

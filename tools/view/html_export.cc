@@ -54,6 +54,10 @@ std::string Escaped(const std::string& plain) {
   return out;
 }
 
+std::string FileNameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
 std::string ShownName(const ItemRecord& record, TextEncoding encoding) {
   if (record.name[0] == '\0') return "(no name)";
   return HtmlOfName(record.name, encoding);
@@ -100,8 +104,9 @@ std::string IndexPage(const HelpBook& book, TextEncoding encoding) {
   std::string out;
   const std::string title = Escaped(BaseOfName(book.textPath)) + " help";
   Head(out, title);
-  out += "<header><h1>" + title + "</h1><p>Catalog " + Escaped(book.catalogPath) + " of " +
-         Escaped(book.textPath) + "</p></header>\n";
+  // File names without their folders: a site is published away from where it was made.
+  out += "<header><h1>" + title + "</h1><p>Catalog " + Escaped(FileNameOf(book.catalogPath)) +
+         " of " + Escaped(FileNameOf(book.textPath)) + "</p></header>\n";
   if (book.elsewhere > 0) {
     out += "<p class=\"stale\" role=\"alert\">" + Escaped(ElsewhereNotice(book)) + "</p>\n";
   }
