@@ -24,7 +24,10 @@ bool IsRegularFile(const std::string& path) {
 }
 
 std::string Shown(const std::string& path) {
-  return "'" + tools::EscapeFileName(path.c_str()) + "'";
+  std::string shown(1, '\'');
+  shown += tools::EscapeFileName(path.c_str());
+  shown += '\'';
+  return shown;
 }
 
 // The files of folder whose base is base and that are no catalog, by name.
