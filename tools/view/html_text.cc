@@ -57,8 +57,11 @@ void PutCharacter(uint32_t cp, std::string& out) {
 
 }  // namespace
 
-HtmlText::HtmlText(TextEncoding encoding) : encoding_(encoding) {
-  if (encoding == TextEncoding::kUtf8) return;
+const HtmlText::ByteTable& HtmlText::TableOf(TextEncoding encoding) {
+  static ByteTable tables[2];
+  static bool made[2] = {false, false};
+  const int which = encoding == TextEncoding::kCp437 ? 0 : 1;
+  if (made[which]) return tables[which];
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
     std::string form;
@@ -70,9 +73,15 @@ HtmlText::HtmlText(TextEncoding encoding) : encoding_(encoding) {
     } else {
       PutCharacter(byte, form);
     }
-    form.copy(table_[b].bytes, sizeof table_[b].bytes);
-    table_[b].length = static_cast<uint8_t>(form.size());
+    form.copy(tables[which][b].bytes, sizeof tables[which][b].bytes);
+    tables[which][b].length = static_cast<uint8_t>(form.size());
   }
+  made[which] = true;
+  return tables[which];
+}
+
+HtmlText::HtmlText(TextEncoding encoding) : encoding_(encoding) {
+  if (encoding != TextEncoding::kUtf8) table_ = TableOf(encoding);
 }
 
 void HtmlText::FlushPending(std::string& out) {

@@ -32,7 +32,10 @@ class HtmlText {
     char bytes[8];
     uint8_t length;
   };
-  ByteForm table_[256] = {};
+  using ByteTable = ByteForm[256];
+  // The table of encoding, made once.
+  static const ByteTable& TableOf(TextEncoding encoding);
+  const ByteForm* table_ = nullptr;
   unsigned char pending_[4] = {};
   int pendingCount_ = 0;
   int pendingNeed_ = 0;
