@@ -91,6 +91,12 @@ std::vector<FileCase> FileCases() {
        1,
        "",
        "no index entry \"zz\""},
+      {"text start of a text without T items",
+       {},
+       {"--topic=", "--kind=T", "v1.0/NOT.TXT"},
+       0,
+       "Before.\r\n",
+       ""},
       {"two modes", {}, {"--check", "--topic=a", "v1.0/HELP.TXT"}, 2, "", "one at a time"},
       {"no file", {}, {}, 2, "", "missing file operand"},
       {"check matches", {}, {"--check", "v1.0/HELP.TXT"}, 0, "", ""},
@@ -106,6 +112,8 @@ TEST_P(ViewFiles, OpensWhatItShouldOrSaysWhy) {
   ASSERT_EQ(::mkdir(dir.File("v1.0").c_str(), 0777), 0);
   WriteFileBytes(dir.File("v1.0/HELP.TXT"), kText);
   ASSERT_EQ(RunBinary(ORVCAT_BINARY, dir.File("v1.0"), "HELP.TXT\r").status, 0);
+  WriteFileBytes(dir.File("v1.0/NOT.TXT"), "Before.\r\n|M|m|\r\n");
+  ASSERT_EQ(RunBinary(ORVCAT_BINARY, dir.File("v1.0"), "NOT.TXT\r").status, 0);
   for (const std::string& file : c.files) WriteFileBytes(dir.File(file), "x\r\n");
   const BinaryRun run = RunView(dir, c.args);
   EXPECT_EQ(run.status, c.status) << run.err;

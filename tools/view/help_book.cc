@@ -80,11 +80,13 @@ std::string StoredName(const std::string& name) {
 
 bool FindTopic(const HelpBook& book, const std::string& name, char kind, RecordRef& out) {
   const std::string stored = StoredName(name);
-  // A T record stands in the menu and in the T list alike; the T list finds it by name.
+  // A T record stands in the menu and in the T list alike; the T list finds it by name, the
+  // menu the T record with no name that heads a text without T items.
   constexpr struct {
     char kind;
     dump::ListId list;
   } kOrder[] = {{'T', dump::ListId::kT},
+                {'T', dump::ListId::kMenu},
                 {'M', dump::ListId::kMenu},
                 {'N', dump::ListId::kN},
                 {'C', dump::ListId::kCsa}};

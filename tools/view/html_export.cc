@@ -173,12 +173,14 @@ std::string WriteFile(const std::string& path, const std::string& out) {
   return "";
 }
 
+// out: the page's bytes on their way to the file, kept from page to page so that its room is
+// taken once and not for every page again.
 std::string TopicPage(HelpBook& book, int64_t offset, const std::vector<RecordRef>& refs,
-                      TextEncoding encoding, const std::string& path) {
+                      TextEncoding encoding, const std::string& path, std::string& out) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return tools::EscapeFileName(path.c_str()) + ": " + std::strerror(errno);
   const ItemRecord& first = RecordOf(book, refs[0]);
-  std::string out;
+  out.clear();
   Head(out, ShownName(first, encoding));
   out +=
       "<nav aria-label=\"Help\"><a href=\"index.html\">Main menu and index</a></nav>\n"
@@ -232,8 +234,11 @@ HtmlOutcome ExportHtml(HelpBook& book, const std::string& dir, TextEncoding enco
   }
   outcome.error = WriteFile(PathIn(dir, "index.html"), IndexPage(book, encoding));
   if (!outcome.error.empty()) return outcome;
+  std::string out;
+  out.reserve(2 << 20);
   for (const auto& [offset, refs] : TopicsOf(book)) {
-    outcome.error = TopicPage(book, offset, refs, encoding, PathIn(dir, TopicPageName(offset)));
+    outcome.error =
+        TopicPage(book, offset, refs, encoding, PathIn(dir, TopicPageName(offset)), out);
     if (!outcome.error.empty()) return outcome;
     ++outcome.pages;
   }
