@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,11 +30,11 @@ std::string BrowserDom(const TempDir& dir, const std::string& path) {
 }
 
 std::vector<std::string> Links(const std::string& dom) {
+  const std::string opening = "<a href=\"";
   std::vector<std::string> links;
-  const std::regex href("<a href=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), href); it != std::sregex_iterator();
-       ++it) {
-    links.push_back((*it)[1]);
+  for (size_t at = dom.find(opening); at != std::string::npos; at = dom.find(opening, at + 1)) {
+    const size_t from = at + opening.size();
+    links.push_back(dom.substr(from, dom.find('"', from) - from));
   }
   return links;
 }
@@ -93,11 +92,14 @@ TEST_F(ViewBrowser, InjectedMarkupRunsNoScript) {
     EXPECT_NE(page.find("<pre>"), std::string::npos) << page;
     all += page;
   }
-  // In the serialised document every '<' of a text is "&lt;": a '<' begins a real tag.
-  const std::regex planted("<[^<>]*(data-a|data-b|data-c|onmouseover|onerror|<img)[^<>]*>");
-  std::smatch found;
-  EXPECT_FALSE(std::regex_search(all, found, planted)) << found.str();
-  EXPECT_EQ(all.find("<img"), std::string::npos);
+  // In the serialised document every '<' of a text is "&lt;": a '<' begins a real tag, and no
+  // tag may carry what the text planted.
+  for (size_t at = all.find('<'); at != std::string::npos; at = all.find('<', at + 1)) {
+    const std::string tag = all.substr(at, all.find('>', at) - at);
+    for (const char* planted : {"data-a", "data-b", "data-c", "onmouseover", "onerror", "<img"}) {
+      EXPECT_EQ(tag.find(planted), std::string::npos) << tag;
+    }
+  }
   EXPECT_NE(all.find("&lt;script&gt;document.body"), std::string::npos);
   EXPECT_NE(all.find("&lt;/pre&gt;&lt;img"), std::string::npos);
 }

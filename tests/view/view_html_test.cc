@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -24,11 +23,11 @@ size_t Count(const std::string& in, const std::string& what) {
 
 // The hrefs of a page, in order.
 std::vector<std::string> Links(const std::string& page) {
+  const std::string opening = "href=\"";
   std::vector<std::string> links;
-  const std::regex href("href=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator();
-       ++it) {
-    links.push_back((*it)[1]);
+  for (size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at + 1)) {
+    const size_t from = at + opening.size();
+    links.push_back(page.substr(from, page.find('"', from) - from));
   }
   return links;
 }
