@@ -130,7 +130,7 @@ const ProtocolCase kCases[] = {
       R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:///A.TXT"}}})",
       R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{
         "textDocument":{"uri":"file:///A.TXT"},"position":{"line":0,"character":0}}})"},
-     {kInitResult, kDiagnosticsA,
+     {kInitResult, kDiagnosticsA, kDiagnosticsA,
       R"({"method":"textDocument/publishDiagnostics","params":{"uri":"file:///A.TXT","diagnostics":[]}})",
       ErrorFor("2", -32602)},
      -1},

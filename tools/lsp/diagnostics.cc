@@ -1,5 +1,6 @@
 #include "lsp/diagnostics.h"
 
+#include "lsp/own_diagnostics.h"
 #include "lsp/read_spans.h"
 
 namespace orvcat::lsp {
@@ -71,6 +72,7 @@ Json PublishDiagnostics(const DocumentStore& store, const Document& document) {
     }
     diagnostics.push_back(DiagnosticOf(store, document, finding));
   }
+  for (Json& own : OwnDiagnostics(store, document)) diagnostics.push_back(std::move(own));
   Json notification = NotificationOf(document.uri, std::move(diagnostics));
   notification["params"]["version"] = document.version;
   return notification;

@@ -9,18 +9,21 @@ void DocumentStore::SetEncodings(BufferEncoding buffer, PositionEncoding units) 
 
 Document& DocumentStore::Open(std::string_view uri, int64_t version, std::string_view text) {
   auto [at, fresh] = documents_.try_emplace(std::string(uri));
-  if (fresh) at->second = std::make_unique<Document>();
+  if (fresh) {
+    at->second = std::make_unique<Document>();
+    at->second->lineEnds = lineEnds_;
+  }
   Document& document = *at->second;
   document.uri = std::string(uri);
   document.version = version;
-  document.bytes = EncodeBuffer(text, buffer_);
+  document.bytes = EncodeBuffer(WithLineEnds(text, document.lineEnds), buffer_);
   document.lines = IndexLines(document.bytes);
   Recheck(document);
   return document;
 }
 
 bool DocumentStore::Apply(Document& document, const TextChange& change) {
-  std::string replacement = EncodeBuffer(change.text, buffer_);
+  std::string replacement = EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_);
   if (!change.range) {
     if (replacement.size() > kDocumentBytesMax) return false;
     document.bytes = std::move(replacement);
@@ -35,6 +38,12 @@ bool DocumentStore::Apply(Document& document, const TextChange& change) {
   // The next change of the same message counts its positions in the changed buffer.
   document.lines = IndexLines(document.bytes);
   return true;
+}
+
+void DocumentStore::Replace(Document& document, std::string bytes) {
+  document.bytes = std::move(bytes);
+  document.lines = IndexLines(document.bytes);
+  Recheck(document);
 }
 
 void DocumentStore::Recheck(Document& document) {

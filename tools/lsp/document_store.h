@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lsp/buffer_encoding.h"
 #include "lsp/catalog_view.h"
+#include "lsp/line_ends.h"
 #include "lsp/lint_bridge.h"
+#include "lsp/own_findings.h"
 #include "lsp/text_positions.h"
 
 namespace orvcat::lsp {
@@ -26,6 +29,10 @@ struct Document {
   LineIndex lines;
   TextCheck check;
   std::optional<CatalogView> catalog;
+  LineEnds lineEnds = LineEnds::kAsBuffer;  // the line ends the client's text is given
+  std::string savedNote;                    // how the offsets relate to the saved file, or ""
+  std::vector<OwnFinding> savedFindings;    // what differs from the saved file
+  std::vector<OwnFinding> catalogFindings;  // what the catalog on the disk misleads about
 };
 
 // One change of a buffer: the client's text that replaces range, or the whole buffer when
@@ -48,6 +55,10 @@ class DocumentStore {
   // Applies change to an open buffer. False, and the buffer unchanged, when the result would
   // pass kDocumentBytesMax.
   bool Apply(Document& document, const TextChange& change);
+  // The line ends a document without a setting of its own is given.
+  void SetLineEnds(LineEnds ends) { lineEnds_ = ends; }
+  // Puts bytes, already in the saved form, in place of document's, and lints them.
+  void Replace(Document& document, std::string bytes);
   // Lints a buffer after its changes; its catalog is made anew when next asked for.
   void Recheck(Document& document);
   // The open buffer uri, or null.
@@ -65,6 +76,7 @@ class DocumentStore {
  private:
   BufferEncoding buffer_ = BufferEncoding::kUtf8;
   PositionEncoding units_ = PositionEncoding::kUtf16;
+  LineEnds lineEnds_ = LineEnds::kAsBuffer;
   std::map<std::string, std::unique_ptr<Document>, std::less<>> documents_;
 };
 

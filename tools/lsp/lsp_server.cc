@@ -4,16 +4,26 @@
 #include <exception>
 #include <utility>
 
+#include "lsp/completion.h"
 #include "lsp/diagnostics.h"
+#include "lsp/disk_catalog.h"
+#include "lsp/folding_ranges.h"
 #include "lsp/hover.h"
 #include "lsp/outline.h"
+#include "lsp/own_diagnostics.h"
 #include "lsp/quick_fixes.h"
+#include "lsp/read_spans.h"
+#include "lsp/saved_compare.h"
+#include "lsp/saved_file.h"
+#include "lsp/saved_sync.h"
 
 namespace orvcat::lsp {
 namespace {
 
 constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kLogError = 1;         // MessageType.Error
+constexpr int kLogInfo = 3;          // MessageType.Info
+constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
 
 Json ErrorMessage(const Json& id, int code, const std::string& message) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
@@ -68,12 +78,16 @@ PositionEncoding NegotiateUnits(const Json& params) {
 }
 
 Json Capabilities(PositionEncoding units) {
-  return {{"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
-          {"textDocumentSync",
-           {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
-          {"documentSymbolProvider", true},
-          {"hoverProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}}};
+  return {
+      {"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
+      {"documentSymbolProvider", true},
+      {"hoverProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"foldingRangeProvider", true},
+      {"completionProvider", {{"triggerCharacters", Json::array({"|"})}}},
+      {"executeCommandProvider", {{"commands", Json::array({kBuildCommand, kLineEndsCommand})}}}};
 }
 
 bool ReadVersion(const Json& params, int64_t* version) {
@@ -134,7 +148,9 @@ void LspServer::Handle(std::string_view body, std::vector<std::string>& out) {
     return;
   }
   static const Json kNoParams = Json::object();
+  // A method without parameters may come with "params": null (eglot sends it so).
   const Json* params = Member(message, "params");
+  if (params != nullptr && params->is_null()) params = nullptr;
   Dispatch({*method, params != nullptr ? *params : kNoParams, id}, out);
 }
 
@@ -149,7 +165,7 @@ void LspServer::Dispatch(const Call& call, std::vector<std::string>& out) {
   }
   Reply reply;
   try {
-    reply = Answer(call);
+    reply = Answer(call, out);
   } catch (const std::exception& e) {
     reply = {nullptr, kInternalError, std::string("the request failed: ") + e.what()};
   }
@@ -160,7 +176,7 @@ void LspServer::Dispatch(const Call& call, std::vector<std::string>& out) {
   }
 }
 
-LspServer::Reply LspServer::Answer(const Call& call) {
+LspServer::Reply LspServer::Answer(const Call& call, std::vector<std::string>& out) {
   if (!call.params.is_object()) return {nullptr, kInvalidParams, "params must be an object"};
   if (call.method == "initialize") {
     if (initialized_) return {nullptr, kInvalidRequest, "the server is already initialized"};
@@ -173,9 +189,11 @@ LspServer::Reply LspServer::Answer(const Call& call) {
     return {};
   }
   if (call.method == "textDocument/documentSymbol" || call.method == "textDocument/hover" ||
-      call.method == "textDocument/codeAction") {
+      call.method == "textDocument/codeAction" || call.method == "textDocument/foldingRange" ||
+      call.method == "textDocument/completion") {
     return DocumentRequest(call);
   }
+  if (call.method == "workspace/executeCommand") return ExecuteCommand(call.params, out);
   return {nullptr, kMethodNotFound, "no such method: " + call.method};
 }
 
@@ -191,6 +209,16 @@ LspServer::Reply LspServer::Initialize(const Json& params) {
                 "initializationOptions.encoding must be \"utf-8\", \"latin1\" or \"cp437\""};
       }
     }
+    const Json* line_ends = Member(*options, "lineEnds");
+    LineEnds ends = LineEnds::kAsBuffer;
+    if (line_ends != nullptr) {
+      if (!line_ends->is_string() ||
+          !ParseLineEnds(line_ends->get_ref<const std::string&>(), &ends)) {
+        return {nullptr, kInvalidParams,
+                "initializationOptions.lineEnds must be \"asBuffer\", \"crlf\" or \"lf\""};
+      }
+    }
+    store_.SetLineEnds(ends);
   }
   const PositionEncoding units = NegotiateUnits(params);
   store_.SetEncodings(buffer, units);
@@ -208,6 +236,19 @@ LspServer::Reply LspServer::DocumentRequest(const Call& call) {
   if (call.method == "textDocument/documentSymbol") {
     return {DocumentSymbols(store_, *document), 0, ""};
   }
+  if (call.method == "textDocument/foldingRange") {
+    return {FoldingRanges(store_, *document), 0, ""};
+  }
+  if (call.method == "textDocument/hover" || call.method == "textDocument/completion") {
+    Position position;
+    const Json* at = Member(call.params, "position");
+    if (at == nullptr || !ReadPosition(*at, &position)) {
+      return {nullptr, kInvalidParams, "params.position is no Position"};
+    }
+    if (call.method == "textDocument/completion") {
+      return {CompletionAt(store_, *document, position), 0, ""};
+    }
+  }
   if (call.method == "textDocument/hover") {
     Position position;
     const Json* at = Member(call.params, "position");
@@ -221,7 +262,88 @@ LspServer::Reply LspServer::DocumentRequest(const Call& call) {
   if (at == nullptr || !ReadRange(*at, &range)) {
     return {nullptr, kInvalidParams, "params.range is no Range"};
   }
-  return {QuickFixes(store_, *document, range), 0, ""};
+  Json actions = QuickFixes(store_, *document, range);
+  AppendBuildAction(*document, range, actions);
+  return {std::move(actions), 0, ""};
+}
+
+void LspServer::AppendBuildAction(const Document& document, Range range, Json& actions) const {
+  for (const OwnFinding& finding : document.catalogFindings) {
+    const int64_t line = store_.PositionAt(document, OffsetOfPlace(document, finding.line, 1)).line;
+    if (line < range.start.line || line > range.end.line) continue;
+    const std::optional<std::string> path = PathOfUri(document.uri);
+    const std::string name = path ? CatalogPathBeside(*path) : "the catalog";
+    const std::string title = "Build " + name.substr(name.rfind('/') + 1) + " from the saved text";
+    actions.push_back({{"title", title},
+                       {"kind", "quickfix"},
+                       {"command",
+                        {{"title", title},
+                         {"command", kBuildCommand},
+                         {"arguments", Json::array({document.uri})}}}});
+    return;
+  }
+}
+
+LspServer::Reply LspServer::ExecuteCommand(const Json& params, std::vector<std::string>& out) {
+  const std::string* command = StringMember(params, "command");
+  const Json* arguments = Member(params, "arguments");
+  if (command == nullptr) return {nullptr, kInvalidParams, "params.command is missing"};
+  const Json* first = arguments != nullptr && arguments->is_array() && !arguments->empty()
+                          ? &(*arguments)[0]
+                          : nullptr;
+  const std::string* uri = nullptr;
+  if (first != nullptr && first->is_string()) uri = &first->get_ref<const std::string&>();
+  if (first != nullptr && first->is_object()) uri = StringMember(*first, "uri");
+  if (uri == nullptr)
+    return {nullptr, kInvalidParams, "the command's first argument names no document"};
+  Document* document = store_.Find(*uri);
+  if (document == nullptr) return {nullptr, kInvalidParams, "the document is not open: " + *uri};
+  if (*command == kLineEndsCommand) {
+    const std::string* name = first->is_object() ? StringMember(*first, "lineEnds") : nullptr;
+    LineEnds ends;
+    if (name == nullptr || !ParseLineEnds(*name, &ends)) {
+      return {nullptr, kInvalidParams, "lineEnds must be \"asBuffer\", \"crlf\" or \"lf\""};
+    }
+    document->lineEnds = ends;
+    store_.Replace(*document, WithLineEnds(document->bytes, ends));
+    out.push_back(Serialize(PublishDiagnostics(store_, *document)));
+    return {nullptr, 0, ""};
+  }
+  if (*command != kBuildCommand) return {nullptr, kInvalidParams, "no such command: " + *command};
+  return {BuildCatalog(*document, out), 0, ""};
+}
+
+Json LspServer::BuildCatalog(Document& document, std::vector<std::string>& out) {
+  const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
+  CatalogBuild build{false, ""};
+  if (saved.status == SavedStatus::kNoPath) {
+    build.message = "the text is no local file, so there is no catalog to build";
+  } else if (saved.status != SavedStatus::kRead) {
+    build.message = "nothing built: " + SavedProblem(saved);
+  } else if (CompareSaved(document.bytes, saved.bytes, store_.buffer()).kind !=
+             SavedComparison::Kind::kSame) {
+    // orvcat builds from the file; a catalog of other bytes than the buffer shows would be
+    // a surprise.
+    build.message = "the buffer holds changes that are not saved: save it, then build";
+  } else {
+    build = BuildDiskCatalog(saved.path);
+  }
+  if (saved.status == SavedStatus::kRead) {
+    document.catalogFindings = CheckDiskCatalog(saved.path);
+    out.push_back(Serialize(PublishDiagnostics(store_, document)));
+  }
+  out.push_back(Serialize(
+      {{"jsonrpc", "2.0"},
+       {"method", "window/showMessage"},
+       {"params", {{"type", build.built ? kLogInfo : kLogError}, {"message", build.message}}}}));
+  return {{"built", build.built}, {"message", build.message}};
+}
+
+void LspServer::SyncFiles(Document& document) {
+  SyncWithSaved(store_, document);
+  const std::optional<std::string> path = PathOfUri(document.uri);
+  document.catalogFindings.clear();
+  if (path) document.catalogFindings = CheckDiskCatalog(*path);
 }
 
 void LspServer::Notify(const Call& call, std::vector<std::string>& out) {
@@ -239,8 +361,7 @@ void LspServer::Notify(const Call& call, std::vector<std::string>& out) {
   } else if (call.method == "textDocument/didClose") {
     understood = DidClose(call.params, out);
   } else if (call.method == "textDocument/didSave") {
-    // The buffer holds what was saved: the diagnostics stand.
-    understood = DocumentUri(call.params) != nullptr;
+    understood = DidSave(call.params, out);
   }
   // Any other notification ($/cancelRequest, initialized, $/setTrace and those of later
   // versions) needs nothing done: every request is answered before the next is read.
@@ -255,7 +376,8 @@ bool LspServer::DidOpen(const Json& params, std::vector<std::string>& out) {
   const std::string* text = document == nullptr ? nullptr : StringMember(*document, "text");
   int64_t version = 0;
   if (uri == nullptr || text == nullptr || !ReadVersion(params, &version)) return false;
-  const Document& opened = store_.Open(*uri, version, *text);
+  Document& opened = store_.Open(*uri, version, *text);
+  SyncFiles(opened);
   out.push_back(Serialize(PublishDiagnostics(store_, opened)));
   return true;
 }
@@ -281,6 +403,18 @@ bool LspServer::DidChange(const Json& params, std::vector<std::string>& out) {
   document->version = version;
   store_.Recheck(*document);
   out.push_back(Serialize(PublishDiagnostics(store_, *document)));
+  return true;
+}
+
+bool LspServer::DidSave(const Json& params, std::vector<std::string>& out) {
+  const std::string* uri = DocumentUri(params);
+  if (uri == nullptr) return false;
+  // The saved file is what orvcat reads: the buffer is compared with it again, and so is
+  // the catalog beside it.
+  if (Document* document = store_.Find(*uri); document != nullptr) {
+    SyncFiles(*document);
+    out.push_back(Serialize(PublishDiagnostics(store_, *document)));
+  }
   return true;
 }
 

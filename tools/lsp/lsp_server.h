@@ -51,7 +51,8 @@ class LspServer {
     std::string message;
   };
   void Dispatch(const Call& call, std::vector<std::string>& out);
-  Reply Answer(const Call& call);
+  // Messages to send before the answer (diagnostics a command changed) go to out.
+  Reply Answer(const Call& call, std::vector<std::string>& out);
   Reply Initialize(const Json& params);
   Reply DocumentRequest(const Call& call);
   // Acts on a notification; a malformed one is ignored, and said so in the client's log.
@@ -59,6 +60,14 @@ class LspServer {
   bool DidOpen(const Json& params, std::vector<std::string>& out);
   bool DidChange(const Json& params, std::vector<std::string>& out);
   bool DidClose(const Json& params, std::vector<std::string>& out);
+  bool DidSave(const Json& params, std::vector<std::string>& out);
+  // Compares document with its saved file and checks the catalog beside it.
+  void SyncFiles(Document& document);
+  // Offers the build of the catalog on a stale catalog's diagnostics within range.
+  void AppendBuildAction(const Document& document, Range range, Json& actions) const;
+  Reply ExecuteCommand(const Json& params, std::vector<std::string>& out);
+  // Builds the catalog of document's saved file and says how that went.
+  Json BuildCatalog(Document& document, std::vector<std::string>& out);
 
   std::string version_;
   DocumentStore store_;
