@@ -2,6 +2,8 @@
 
 namespace orvcat::lsp {
 
+DocumentStore::DocumentStore() : engines_(std::make_unique<EngineStorage>()) {}
+
 void DocumentStore::SetEncodings(BufferEncoding buffer, PositionEncoding units) {
   buffer_ = buffer;
   units_ = units;
@@ -38,7 +40,7 @@ bool DocumentStore::Apply(Document& document, const TextChange& change) {
 }
 
 void DocumentStore::Recheck(Document& document) {
-  document.check = CheckText(document.bytes);
+  document.check = CheckText(document.bytes, engines_->lint);
   document.catalog.reset();
 }
 
@@ -60,7 +62,7 @@ bool DocumentStore::Close(std::string_view uri) {
 }
 
 const CatalogView& DocumentStore::Catalog(Document& document) {
-  if (!document.catalog) document.catalog = ViewCatalog(document.bytes);
+  if (!document.catalog) document.catalog = ViewCatalog(document.bytes, engines_->run);
   return *document.catalog;
 }
 
