@@ -29,17 +29,17 @@ std::string Change(int version, int64_t line, bool insert) {
 
 void BM_ChangeToDiagnostics(benchmark::State& state) {
   const std::string text = orvcat::bench::LspText(state.range(0) == 0);
-  orvcat::lsp::LspServer server("bench");
-  std::vector<std::string> out;
-  server.Handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})",
-                out);
+  orvcat::lsp::MessageList sent;
+  orvcat::lsp::LspServer server("bench", sent);
+  std::vector<std::string>& out = sent.bodies;
+  server.Handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
   const Json open = {
       {"jsonrpc", "2.0"},
       {"method", "textDocument/didOpen"},
       {"params",
        {{"textDocument",
          {{"uri", "file:///T.TXT"}, {"languageId", "orvcat"}, {"version", 1}, {"text", text}}}}}};
-  server.Handle(open.dump(), out);
+  server.Handle(open.dump());
   const int64_t middle = static_cast<int64_t>(std::count(text.begin(), text.end(), '\n') / 2);
   int version = 1;
   size_t published = 0;
@@ -47,7 +47,7 @@ void BM_ChangeToDiagnostics(benchmark::State& state) {
     ++version;
     const std::string change = Change(version, middle, version % 2 == 0);
     out.clear();
-    server.Handle(change, out);
+    server.Handle(change);
     published += out.size();
     benchmark::DoNotOptimize(out.data());
   }

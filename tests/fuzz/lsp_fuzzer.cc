@@ -56,20 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.append(reinterpret_cast<const char*>(data) + 1, size - 1);
   fuzz::BytesInput input(std::move(bytes));
   lsp::FrameReader reader(input);
-  lsp::LspServer server("fuzz");
-  std::vector<std::string> replies;
+  lsp::MessageList sent;
+  lsp::LspServer server("fuzz", sent);
   std::string body;
   std::string problem;
   while (!server.exited()) {
-    replies.clear();
+    sent.bodies.clear();
     const lsp::FrameStep step = reader.Next(&body, &problem);
     if (step == lsp::FrameStep::kEnd) break;
     if (step == lsp::FrameStep::kRefused) {
-      server.Refuse(problem, replies);
+      server.Refuse(problem);
     } else {
-      server.Handle(body, replies);
+      server.Handle(body);
     }
-    for (const std::string& reply : replies) {
+    for (const std::string& reply : sent.bodies) {
       fuzz::Require(static_cast<int64_t>(reply.size()) <= lsp::kMessageBytesMax,
                     "a reply fits a message");
       const nlohmann::json message = nlohmann::json::parse(reply, nullptr, false);

@@ -2,6 +2,8 @@
 
 namespace orvcat::lsp {
 
+DocumentStore::DocumentStore() : engines_(std::make_unique<EngineStorage>()) {}
+
 void DocumentStore::SetEncodings(BufferEncoding buffer, PositionEncoding units) {
   buffer_ = buffer;
   units_ = units;
@@ -47,7 +49,7 @@ void DocumentStore::Replace(Document& document, std::string bytes) {
 }
 
 void DocumentStore::Recheck(Document& document) {
-  document.check = CheckText(document.bytes);
+  document.check = CheckText(document.bytes, engines_->lint);
   document.catalog.reset();
 }
 
@@ -69,7 +71,7 @@ bool DocumentStore::Close(std::string_view uri) {
 }
 
 const CatalogView& DocumentStore::Catalog(Document& document) {
-  if (!document.catalog) document.catalog = ViewCatalog(document.bytes);
+  if (!document.catalog) document.catalog = ViewCatalog(document.bytes, engines_->run);
   return *document.catalog;
 }
 

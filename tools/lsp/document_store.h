@@ -42,9 +42,11 @@ struct TextChange {
   std::string_view text;
 };
 
-// The open buffers, by URI, in one encoding of bytes and one of positions.
+// The open buffers, by URI, in one encoding of bytes and one of positions, with the engines'
+// storage that each buffer is linted and run in, one buffer at a time.
 class DocumentStore {
  public:
+  DocumentStore();
   void SetEncodings(BufferEncoding buffer, PositionEncoding units);
   BufferEncoding buffer() const { return buffer_; }
   PositionEncoding units() const { return units_; }
@@ -78,6 +80,12 @@ class DocumentStore {
   PositionEncoding units_ = PositionEncoding::kUtf16;
   LineEnds lineEnds_ = LineEnds::kAsBuffer;
   std::map<std::string, std::unique_ptr<Document>, std::less<>> documents_;
+  // Sized by the lists' capacities (about 2 MB together), so held apart from the object.
+  struct EngineStorage {
+    lint::LintStorage lint;
+    RunStorage run;
+  };
+  std::unique_ptr<EngineStorage> engines_;
 };
 
 }  // namespace orvcat::lsp

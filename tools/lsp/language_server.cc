@@ -1,12 +1,10 @@
 #include "lsp/language_server.h"
 
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
-#include <vector>
 
+#include "console/fd_io.h"
 #include "lsp/frame_reader.h"
 #include "lsp/lsp_server.h"
 
@@ -17,26 +15,29 @@ class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
   long Read(char* buffer, size_t capacity) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_, buffer, capacity);
-      if (n >= 0 || errno != EINTR) return static_cast<long>(n);
-    }
+    return static_cast<long>(ReadRetrying(fd_, buffer, capacity));
   }
 
  private:
   int fd_;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+// Frames each body onto fd; after the first write that fails, writes nothing more.
+class FdOut : public MessageOut {
+ public:
+  explicit FdOut(int fd) : fd_(fd) {}
+  void Send(std::string_view body) override {
+    if (failed_) return;
+    const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    failed_ =
+        !WriteAll(fd_, header.data(), header.size()) || !WriteAll(fd_, body.data(), body.size());
   }
-  return true;
-}
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
 
 }  // namespace
 
@@ -45,22 +46,19 @@ int ServeLanguage(int in, int out, const char* version) {
   ::signal(SIGPIPE, SIG_IGN);
   FdInput input(in);
   FrameReader reader(input);
-  LspServer server(version);
-  std::vector<std::string> replies;
+  FdOut output(out);
+  LspServer server(version, output);
   std::string body;
   std::string problem;
   while (!server.exited()) {
-    replies.clear();
     const FrameStep step = reader.Next(&body, &problem);
     if (step == FrameStep::kEnd) break;
     if (step == FrameStep::kRefused) {
-      server.Refuse(problem, replies);
+      server.Refuse(problem);
     } else {
-      server.Handle(body, replies);
+      server.Handle(body);
     }
-    for (const std::string& reply : replies) {
-      if (!WriteAll(out, Frame(reply))) return 1;
-    }
+    if (output.failed()) return 1;
   }
   return server.ExitStatus();
 }

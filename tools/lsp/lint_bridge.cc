@@ -2,7 +2,6 @@
 
 #include "lsp/lint_bridge.h"
 
-#include "lint/lint_run.h"
 #include "lint/memory_text.h"
 
 namespace orvcat::lsp {
@@ -25,9 +24,7 @@ class CheckSink : public lint::LintSink {
 
 }  // namespace
 
-TextCheck CheckText(std::string_view bytes) {
-  // Sized by the lists' capacities; one server lints one buffer at a time.
-  static lint::LintStorage storage;
+TextCheck CheckText(std::string_view bytes, lint::LintStorage& storage) {
   TextCheck check;
   CheckSink sink(check);
   lint::MemoryText text(bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lint/finding.h"
+#include "lint/lint_run.h"
 
 namespace orvcat::lsp {
 
@@ -34,9 +35,8 @@ struct TextCheck {
   std::vector<FiledLine> filed;
 };
 
-// Lints bytes exactly as orvcat-lint lints a regular file that holds them. Not reentrant:
-// the engine's storage is shared.
-TextCheck CheckText(std::string_view bytes);
+// Lints bytes exactly as orvcat-lint lints a regular file that holds them, in storage.
+TextCheck CheckText(std::string_view bytes, lint::LintStorage& storage);
 
 // The --json name of a finding kind ("cut-name", "passed-over", ...).
 const char* KindName(lint::FindingKind kind);
