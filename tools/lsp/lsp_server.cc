@@ -62,16 +62,16 @@ bool IsValidId(const Json& id) {
 }
 
 Json Capabilities(PositionEncoding units) {
-  return {{"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
-          {"textDocumentSync",
-           {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
-          {"documentSymbolProvider", true},
-          {"hoverProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
-          {"foldingRangeProvider", true},
-          {"completionProvider", {{"triggerCharacters", Json::array({"|"})}}},
-          {"executeCommandProvider",
-           {{"commands", Json::array({kBuildCommand, kLineEndsCommand})}}}};
+  return {
+      {"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
+      {"documentSymbolProvider", true},
+      {"hoverProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"foldingRangeProvider", true},
+      {"completionProvider", {{"triggerCharacters", Json::array({"|"})}}},
+      {"executeCommandProvider", {{"commands", Json::array({kBuildCommand, kLineEndsCommand})}}}};
 }
 
 }  // namespace
@@ -253,8 +253,7 @@ LspServer::Reply LspServer::Completion(Document& document, const HoverParams& pa
 
 void LspServer::AppendBuildAction(const Document& document, Range range, Json& actions) const {
   for (const OwnFinding& finding : document.catalogFindings) {
-    const int64_t line =
-        store_.PositionAt(document, OffsetOfPlace(document, finding.line, 1)).line;
+    const int64_t line = store_.PositionAt(document, OffsetOfPlace(document, finding.line, 1)).line;
     if (line < range.start.line || line > range.end.line) continue;
     const std::optional<std::string> path = PathOfUri(document.uri);
     const std::string catalog = path ? CatalogPathBeside(*path) : "the catalog";

@@ -123,9 +123,9 @@ const char* Decode(const Json& params, ExecuteCommandParams* decoded) {
   const Json* arguments = Member(params, "arguments");
   if (command == nullptr) return "params.command is missing";
   decoded->command = *command;
-  const Json* first =
-      arguments != nullptr && arguments->is_array() && !arguments->empty() ? &(*arguments)[0]
-                                                                            : nullptr;
+  const Json* first = arguments != nullptr && arguments->is_array() && !arguments->empty()
+                          ? &(*arguments)[0]
+                          : nullptr;
   const std::string* uri = nullptr;
   if (first != nullptr && first->is_string()) uri = &first->get_ref<const std::string&>();
   if (first != nullptr && first->is_object()) {
