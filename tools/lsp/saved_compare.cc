@@ -26,17 +26,54 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-// The client's text back from the bytes made of it; exact but where a character the
-// encoding cannot hold became '?'.
-std::string ClientText(std::string_view bytes, BufferEncoding encoding) {
-  if (encoding == BufferEncoding::kUtf8) return std::string(bytes);
-  std::string text;
+// True when bytes are UTF-8 throughout: each sequence whole, shortest and no surrogate.
+bool IsValidUtf8(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const auto b0 = static_cast<uint8_t>(bytes[at]);
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (b0 < 0x80) {
+      ++at;
+      continue;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      n = 2, cp = b0 & 0x1Fu;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      n = 3, cp = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      n = 4, cp = b0 & 0x07u;
+    } else {
+      return false;
+    }
+    if (at + n > bytes.size()) return false;
+    for (size_t i = 1; i < n; ++i) {
+      const auto b = static_cast<uint8_t>(bytes[at + i]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+      return false;
+    }
+    at += n;
+  }
+  return true;
+}
+
+// The text an editor shows of bytes read in encoding. False when they cannot be read so (no
+// valid UTF-8).
+bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text) {
+  if (encoding == BufferEncoding::kUtf8) {
+    if (!IsValidUtf8(bytes)) return false;
+    *text = std::string(bytes);
+    return true;
+  }
   for (const char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
     const bool pc = encoding == BufferEncoding::kCp437 && byte >= 0x80;
-    AppendUtf8(text, pc ? Cp437CodePoint(byte) : byte);
+    AppendUtf8(*text, pc ? Cp437CodePoint(byte) : byte);
   }
-  return text;
+  return true;
 }
 
 // The line ends of saved, as far as one setting can give them: CR LF when it has any.
@@ -80,10 +117,12 @@ SavedComparison CompareSaved(std::string_view buffer, std::string_view saved,
       1 + std::count(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(at), '\n');
   if (at < saved.size()) result.savedByte = static_cast<uint8_t>(saved[at]);
   if (at < made.size()) result.bufferByte = static_cast<uint8_t>(made[at]);
-  const std::string text = ClientText(buffer, encoding);
+  // The setting that fits is the encoding the editor read the file in: the saved bytes read
+  // so and made into bytes as the server's setting does give the buffer's bytes.
   for (const BufferEncoding other :
        {BufferEncoding::kUtf8, BufferEncoding::kLatin1, BufferEncoding::kCp437}) {
-    if (other != encoding && WithLineEnds(EncodeBuffer(text, other), ends) == saved) {
+    std::string text;
+    if (other != encoding && ReadAs(saved, other, &text) && EncodeBuffer(text, encoding) == made) {
       result.fitting = other;
       break;
     }
