@@ -250,6 +250,27 @@ TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
   EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 3, 1), 9);
 }
 
+// Every splice of every piece at every place of a text of every line end: the index brought up
+// to date around the change is the index made anew.
+TEST(LspPositions, LineIndexFollowsEachChange) {
+  const std::string text = "a\r\nb\rc\n\r\rd\n";
+  const char* const pieces[] = {"", "x", "\n", "\r", "\r\n", "\n\r", "y\r"};
+  for (size_t start = 0; start <= text.size(); ++start) {
+    for (size_t removed = 0; start + removed <= text.size() && removed <= 3; ++removed) {
+      for (const char* piece : pieces) {
+        lsp::LineIndex index = lsp::IndexLines(text);
+        std::string bytes = text;
+        bytes.replace(start, removed, piece);
+        lsp::UpdateLines(index, bytes, static_cast<int64_t>(start), static_cast<int64_t>(removed),
+                         static_cast<int64_t>(std::string(piece).size()));
+        const lsp::LineIndex fresh = lsp::IndexLines(bytes);
+        EXPECT_EQ(index.starts, fresh.starts) << start << " " << removed << " " << piece;
+        EXPECT_EQ(index.lfStarts, fresh.lfStarts) << start << " " << removed << " " << piece;
+      }
+    }
+  }
+}
+
 // --- The outline: the catalog as orvcat writes it ---
 
 // A symbol spans its topic, up to the start of line end_line; it selects its marker line,

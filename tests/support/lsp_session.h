@@ -32,6 +32,9 @@ inline Json OpenParams(const std::string& uri, const std::string& text, int vers
 
 // A server and what it sent back to each message.
 struct LspSession {
+  LspSession() = default;
+  explicit LspSession(const lsp::ServerLimits& limits) : server{"test", sent, limits} {}
+
   lsp::MessageList sent;
   lsp::LspServer server{"test", sent};
 

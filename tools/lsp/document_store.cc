@@ -1,55 +1,117 @@
 #include "lsp/document_store.h"
 
-namespace orvcat::lsp {
+#include <algorithm>
 
-DocumentStore::DocumentStore() : engines_(std::make_unique<EngineStorage>()) {}
+namespace orvcat::lsp {
+namespace {
+
+// "64 MiB" for a whole count of MiB, else the bytes.
+std::string SizeText(size_t bytes) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  constexpr size_t kKiB = size_t{1} << 10;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+DocumentStore::DocumentStore(const ServerLimits& limits)
+    : limits_(limits), engines_(std::make_unique<EngineStorage>()) {}
 
 void DocumentStore::SetEncodings(BufferEncoding buffer, PositionEncoding units) {
   buffer_ = buffer;
   units_ = units;
 }
 
-Document& DocumentStore::Open(std::string_view uri, int64_t version, std::string_view text) {
-  auto [at, fresh] = documents_.try_emplace(std::string(uri));
-  if (fresh) {
-    at->second = std::make_unique<Document>();
-    at->second->lineEnds = lineEnds_;
+Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string_view text,
+                              std::string* refusal) {
+  if (uri.size() > limits_.uriBytes) {
+    *refusal = "the document's URI is longer than " + SizeText(limits_.uriBytes);
+    return nullptr;
   }
-  Document& document = *at->second;
-  document.uri = std::string(uri);
-  document.version = version;
-  document.bytes = EncodeBuffer(WithLineEnds(text, document.lineEnds), buffer_);
-  document.lines = IndexLines(document.bytes);
-  Recheck(document);
-  return document;
+  Document* open = Find(uri);
+  const LineEnds ends = open != nullptr ? open->lineEnds : lineEnds_;
+  std::string bytes = EncodeBuffer(WithLineEnds(text, ends), buffer_);
+  if (open == nullptr && documents_.size() >= limits_.documents) {
+    *refusal = std::to_string(limits_.documents) +
+               " documents are open, the most the server keeps; close one first";
+    return nullptr;
+  }
+  const size_t others = openBytes_ - (open != nullptr ? open->bytes.size() : 0);
+  if (bytes.size() > limits_.openBytes - std::min(others, limits_.openBytes)) {
+    *refusal = "the open documents would pass " + SizeText(limits_.openBytes) +
+               " together; close one first";
+    return nullptr;
+  }
+  if (open == nullptr) {
+    open = documents_.emplace(std::string(uri), std::make_unique<Document>()).first->second.get();
+    open->uri = std::string(uri);
+    open->lineEnds = lineEnds_;
+  }
+  openBytes_ = others + bytes.size();
+  open->version = version;
+  open->bytes = std::move(bytes);
+  open->lines = IndexLines(open->bytes);
+  Recheck(*open);
+  return open;
 }
 
-bool DocumentStore::Apply(Document& document, const TextChange& change) {
-  std::string replacement = EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_);
-  if (!change.range) {
-    if (replacement.size() > kDocumentBytesMax) return false;
-    document.bytes = std::move(replacement);
-  } else {
-    int64_t start = OffsetAt(document, change.range->start);
-    int64_t end = OffsetAt(document, change.range->end);
-    if (end < start) std::swap(start, end);
-    const auto removed = static_cast<size_t>(end - start);
-    if (document.bytes.size() - removed + replacement.size() > kDocumentBytesMax) return false;
-    document.bytes.replace(static_cast<size_t>(start), removed, replacement);
-  }
+void DocumentStore::Splice(Document& document, int64_t start, int64_t removed,
+                           std::string_view replacement) {
+  document.bytes.replace(static_cast<size_t>(start), static_cast<size_t>(removed), replacement);
+  openBytes_ = openBytes_ - static_cast<size_t>(removed) + replacement.size();
   // The next change of the same message counts its positions in the changed buffer.
-  document.lines = IndexLines(document.bytes);
+  UpdateLines(document.lines, document.bytes, start, removed,
+              static_cast<int64_t>(replacement.size()));
+}
+
+bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& changes,
+                          std::string* refusal) {
+  refusal->clear();
+  std::vector<Undo> undos;
+  undos.reserve(changes.size());
+  for (const TextChange& change : changes) {
+    const std::string replacement =
+        EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_);
+    int64_t start = 0;
+    auto end = static_cast<int64_t>(document.bytes.size());
+    if (change.range) {
+      start = OffsetAt(document, change.range->start);
+      end = OffsetAt(document, change.range->end);
+      if (end < start) std::swap(start, end);
+    }
+    const auto removed = static_cast<size_t>(end - start);
+    const size_t size = document.bytes.size() - removed + replacement.size();
+    const size_t others = openBytes_ - document.bytes.size();
+    if (size > kDocumentBytesMax) {
+      *refusal = "the buffer would pass 64 MiB";
+    } else if (size > limits_.openBytes - std::min(others, limits_.openBytes)) {
+      *refusal = "the open documents would pass " + SizeText(limits_.openBytes) + " together";
+    }
+    if (!refusal->empty()) {
+      // Taken back in the reverse order, each change finds the buffer as it left it.
+      for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
+        Splice(document, undo->start, undo->inserted, undo->removed);
+      }
+      return false;
+    }
+    undos.push_back({start, static_cast<int64_t>(replacement.size()),
+                     document.bytes.substr(static_cast<size_t>(start), removed)});
+    Splice(document, start, static_cast<int64_t>(removed), replacement);
+  }
   return true;
 }
 
 void DocumentStore::Replace(Document& document, std::string bytes) {
+  openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
   document.bytes = std::move(bytes);
   document.lines = IndexLines(document.bytes);
   Recheck(document);
 }
 
 void DocumentStore::Recheck(Document& document) {
-  document.check = CheckText(document.bytes, engines_->lint);
+  document.check = CheckText(document.bytes, engines_->lint, limits_.diagnostics);
   document.catalog.reset();
 }
 
@@ -66,6 +128,7 @@ const Document* DocumentStore::Find(std::string_view uri) const {
 bool DocumentStore::Close(std::string_view uri) {
   const auto at = documents_.find(uri);
   if (at == documents_.end()) return false;
+  openBytes_ -= at->second->bytes.size();
   documents_.erase(at);
   return true;
 }

@@ -1,4 +1,3 @@
-// The open buffers of the language server.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "lsp/line_ends.h"
 #include "lsp/lint_bridge.h"
 #include "lsp/own_findings.h"
+#include "lsp/server_limits.h"
 #include "lsp/text_positions.h"
 
 namespace orvcat::lsp {
@@ -47,20 +47,23 @@ struct TextChange {
 // storage that each buffer is linted and run in, one buffer at a time.
 class DocumentStore {
  public:
-  DocumentStore();
+  explicit DocumentStore(const ServerLimits& limits = {});
   void SetEncodings(BufferEncoding buffer, PositionEncoding units);
   BufferEncoding buffer() const { return buffer_; }
   PositionEncoding units() const { return units_; }
 
-  // Opens (or opens again) uri with the client's text, and lints it. The text of one message
-  // is far below kDocumentBytesMax.
-  Document& Open(std::string_view uri, int64_t version, std::string_view text);
-  // Applies change to an open buffer. False, and the buffer unchanged, when the result would
-  // pass kDocumentBytesMax.
-  bool Apply(Document& document, const TextChange& change);
+  // Opens (or opens again) uri with the client's text, and lints it. Null, with refusal saying
+  // why, when the buffer would pass the limits of open buffers; the text of one message is far
+  // below kDocumentBytesMax.
+  Document* Open(std::string_view uri, int64_t version, std::string_view text,
+                 std::string* refusal);
+  // Applies changes in order, all or none. False, the buffer as it was and refusal saying why,
+  // when one would take it past kDocumentBytesMax or the open buffers past their limit.
+  bool Apply(Document& document, const std::vector<TextChange>& changes, std::string* refusal);
   // The line ends a document without a setting of its own is given.
   void SetLineEnds(LineEnds ends) { lineEnds_ = ends; }
-  // Puts bytes, already in the saved form, in place of document's, and lints them.
+  // Puts bytes, already in the saved form and of about the same size, in place of
+  // document's, and lints them.
   void Replace(Document& document, std::string bytes);
   // Lints a buffer after its changes; its catalog is made anew when next asked for.
   void Recheck(Document& document);
@@ -77,6 +80,17 @@ class DocumentStore {
   int64_t OffsetAt(const Document& document, Position position) const;
 
  private:
+  // What one change replaced, to take it back.
+  struct Undo {
+    int64_t start;
+    int64_t inserted;
+    std::string removed;
+  };
+  // Replaces removed bytes at start of document by replacement, its lines with them.
+  void Splice(Document& document, int64_t start, int64_t removed, std::string_view replacement);
+
+  ServerLimits limits_;
+  size_t openBytes_ = 0;  // of every open buffer
   BufferEncoding buffer_ = BufferEncoding::kUtf8;
   PositionEncoding units_ = PositionEncoding::kUtf16;
   LineEnds lineEnds_ = LineEnds::kAsBuffer;

@@ -24,6 +24,8 @@ constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kLogError = 1;         // MessageType.Error
 constexpr int kLogInfo = 3;          // MessageType.Info
 constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
+// The room of a diagnostics body kept from one to the next.
+constexpr size_t kBodyKeptMax = size_t{1} << 20;
 
 Json ErrorMessage(const Json& id, int code, const std::string& message) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
@@ -111,8 +113,8 @@ void LspServer::OnNotification(const char* method, void (LspServer::*handle)(con
   });
 }
 
-LspServer::LspServer(std::string version, MessageOut& out)
-    : version_(std::move(version)), out_(out) {
+LspServer::LspServer(std::string version, MessageOut& out, const ServerLimits& limits)
+    : version_(std::move(version)), out_(out), limits_(limits), store_(limits) {
   OnRequest("initialize", &LspServer::Initialize);
   OnRequest("shutdown", &LspServer::Shutdown);
   OnDocumentRequest("textDocument/documentSymbol", &LspServer::Symbols);
@@ -128,7 +130,25 @@ LspServer::LspServer(std::string version, MessageOut& out)
 }
 
 void LspServer::Send(const Json& message) {
-  out_.Send(Serialize(message));
+  SendBody(Serialize(message));
+}
+
+void LspServer::SendBody(std::string_view body) {
+  if (static_cast<int64_t>(body.size()) <= limits_.messageBytes) {
+    out_.Send(body);
+    return;
+  }
+  // Said without what it was about: a long method or URI is what made it long.
+  const std::string said = Serialize(LogMessage(
+      "a message of " + std::to_string(body.size()) + " bytes was not sent: longer than the " +
+      std::to_string(limits_.messageBytes) + " bytes a message may hold"));
+  if (static_cast<int64_t>(said.size()) <= limits_.messageBytes) out_.Send(said);
+}
+
+void LspServer::Show(const std::string& message) {
+  Send({{"jsonrpc", "2.0"},
+        {"method", "window/showMessage"},
+        {"params", {{"type", kLogError}, {"message", message}}}});
 }
 
 void LspServer::Refuse(std::string_view problem) {
@@ -177,11 +197,16 @@ void LspServer::Request(const std::string& method, const Json& params, const Jso
   } catch (const std::exception& e) {
     reply = {nullptr, kInternalError, std::string("the request failed: ") + e.what()};
   }
-  if (reply.code != 0) {
-    Send(ErrorMessage(id, reply.code, reply.message));
-  } else {
-    Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(reply.result)}});
+  std::string body = Serialize(
+      reply.code == 0 ? Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(reply.result)}}
+                      : ErrorMessage(id, reply.code, reply.message));
+  if (static_cast<int64_t>(body.size()) > limits_.messageBytes) {
+    body = Serialize(
+        ErrorMessage(id, kInternalError,
+                     "the answer of " + std::to_string(body.size()) + " bytes is longer than the " +
+                         std::to_string(limits_.messageBytes) + " bytes a message may hold"));
   }
+  SendBody(body);
 }
 
 LspServer::Reply LspServer::Answer(const std::string& method, const Json& params) {
@@ -281,7 +306,7 @@ LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
     }
     document->lineEnds = ends;
     store_.Replace(*document, WithLineEnds(document->bytes, ends));
-    Send(PublishDiagnostics(store_, *document));
+    PublishDiagnostics(*document);
     return {nullptr, 0, ""};
   }
   if (params.command != kBuildCommand) {
@@ -307,7 +332,7 @@ Json LspServer::BuildCatalog(Document& document) {
   }
   if (saved.status == SavedStatus::kRead) {
     document.catalogFindings = CheckDiskCatalog(saved.path);
-    Send(PublishDiagnostics(store_, document));
+    PublishDiagnostics(document);
   }
   Send({{"jsonrpc", "2.0"},
         {"method", "window/showMessage"},
@@ -324,9 +349,26 @@ void LspServer::SyncFiles(Document& document) {
 }
 
 void LspServer::DidOpen(const DidOpenParams& params) {
-  Document& opened = store_.Open(params.uri, params.version, params.text);
-  SyncFiles(opened);
-  Send(PublishDiagnostics(store_, opened));
+  std::string refusal;
+  Document* opened = store_.Open(params.uri, params.version, params.text, &refusal);
+  if (opened == nullptr) {
+    Show("didOpen refused: " + refusal);
+    return;
+  }
+  SyncFiles(*opened);
+  PublishDiagnostics(*opened);
+}
+
+void LspServer::PublishDiagnostics(const Document& document) {
+  if (WritePublishDiagnostics(store_, document, limits_.messageBytes, body_)) {
+    out_.Send(body_);
+  } else {
+    Send(
+        LogMessage("the diagnostics of a document were not sent: even one is longer than a "
+                   "message may be"));
+  }
+  // A body far larger than the usual is not kept for the next.
+  if (body_.capacity() > kBodyKeptMax) std::string().swap(body_);
 }
 
 void LspServer::DidChange(const DidChangeParams& params) {
@@ -335,15 +377,15 @@ void LspServer::DidChange(const DidChangeParams& params) {
     Send(LogMessage("didChange ignored: the document is not open: " + std::string(params.uri)));
     return;
   }
-  for (const TextChange& change : params.changes) {
-    if (!store_.Apply(*document, change)) {
-      Send(LogMessage("didChange refused: the buffer would pass 64 MiB"));
-      break;
-    }
+  std::string refusal;
+  if (!store_.Apply(*document, params.changes, &refusal)) {
+    Show("didChange refused: " + refusal + "; the document is left at version " +
+         std::to_string(document->version) + ", as it was before this change");
+    return;
   }
   document->version = params.version;
   store_.Recheck(*document);
-  Send(PublishDiagnostics(store_, *document));
+  PublishDiagnostics(*document);
 }
 
 void LspServer::DidClose(const DocumentParams& params) {
@@ -355,7 +397,7 @@ void LspServer::DidSave(const DocumentParams& params) {
   // catalog beside it.
   if (Document* document = store_.Find(params.uri); document != nullptr) {
     SyncFiles(*document);
-    Send(PublishDiagnostics(store_, *document));
+    PublishDiagnostics(*document);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "lsp/json_forms.h"
 #include "lsp/message_out.h"
 #include "lsp/protocol.h"
+#include "lsp/server_limits.h"
 
 namespace orvcat::lsp {
 
@@ -29,7 +30,7 @@ inline constexpr int kJsonDepthMax = 64;
 // order. Never throws on what a client sends.
 class LspServer {
  public:
-  LspServer(std::string version, MessageOut& out);
+  LspServer(std::string version, MessageOut& out, const ServerLimits& limits = {});
   LspServer(const LspServer&) = delete;
   LspServer& operator=(const LspServer&) = delete;
 
@@ -69,6 +70,11 @@ class LspServer {
   Reply Answer(const std::string& method, const Json& params);
   void Notify(const std::string& method, const Json& params);
   void Send(const Json& message);
+  // Sends body, or, when it is longer than a message may be, a log message that says so.
+  void SendBody(std::string_view body);
+  // Tells the user, in a message the client shows.
+  void Show(const std::string& message);
+  void PublishDiagnostics(const Document& document);
 
   Reply Initialize(const InitializeParams& params);
   Reply Shutdown(const NoParams& params);
@@ -91,6 +97,8 @@ class LspServer {
 
   std::string version_;
   MessageOut& out_;
+  ServerLimits limits_;
+  std::string body_;  // the diagnostics being written, its room kept from one to the next
   DocumentStore store_;
   std::map<std::string, RequestHandler, std::less<>> requests_;
   std::map<std::string, NotificationHandler, std::less<>> notifications_;

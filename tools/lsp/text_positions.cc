@@ -21,7 +21,37 @@ int64_t Clamp(int64_t value, int64_t low, int64_t high) {
   return std::max(low, std::min(value, high));
 }
 
+// Whether the byte at at ends a line: a line feed, or for the client a CR without one after it.
+bool EndsLine(std::string_view bytes, size_t at, bool cr_ends) {
+  if (bytes[at] == '\n') return true;
+  return cr_ends && bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n');
+}
+
+// A start depends on the byte before it and, after a CR, on its own byte; so the starts from
+// start to the end of the change are the only ones to look at anew.
+void UpdateStarts(std::vector<int64_t>& starts, std::string_view bytes, int64_t start,
+                  int64_t removed, int64_t inserted, bool cr_ends) {
+  const int64_t from = std::max<int64_t>(start, 1);  // the first line always starts at 0
+  const auto first = std::lower_bound(starts.begin() + 1, starts.end(), from);
+  const auto last = std::upper_bound(first, starts.end(), start + removed);
+  const int64_t delta = inserted - removed;
+  for (auto at = last; at != starts.end(); ++at) *at += delta;
+  std::vector<int64_t> fresh;
+  const int64_t end = std::min<int64_t>(start + inserted, static_cast<int64_t>(bytes.size()));
+  for (int64_t at = from - 1; at < end; ++at) {
+    if (EndsLine(bytes, static_cast<size_t>(at), cr_ends)) fresh.push_back(at + 1);
+  }
+  const auto kept = starts.erase(first, last);
+  starts.insert(kept, fresh.begin(), fresh.end());
+}
+
 }  // namespace
+
+void UpdateLines(LineIndex& index, std::string_view bytes, int64_t start, int64_t removed,
+                 int64_t inserted) {
+  UpdateStarts(index.starts, bytes, start, removed, inserted, true);
+  UpdateStarts(index.lfStarts, bytes, start, removed, inserted, false);
+}
 
 LineIndex IndexLines(std::string_view bytes) {
   LineIndex index;

@@ -31,6 +31,11 @@ struct LineIndex {
 // The line starts of bytes.
 LineIndex IndexLines(std::string_view bytes);
 
+// Brings index, of the bytes before a change, up to bytes, those after it: removed bytes at
+// start were replaced by inserted ones. Only the starts around the change are looked at anew.
+void UpdateLines(LineIndex& index, std::string_view bytes, int64_t start, int64_t removed,
+                 int64_t inserted);
+
 // The client's position of the byte at offset (clamped to the buffer).
 Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offset,
                     BufferEncoding buffer, PositionEncoding units);
