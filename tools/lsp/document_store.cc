@@ -52,7 +52,7 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
   openBytes_ = others + bytes.size();
   open->version = version;
   open->bytes = std::move(bytes);
-  open->lines = IndexLines(open->bytes);
+  open->lines = IndexLines(open->bytes, loneCrEndsLine_);
   Recheck(*open);
   return open;
 }
@@ -106,7 +106,7 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
 void DocumentStore::Replace(Document& document, std::string bytes) {
   openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
   document.bytes = std::move(bytes);
-  document.lines = IndexLines(document.bytes);
+  document.lines = IndexLines(document.bytes, loneCrEndsLine_);
   Recheck(document);
 }
 

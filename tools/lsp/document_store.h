@@ -62,6 +62,9 @@ class DocumentStore {
   bool Apply(Document& document, const std::vector<TextChange>& changes, std::string* refusal);
   // The line ends a document without a setting of its own is given.
   void SetLineEnds(LineEnds ends) { lineEnds_ = ends; }
+  // Whether the client ends a line at a CR without a LF after it, as LSP says; Neovim and
+  // Emacs do not. Set before the first open.
+  void SetLoneCrEndsLine(bool ends) { loneCrEndsLine_ = ends; }
   // Puts bytes, already in the saved form and of about the same size, in place of
   // document's, and lints them.
   void Replace(Document& document, std::string bytes);
@@ -94,6 +97,7 @@ class DocumentStore {
   BufferEncoding buffer_ = BufferEncoding::kUtf8;
   PositionEncoding units_ = PositionEncoding::kUtf16;
   LineEnds lineEnds_ = LineEnds::kAsBuffer;
+  bool loneCrEndsLine_ = true;
   std::map<std::string, std::unique_ptr<Document>, std::less<>> documents_;
   // Sized by the lists' capacities (about 2 MB together), so held apart from the object.
   struct EngineStorage {

@@ -6,15 +6,17 @@
 namespace orvcat::lsp {
 namespace {
 
-// The end of the content of the client's line that begins at begin.
-int64_t ContentEnd(std::string_view bytes, int64_t begin) {
-  const auto size = static_cast<int64_t>(bytes.size());
-  int64_t at = begin;
-  while (at < size && bytes[static_cast<size_t>(at)] != '\n' &&
-         bytes[static_cast<size_t>(at)] != '\r') {
-    ++at;
+// The end of the content of the client's line that begins at begin: before its LF, its CR
+// LF, or the lone CR that ends it.
+int64_t ContentEnd(std::string_view bytes, int64_t begin, bool lone_cr_ends_line) {
+  const auto size = static_cast<size_t>(bytes.size());
+  auto at = static_cast<size_t>(begin);
+  for (; at < size && bytes[at] != '\n'; ++at) {
+    if (bytes[at] == '\r' && (lone_cr_ends_line || (at + 1 < size && bytes[at + 1] == '\n'))) {
+      break;
+    }
   }
-  return at;
+  return static_cast<int64_t>(at);
 }
 
 int64_t Clamp(int64_t value, int64_t low, int64_t high) {
@@ -49,12 +51,13 @@ void UpdateStarts(std::vector<int64_t>& starts, std::string_view bytes, int64_t 
 
 void UpdateLines(LineIndex& index, std::string_view bytes, int64_t start, int64_t removed,
                  int64_t inserted) {
-  UpdateStarts(index.starts, bytes, start, removed, inserted, true);
+  UpdateStarts(index.starts, bytes, start, removed, inserted, index.loneCrEndsLine);
   UpdateStarts(index.lfStarts, bytes, start, removed, inserted, false);
 }
 
-LineIndex IndexLines(std::string_view bytes) {
+LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line) {
   LineIndex index;
+  index.loneCrEndsLine = lone_cr_ends_line;
   index.starts.push_back(0);
   index.lfStarts.push_back(0);
   const char* data = bytes.data();
@@ -66,7 +69,8 @@ LineIndex IndexLines(std::string_view bytes) {
     const void* lf = std::memchr(data + at, '\n', size - at);
     const size_t stop =
         lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-    for (const void* cr = std::memchr(data + at, '\r', stop - at); cr != nullptr;) {
+    const void* first = lone_cr_ends_line ? std::memchr(data + at, '\r', stop - at) : nullptr;
+    for (const void* cr = first; cr != nullptr;) {
       const auto crAt = static_cast<size_t>(static_cast<const char*>(cr) - data);
       if (crAt + 1 != stop || lf == nullptr) index.starts.push_back(static_cast<int64_t>(crAt + 1));
       cr = crAt + 1 < stop ? std::memchr(data + crAt + 1, '\r', stop - crAt - 1) : nullptr;
@@ -100,7 +104,7 @@ int64_t OffsetOf(const LineIndex& index, std::string_view bytes, Position positi
   if (position.line < 0) return 0;
   if (position.line >= lines) return static_cast<int64_t>(bytes.size());
   const int64_t begin = index.starts[static_cast<size_t>(position.line)];
-  const int64_t end = ContentEnd(bytes, begin);
+  const int64_t end = ContentEnd(bytes, begin, index.loneCrEndsLine);
   int64_t at = begin;
   int64_t character = 0;
   while (at < end && character < position.character) {
