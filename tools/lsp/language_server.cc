@@ -5,8 +5,7 @@
 #include <string>
 
 #include "console/fd_io.h"
-#include "lsp/frame_reader.h"
-#include "lsp/lsp_server.h"
+#include "lsp/connection.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -49,15 +48,7 @@ int ServeLanguage(int in, int out, const char* version) {
   FdOut output(out);
   LspServer server(version, output);
   std::string body;
-  std::string problem;
-  while (!server.exited()) {
-    const FrameStep step = reader.Next(&body, &problem);
-    if (step == FrameStep::kEnd) break;
-    if (step == FrameStep::kRefused) {
-      server.Refuse(problem);
-    } else {
-      server.Handle(body);
-    }
+  while (!server.exited() && ServeNext(reader, server, body)) {
     if (output.failed()) return 1;
   }
   return server.ExitStatus();

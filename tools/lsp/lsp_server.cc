@@ -138,15 +138,15 @@ void LspServer::Refuse(std::string_view problem) {
   Send(ErrorMessage(nullptr, kInvalidRequest, std::string(problem)));
 }
 
-void LspServer::Handle(std::string_view body) {
+bool LspServer::Handle(std::string_view body) {
   if (NestingDepth(body) > kJsonDepthMax) {
     Send(ErrorMessage(nullptr, kInvalidRequest, "message nested too deeply"));
-    return;
+    return true;
   }
   const Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded()) {
     Send(ErrorMessage(nullptr, kParseError, "the message is no valid JSON"));
-    return;
+    return false;
   }
   const Json* id = Member(message, "id");
   if (id != nullptr && !IsValidId(*id)) id = nullptr;
@@ -154,13 +154,13 @@ void LspServer::Handle(std::string_view body) {
   const std::string* jsonrpc = StringMember(message, "jsonrpc");
   if (method == nullptr && id != nullptr &&
       (Member(message, "result") != nullptr || Member(message, "error") != nullptr)) {
-    return;  // the answer to a request of ours; the server sends none
+    return true;  // the answer to a request of ours; the server sends none
   }
   if (!message.is_object() || jsonrpc == nullptr || *jsonrpc != "2.0" || method == nullptr ||
       (Member(message, "id") != nullptr && id == nullptr)) {
     Send(ErrorMessage(id != nullptr ? *id : Json(nullptr), kInvalidRequest,
                       "not a JSON-RPC 2.0 request or notification"));
-    return;
+    return true;
   }
   const Json noParams = Json::object();
   const Json* params = Member(message, "params");
@@ -169,6 +169,7 @@ void LspServer::Handle(std::string_view body) {
   } else {
     Request(*method, params != nullptr ? *params : noParams, *id);
   }
+  return true;
 }
 
 void LspServer::Request(const std::string& method, const Json& params, const Json& id) {
