@@ -273,31 +273,37 @@ TEST(LspPositions, LineIndexFollowsEachChange) {
 
 // --- The outline: the catalog as orvcat writes it ---
 
-Json Item(const char* name, const char* detail, int64_t line, int64_t to) {
+// A symbol spans its topic, up to the start of line end_line; it selects its marker line,
+// whose read ends at character to.
+Json Item(const char* name, const char* detail, int64_t line, int64_t to, int64_t end_line) {
   return {{"name", name},
           {"detail", detail},
-          {"range", At(line, 0, to)},
-          {"selectionRange", At(line, 3, to - 1)}};
+          {"range",
+           {{"start", {{"line", line}, {"character", 0}}},
+            {"end", {{"line", end_line}, {"character", 0}}}}},
+          {"selectionRange", At(line, 0, to)}};
 }
 
 TEST(LspOutline, IsTheCatalogOfTheWorkedExample) {
   Buffer buffer(kWorkedExampleText);
   const Json symbols = buffer.Ask("textDocument/documentSymbol", Json::object());
-  Json welcome = Item("WELCOME", "T, offset 13", 0, 11);
-  welcome["children"] = {Item("BASICS", "M, offset 54", 3, 10),
-                         Item("SETUP", "M, offset 42", 2, 9)};
-  Json appendix = Item("APPENDIX", "T, offset 89", 6, 12);
-  appendix["children"] = {Item("PRINT", "M, offset 100", 7, 9)};
+  // A T record's topic is its group; any other's ends at the next catalogued marker line.
+  Json welcome = Item("WELCOME", "T, offset 13", 0, 11, 6);
+  welcome["children"] = {Item("BASICS", "M, offset 54", 3, 10, 4),
+                         Item("SETUP", "M, offset 42", 2, 9, 3)};
+  Json appendix = Item("APPENDIX", "T, offset 89", 6, 12, 11);
+  appendix["children"] = {Item("PRINT", "M, offset 100", 7, 9, 8)};
   const Json expected = {
       {{"name", "Main menu"}, {"detail", "2 groups, 5 records"}, {"children", {welcome, appendix}}},
       {{"name", "N list"},
        {"detail", "2 records"},
        {"children",
-        {Item("GLOSSARY", "N, offset 124", 9, 12), Item("INDEX", "N, offset 65", 4, 9)}}},
+        {Item("GLOSSARY", "N, offset 124", 9, 12, 10), Item("INDEX", "N, offset 65", 4, 9, 5)}}},
       {{"name", "C/S/A list"},
        {"detail", "3 records"},
        {"children",
-        {Item("HELP", "C, offset 75", 5, 8), Item("NOTE", "S", 8, 8), Item("ABOUT", "A", 10, 9)}}}};
+        {Item("HELP", "C, offset 75", 5, 8, 6), Item("NOTE", "S", 8, 8, 9),
+         Item("ABOUT", "A", 10, 9, 11)}}}};
   EXPECT_TRUE(JsonMatches(symbols, expected));
 }
 
@@ -423,15 +429,18 @@ struct FixCase {
   size_t filed;       // the marker lines orvcat files from it then
 };
 
+// A fix that takes a catalogued item out is never preferred, so no fix-all applies it unseen.
 Json Fix(const char* title, const char* code, Json range, const char* text) {
   return {{"title", title},
           {"kind", "quickfix"},
+          {"isPreferred", std::string(code) == "passed-over"},
           {"diagnostics", Json::array({{{"code", code}}})},
           {"edit", {{"changes", {{kUri, Json::array({{{"range", range}, {"newText", text}}})}}}}}};
 }
 
 constexpr char kUpperCase[] = "Write the kind letter in upper case";
 constexpr char kToColumn1[] = "Move the marker line to column 1";
+constexpr char kBoth[] = "Move the marker line to column 1 and write its kind letter in upper case";
 constexpr char kRowBlank[] = "Put a blank after the first '|', so orvcat passes over the table row";
 
 // 79 characters: a '|' after it begins the second read of the line.
@@ -442,8 +451,8 @@ const FixCase kFixes[] = {
      Json::array({Fix(kUpperCase, "passed-over", At(1, 1, 2), "M")}), "|T|a|\n|M|x|\n", 2},
     {"a marker line behind blanks", "|T|a|\n \t |N|x|\n",
      Json::array({Fix(kToColumn1, "passed-over", At(1, 0, 3), "")}), "|T|a|\n|N|x|\n", 2},
-    {"no sure fix for a lower-case letter behind blanks", "|T|a|\n  |m|x|\n", Json::array(),
-     "|T|a|\n  |m|x|\n", 1},
+    {"both fixes in one for a lower-case letter behind blanks", "|T|a|\n  |m|both|\n",
+     Json::array({Fix(kBoth, "passed-over", At(1, 0, 4), "|M")}), "|T|a|\n|M|both|\n", 2},
     {"no sure fix for a letter that is no kind", "|T|a|\n|x|y|\n", Json::array(), "|T|a|\n|x|y|\n",
      1},
     // A blank in front of the row would leave " |A|S|", a marker line behind a blank.

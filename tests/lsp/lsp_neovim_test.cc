@@ -57,7 +57,9 @@ local ok, err = pcall(function()
     assert(ready, 'no diagnostics after ' .. step)
     local shown = {}
     for _, d in ipairs(vim.diagnostic.get(buf)) do
-      table.insert(shown, {line = d.lnum, column = d.col, severity = d.severity, code = d.code})
+      if d.source == 'orvcat-lint' then
+        table.insert(shown, {line = d.lnum, column = d.col, severity = d.severity, code = d.code})
+      end
     end
     save(step .. '.json', shown)
     vim.cmd('silent write! ' .. vim.fn.fnameescape(dir .. '/' .. step .. '.TXT'))
@@ -198,9 +200,9 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
     EXPECT_EQ(NeovimShows(dir, step), LintSays(dir, std::string(step) + ".TXT")) << step;
   }
   using Codes_ = std::vector<std::string>;
-  EXPECT_EQ(Codes(NeovimShows(dir, "open")), (Codes_{"cut-name", "duplicate-name",
-                                                     "kind-without-bar", "passed-over",
-                                                     "passed-over"}));
+  EXPECT_EQ(
+      Codes(NeovimShows(dir, "open")),
+      (Codes_{"cut-name", "duplicate-name", "kind-without-bar", "passed-over", "passed-over"}));
   EXPECT_EQ(NeovimShows(dir, "insert").size(), 5u);
   EXPECT_NE(NeovimShows(dir, "insert"), NeovimShows(dir, "open"));  // the lines moved
   EXPECT_EQ(Codes(NeovimShows(dir, "delete")),

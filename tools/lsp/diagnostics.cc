@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lsp/own_diagnostics.h"
 #include "lsp/read_spans.h"
 
 namespace orvcat::lsp {
@@ -170,6 +171,7 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
   int64_t left = document.check.beyondCount;
   const LintFinding* firstLeft = document.check.beyond ? &*document.check.beyond : nullptr;
   bool stopShown = false;
+  bool stopped = false;  // by the limit of a message
   size_t at = 0;
   while (at < findings.size()) {
     const size_t before = body.size();
@@ -180,10 +182,18 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
         if (findings[i].severity != lint::Severity::kNote) ++left;
       }
       firstLeft = &findings[at];
+      stopped = true;
       break;
     }
     stopShown = stopShown || findings[at].severity == lint::Severity::kError;
     at = next;
+  }
+  // The server's own, after lint's: a few, so only a limit far below the usual leaves any out.
+  for (const Json& own : OwnDiagnostics(store, document)) {
+    const std::string text = Serialize(own);
+    if (stopped || body.size() + 1 + text.size() + reserve > limit) break;
+    if (body.back() != '[') body += ',';
+    body += text;
   }
   if (left > 0 && firstLeft != nullptr) {
     const bool stopLeft = document.check.stop.has_value() && !stopShown;

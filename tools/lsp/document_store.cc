@@ -30,8 +30,9 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
     *refusal = "the document's URI is longer than " + SizeText(limits_.uriBytes);
     return nullptr;
   }
-  std::string bytes = EncodeBuffer(text, buffer_);
   Document* open = Find(uri);
+  std::string bytes =
+      EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_), buffer_);
   if (open == nullptr && documents_.size() >= limits_.documents) {
     *refusal = std::to_string(limits_.documents) +
                " documents are open, the most the server keeps; close one first";
@@ -46,6 +47,7 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
   if (open == nullptr) {
     open = documents_.emplace(std::string(uri), std::make_unique<Document>()).first->second.get();
     open->uri = std::string(uri);
+    open->lineEnds = lineEnds_;
   }
   openBytes_ = others + bytes.size();
   open->version = version;
@@ -70,7 +72,8 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
   std::vector<Undo> undos;
   undos.reserve(changes.size());
   for (const TextChange& change : changes) {
-    const std::string replacement = EncodeBuffer(change.text, buffer_);
+    const std::string replacement =
+        EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_);
     int64_t start = 0;
     auto end = static_cast<int64_t>(document.bytes.size());
     if (change.range) {
@@ -98,6 +101,13 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
     Splice(document, start, static_cast<int64_t>(removed), replacement);
   }
   return true;
+}
+
+void DocumentStore::Replace(Document& document, std::string bytes) {
+  openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
+  document.bytes = std::move(bytes);
+  document.lines = IndexLines(document.bytes);
+  Recheck(document);
 }
 
 void DocumentStore::Recheck(Document& document) {

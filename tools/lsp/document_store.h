@@ -1,3 +1,4 @@
+// The open buffers of the language server.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,9 @@
 
 #include "lsp/buffer_encoding.h"
 #include "lsp/catalog_view.h"
+#include "lsp/line_ends.h"
 #include "lsp/lint_bridge.h"
+#include "lsp/own_findings.h"
 #include "lsp/server_limits.h"
 #include "lsp/text_positions.h"
 
@@ -28,6 +31,10 @@ struct Document {
   LineIndex lines;
   TextCheck check;
   std::optional<CatalogView> catalog;
+  LineEnds lineEnds = LineEnds::kAsBuffer;  // the line ends the client's text is given
+  std::string savedNote;                    // how the offsets relate to the saved file, or ""
+  std::vector<OwnFinding> savedFindings;    // what differs from the saved file
+  std::vector<OwnFinding> catalogFindings;  // what the catalog on the disk misleads about
 };
 
 // One change of a buffer: the client's text that replaces range, or the whole buffer when
@@ -54,6 +61,10 @@ class DocumentStore {
   // Applies changes in order, all or none. False, the buffer as it was and refusal saying why,
   // when one would take it past kDocumentBytesMax or the open buffers past their limit.
   bool Apply(Document& document, const std::vector<TextChange>& changes, std::string* refusal);
+  // The line ends a document without a setting of its own is given.
+  void SetLineEnds(LineEnds ends) { lineEnds_ = ends; }
+  // Puts bytes, already in the saved form, in place of document's, and lints them.
+  void Replace(Document& document, std::string bytes);
   // Lints a buffer after its changes; its catalog is made anew when next asked for.
   void Recheck(Document& document);
   // The open buffer uri, or null.
@@ -82,6 +93,7 @@ class DocumentStore {
   size_t openBytes_ = 0;  // of every open buffer
   BufferEncoding buffer_ = BufferEncoding::kUtf8;
   PositionEncoding units_ = PositionEncoding::kUtf16;
+  LineEnds lineEnds_ = LineEnds::kAsBuffer;
   std::map<std::string, std::unique_ptr<Document>, std::less<>> documents_;
   // Sized by the lists' capacities (about 2 MB together), so held apart from the object.
   struct EngineStorage {

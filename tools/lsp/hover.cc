@@ -168,6 +168,7 @@ Json HoverAt(DocumentStore& store, Document& document, Position position) {
   }
   if (text.empty()) text = UnfiledText(h, line, begin);
   if (text.empty()) return nullptr;
+  if (!document.savedNote.empty()) text += "\n(" + document.savedNote + ")";
   const Range range = RangeOf(store, document, ReadSpan(document.bytes, begin));
   return {{"contents", {{"kind", "plaintext"}, {"value", text}}}, {"range", RangeJson(range)}};
 }

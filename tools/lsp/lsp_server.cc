@@ -4,10 +4,18 @@
 #include <exception>
 #include <utility>
 
+#include "lsp/completion.h"
 #include "lsp/diagnostics.h"
+#include "lsp/disk_catalog.h"
+#include "lsp/folding_ranges.h"
 #include "lsp/hover.h"
 #include "lsp/outline.h"
+#include "lsp/own_diagnostics.h"
 #include "lsp/quick_fixes.h"
+#include "lsp/read_spans.h"
+#include "lsp/saved_compare.h"
+#include "lsp/saved_file.h"
+#include "lsp/saved_sync.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -16,6 +24,8 @@ constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kLogError = 1;         // MessageType.Error
 // The room of a diagnostics body kept from one to the next.
 constexpr size_t kBodyKeptMax = size_t{1} << 20;
+constexpr int kLogInfo = 3;  // MessageType.Info
+constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
 
 Json ErrorMessage(const Json& id, int code, const std::string& message) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
@@ -54,12 +64,16 @@ bool IsValidId(const Json& id) {
 }
 
 Json Capabilities(PositionEncoding units) {
-  return {{"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
-          {"textDocumentSync",
-           {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
-          {"documentSymbolProvider", true},
-          {"hoverProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}}};
+  return {
+      {"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
+      {"documentSymbolProvider", true},
+      {"hoverProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"foldingRangeProvider", true},
+      {"completionProvider", {{"triggerCharacters", Json::array({"|"})}}},
+      {"executeCommandProvider", {{"commands", Json::array({kBuildCommand, kLineEndsCommand})}}}};
 }
 
 }  // namespace
@@ -106,6 +120,9 @@ LspServer::LspServer(std::string version, MessageOut& out, const ServerLimits& l
   OnDocumentRequest("textDocument/documentSymbol", &LspServer::Symbols);
   OnDocumentRequest("textDocument/hover", &LspServer::Hover);
   OnDocumentRequest("textDocument/codeAction", &LspServer::CodeAction);
+  OnDocumentRequest("textDocument/foldingRange", &LspServer::FoldingRange);
+  OnDocumentRequest("textDocument/completion", &LspServer::Completion);
+  OnRequest("workspace/executeCommand", &LspServer::ExecuteCommand);
   OnNotification("textDocument/didOpen", &LspServer::DidOpen);
   OnNotification("textDocument/didChange", &LspServer::DidChange);
   OnNotification("textDocument/didClose", &LspServer::DidClose);
@@ -163,7 +180,9 @@ bool LspServer::Handle(std::string_view body) {
     return true;
   }
   const Json noParams = Json::object();
+  // A method without parameters may come with "params": null (eglot sends it so).
   const Json* params = Member(message, "params");
+  if (params != nullptr && params->is_null()) params = nullptr;
   if (id == nullptr) {
     Notify(*method, params != nullptr ? *params : noParams);
   } else {
@@ -224,6 +243,7 @@ void LspServer::Notify(const std::string& method, const Json& params) {
 
 LspServer::Reply LspServer::Initialize(const InitializeParams& params) {
   store_.SetEncodings(params.buffer, params.units);
+  store_.SetLineEnds(params.lineEnds);
   initialized_ = true;
   Json result = {{"capabilities", Capabilities(params.units)},
                  {"serverInfo", {{"name", "orvcat-lint"}, {"version", version_}}}};
@@ -244,16 +264,99 @@ LspServer::Reply LspServer::Hover(Document& document, const HoverParams& params)
 }
 
 LspServer::Reply LspServer::CodeAction(Document& document, const CodeActionParams& params) {
-  return {QuickFixes(store_, document, params.range), 0, ""};
+  Json actions = QuickFixes(store_, document, params.range);
+  AppendBuildAction(document, params.range, actions);
+  return {std::move(actions), 0, ""};
+}
+
+LspServer::Reply LspServer::FoldingRange(Document& document, const NoParams&) {
+  return {FoldingRanges(store_, document), 0, ""};
+}
+
+LspServer::Reply LspServer::Completion(Document& document, const HoverParams& params) {
+  return {CompletionAt(store_, document, params.position), 0, ""};
+}
+
+void LspServer::AppendBuildAction(const Document& document, Range range, Json& actions) const {
+  for (const OwnFinding& finding : document.catalogFindings) {
+    const int64_t line = store_.PositionAt(document, OffsetOfPlace(document, finding.line, 1)).line;
+    if (line < range.start.line || line > range.end.line) continue;
+    const std::optional<std::string> path = PathOfUri(document.uri);
+    const std::string catalog = path ? CatalogPathBeside(*path) : "the catalog";
+    const std::string title =
+        "Build " + catalog.substr(catalog.rfind('/') + 1) + " from the saved text";
+    actions.push_back({{"title", title},
+                       {"kind", "quickfix"},
+                       {"command",
+                        {{"title", title},
+                         {"command", kBuildCommand},
+                         {"arguments", Json::array({document.uri})}}}});
+    return;
+  }
+}
+
+LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
+  Document* document = store_.Find(params.uri);
+  if (document == nullptr) {
+    return {nullptr, kInvalidParams, "the document is not open: " + std::string(params.uri)};
+  }
+  if (params.command == kLineEndsCommand) {
+    LineEnds ends;
+    if (!ParseLineEnds(params.lineEnds, &ends)) {
+      return {nullptr, kInvalidParams, "lineEnds must be \"asBuffer\", \"crlf\" or \"lf\""};
+    }
+    document->lineEnds = ends;
+    store_.Replace(*document, WithLineEnds(document->bytes, ends));
+    PublishDiagnostics(*document);
+    return {nullptr, 0, ""};
+  }
+  if (params.command != kBuildCommand) {
+    return {nullptr, kInvalidParams, "no such command: " + std::string(params.command)};
+  }
+  return {BuildCatalog(*document), 0, ""};
+}
+
+Json LspServer::BuildCatalog(Document& document) {
+  const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
+  CatalogBuild build{false, ""};
+  if (saved.status == SavedStatus::kNoPath) {
+    build.message = "the text is no local file, so there is no catalog to build";
+  } else if (saved.status != SavedStatus::kRead) {
+    build.message = "nothing built: " + SavedProblem(saved);
+  } else if (CompareSaved(document.bytes, saved.bytes, store_.buffer()).kind !=
+             SavedComparison::Kind::kSame) {
+    // orvcat builds from the file: a catalog of other bytes than the buffer shows would
+    // mislead.
+    build.message = "the buffer holds changes that are not saved: save it, then build";
+  } else {
+    build = BuildDiskCatalog(saved.path);
+  }
+  if (saved.status == SavedStatus::kRead) {
+    document.catalogFindings = CheckDiskCatalog(saved.path);
+    PublishDiagnostics(document);
+  }
+  Send({{"jsonrpc", "2.0"},
+        {"method", "window/showMessage"},
+        {"params", {{"type", build.built ? kLogInfo : kLogError}, {"message", build.message}}}});
+  return {{"built", build.built}, {"message", build.message}};
+}
+
+void LspServer::SyncFiles(Document& document) {
+  SyncWithSaved(store_, document);
+  document.catalogFindings.clear();
+  if (const std::optional<std::string> path = PathOfUri(document.uri)) {
+    document.catalogFindings = CheckDiskCatalog(*path);
+  }
 }
 
 void LspServer::DidOpen(const DidOpenParams& params) {
   std::string refusal;
-  const Document* opened = store_.Open(params.uri, params.version, params.text, &refusal);
+  Document* opened = store_.Open(params.uri, params.version, params.text, &refusal);
   if (opened == nullptr) {
     Show("didOpen refused: " + refusal);
     return;
   }
+  SyncFiles(*opened);
   PublishDiagnostics(*opened);
 }
 
@@ -290,8 +393,13 @@ void LspServer::DidClose(const DocumentParams& params) {
   if (store_.Close(params.uri)) Send(ClearDiagnostics(std::string(params.uri)));
 }
 
-void LspServer::DidSave(const DocumentParams&) {
-  // The buffer holds what was saved: the diagnostics stand.
+void LspServer::DidSave(const DocumentParams& params) {
+  // The saved file is what orvcat reads: the buffer is compared with it again, and so is the
+  // catalog beside it.
+  if (Document* document = store_.Find(params.uri); document != nullptr) {
+    SyncFiles(*document);
+    PublishDiagnostics(*document);
+  }
 }
 
 }  // namespace orvcat::lsp

@@ -85,6 +85,15 @@ class LspServer {
   void DidChange(const DidChangeParams& params);
   void DidClose(const DocumentParams& params);
   void DidSave(const DocumentParams& params);
+  Reply FoldingRange(Document& document, const NoParams& params);
+  Reply Completion(Document& document, const HoverParams& params);
+  Reply ExecuteCommand(const ExecuteCommandParams& params);
+  // Compares document with its saved file and checks the catalog beside it.
+  void SyncFiles(Document& document);
+  // Offers the build of the catalog on a stale catalog's diagnostics within range.
+  void AppendBuildAction(const Document& document, Range range, Json& actions) const;
+  // Builds the catalog of document's saved file and says how that went.
+  Json BuildCatalog(Document& document);
 
   std::string version_;
   MessageOut& out_;

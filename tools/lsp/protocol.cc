@@ -68,6 +68,12 @@ const char* Decode(const Json& params, InitializeParams* decoded) {
         return "initializationOptions.encoding must be \"utf-8\", \"latin1\" or \"cp437\"";
       }
     }
+    const Json* ends = Member(*options, "lineEnds");
+    if (ends != nullptr &&
+        (!ends->is_string() ||
+         !ParseLineEnds(ends->get_ref<const std::string&>(), &decoded->lineEnds))) {
+      return "initializationOptions.lineEnds must be \"asBuffer\", \"crlf\" or \"lf\"";
+    }
   }
   decoded->units = NegotiateUnits(params);
   return nullptr;
@@ -109,6 +115,25 @@ const char* Decode(const Json& params, HoverParams* decoded) {
 const char* Decode(const Json& params, CodeActionParams* decoded) {
   const Json* at = Member(params, "range");
   if (at == nullptr || !ReadRange(*at, &decoded->range)) return "params.range is no Range";
+  return nullptr;
+}
+
+const char* Decode(const Json& params, ExecuteCommandParams* decoded) {
+  const std::string* command = StringMember(params, "command");
+  const Json* arguments = Member(params, "arguments");
+  if (command == nullptr) return "params.command is missing";
+  decoded->command = *command;
+  const Json* first = arguments != nullptr && arguments->is_array() && !arguments->empty()
+                          ? &(*arguments)[0]
+                          : nullptr;
+  const std::string* uri = nullptr;
+  if (first != nullptr && first->is_string()) uri = &first->get_ref<const std::string&>();
+  if (first != nullptr && first->is_object()) {
+    uri = StringMember(*first, "uri");
+    if (const std::string* ends = StringMember(*first, "lineEnds")) decoded->lineEnds = *ends;
+  }
+  if (uri == nullptr) return "the command's first argument names no document";
+  decoded->uri = *uri;
   return nullptr;
 }
 

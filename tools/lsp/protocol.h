@@ -9,6 +9,7 @@
 #include "lsp/buffer_encoding.h"
 #include "lsp/document_store.h"
 #include "lsp/json_forms.h"
+#include "lsp/line_ends.h"
 #include "lsp/text_positions.h"
 
 namespace orvcat::lsp {
@@ -18,6 +19,7 @@ namespace orvcat::lsp {
 struct InitializeParams {
   BufferEncoding buffer = BufferEncoding::kUtf8;  // initializationOptions.encoding
   PositionEncoding units = PositionEncoding::kUtf16;
+  LineEnds lineEnds = LineEnds::kAsBuffer;  // initializationOptions.lineEnds
 };
 const char* Decode(const Json& params, InitializeParams* decoded);
 
@@ -54,5 +56,14 @@ struct CodeActionParams {
   Range range{};
 };
 const char* Decode(const Json& params, CodeActionParams* decoded);
+
+// workspace/executeCommand: the command and the document its first argument names, as a URI
+// or as {"uri", "lineEnds"}.
+struct ExecuteCommandParams {
+  std::string_view command;
+  std::string_view uri;
+  std::string_view lineEnds;  // "" when not given
+};
+const char* Decode(const Json& params, ExecuteCommandParams* decoded);
 
 }  // namespace orvcat::lsp
