@@ -1,7 +1,9 @@
 // The language server's framing: messages taken apart by their headers, whatever the reads
 // deliver, and a connection kept past a refused message where the framing allows.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -205,6 +207,25 @@ TEST(LspBinary, ServesOnStandardInputAndOutput) {
                                     init + shutdown + exit + "Content-Length: x\r\n\r\n", args);
   EXPECT_EQ(after.status, 0);
   EXPECT_EQ(after.out, clean.out);
+}
+
+// Standard input left non-blocking, with nothing in it yet at the start: the server waits for
+// the messages rather than taking the empty pipe for the end.
+TEST(LspBinary, WaitsOnANonBlockingStandardInput) {
+  TempDir dir;
+  const std::string session =
+      lsp::Frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+      lsp::Frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+      lsp::Frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  RunSetup setup;
+  setup.inChild = [] { fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK); };
+  setup.keysAfterMs = 300;
+  StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), session, setup, {"--lsp"});
+  const BinaryRun run = FinishBinary(started);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(lsp::Frame(R"({"id":2,"jsonrpc":"2.0","result":null})")),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "lsp/language_server.h"
 
+#include <poll.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <string>
 
 #include "console/fd_io.h"
@@ -14,7 +16,14 @@ class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
   long Read(char* buffer, size_t capacity) override {
-    return static_cast<long>(ReadRetrying(fd_, buffer, capacity));
+    for (;;) {
+      const ssize_t n = ReadRetrying(fd_, buffer, capacity);
+      if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return static_cast<long>(n);
+      // A descriptor left non-blocking (a client's socket, a shared terminal) has nothing yet,
+      // which is not its end: wait until it has.
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return -1;
+    }
   }
 
  private:
