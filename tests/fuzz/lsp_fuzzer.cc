@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "lsp/connection.h"
 #include "lsp/frame_reader.h"
 #include "lsp/lsp_server.h"
 
@@ -59,16 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lsp::MessageList sent;
   lsp::LspServer server("fuzz", sent);
   std::string body;
-  std::string problem;
   while (!server.exited()) {
     sent.bodies.clear();
-    const lsp::FrameStep step = reader.Next(&body, &problem);
-    if (step == lsp::FrameStep::kEnd) break;
-    if (step == lsp::FrameStep::kRefused) {
-      server.Refuse(problem);
-    } else {
-      server.Handle(body);
-    }
+    if (!lsp::ServeNext(reader, server, body)) break;
     for (const std::string& reply : sent.bodies) {
       fuzz::Require(static_cast<int64_t>(reply.size()) <= lsp::kMessageBytesMax,
                     "a reply fits a message");

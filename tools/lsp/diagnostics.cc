@@ -161,11 +161,6 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
   body.clear();
   body +=
       R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[)";
-  // The server's own few come first, so that no count of lint's findings hides them.
-  for (const Json& own : OwnDiagnostics(store, document)) {
-    if (body.back() != '[') body += ',';
-    body += Serialize(own);
-  }
   std::string tail = R"(],"uri":)";
   AppendString(tail, document.uri);
   tail += R"(,"version":)" + std::to_string(document.version) + "}}";
@@ -176,6 +171,7 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
   int64_t left = document.check.beyondCount;
   const LintFinding* firstLeft = document.check.beyond ? &*document.check.beyond : nullptr;
   bool stopShown = false;
+  bool stopped = false;  // by the limit of a message
   size_t at = 0;
   while (at < findings.size()) {
     const size_t before = body.size();
@@ -186,10 +182,18 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
         if (findings[i].severity != lint::Severity::kNote) ++left;
       }
       firstLeft = &findings[at];
+      stopped = true;
       break;
     }
     stopShown = stopShown || findings[at].severity == lint::Severity::kError;
     at = next;
+  }
+  // The server's own, after lint's: a few, so only a limit far below the usual leaves any out.
+  for (const Json& own : OwnDiagnostics(store, document)) {
+    const std::string text = Serialize(own);
+    if (stopped || body.size() + 1 + text.size() + reserve > limit) break;
+    if (body.back() != '[') body += ',';
+    body += text;
   }
   if (left > 0 && firstLeft != nullptr) {
     const bool stopLeft = document.check.stop.has_value() && !stopShown;

@@ -31,8 +31,8 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
     return nullptr;
   }
   Document* open = Find(uri);
-  const LineEnds ends = open != nullptr ? open->lineEnds : lineEnds_;
-  std::string bytes = EncodeBuffer(WithLineEnds(text, ends), buffer_);
+  std::string bytes =
+      EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_), buffer_);
   if (open == nullptr && documents_.size() >= limits_.documents) {
     *refusal = std::to_string(limits_.documents) +
                " documents are open, the most the server keeps; close one first";

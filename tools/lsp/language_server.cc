@@ -1,12 +1,13 @@
 #include "lsp/language_server.h"
 
+#include <poll.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <string>
 
 #include "console/fd_io.h"
-#include "lsp/frame_reader.h"
-#include "lsp/lsp_server.h"
+#include "lsp/connection.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -15,7 +16,14 @@ class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
   long Read(char* buffer, size_t capacity) override {
-    return static_cast<long>(ReadRetrying(fd_, buffer, capacity));
+    for (;;) {
+      const ssize_t n = ReadRetrying(fd_, buffer, capacity);
+      if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return static_cast<long>(n);
+      // A descriptor left non-blocking (a client's socket, a shared terminal) has nothing yet,
+      // which is not its end: wait until it has.
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return -1;
+    }
   }
 
  private:
@@ -49,15 +57,7 @@ int ServeLanguage(int in, int out, const char* version) {
   FdOut output(out);
   LspServer server(version, output);
   std::string body;
-  std::string problem;
-  while (!server.exited()) {
-    const FrameStep step = reader.Next(&body, &problem);
-    if (step == FrameStep::kEnd) break;
-    if (step == FrameStep::kRefused) {
-      server.Refuse(problem);
-    } else {
-      server.Handle(body);
-    }
+  while (!server.exited() && ServeNext(reader, server, body)) {
     if (output.failed()) return 1;
   }
   return server.ExitStatus();

@@ -22,10 +22,10 @@ namespace {
 
 constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kLogError = 1;         // MessageType.Error
-constexpr int kLogInfo = 3;          // MessageType.Info
-constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
 // The room of a diagnostics body kept from one to the next.
 constexpr size_t kBodyKeptMax = size_t{1} << 20;
+constexpr int kLogInfo = 3;  // MessageType.Info
+constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
 
 Json ErrorMessage(const Json& id, int code, const std::string& message) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
@@ -155,15 +155,15 @@ void LspServer::Refuse(std::string_view problem) {
   Send(ErrorMessage(nullptr, kInvalidRequest, std::string(problem)));
 }
 
-void LspServer::Handle(std::string_view body) {
+bool LspServer::Handle(std::string_view body) {
   if (NestingDepth(body) > kJsonDepthMax) {
     Send(ErrorMessage(nullptr, kInvalidRequest, "message nested too deeply"));
-    return;
+    return true;
   }
   const Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded()) {
     Send(ErrorMessage(nullptr, kParseError, "the message is no valid JSON"));
-    return;
+    return false;
   }
   const Json* id = Member(message, "id");
   if (id != nullptr && !IsValidId(*id)) id = nullptr;
@@ -171,13 +171,13 @@ void LspServer::Handle(std::string_view body) {
   const std::string* jsonrpc = StringMember(message, "jsonrpc");
   if (method == nullptr && id != nullptr &&
       (Member(message, "result") != nullptr || Member(message, "error") != nullptr)) {
-    return;  // the answer to a request of ours; the server sends none
+    return true;  // the answer to a request of ours; the server sends none
   }
   if (!message.is_object() || jsonrpc == nullptr || *jsonrpc != "2.0" || method == nullptr ||
       (Member(message, "id") != nullptr && id == nullptr)) {
     Send(ErrorMessage(id != nullptr ? *id : Json(nullptr), kInvalidRequest,
                       "not a JSON-RPC 2.0 request or notification"));
-    return;
+    return true;
   }
   const Json noParams = Json::object();
   // A method without parameters may come with "params": null (eglot sends it so).
@@ -188,6 +188,7 @@ void LspServer::Handle(std::string_view body) {
   } else {
     Request(*method, params != nullptr ? *params : noParams, *id);
   }
+  return true;
 }
 
 void LspServer::Request(const std::string& method, const Json& params, const Json& id) {

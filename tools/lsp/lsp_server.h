@@ -34,8 +34,8 @@ class LspServer {
   LspServer(const LspServer&) = delete;
   LspServer& operator=(const LspServer&) = delete;
 
-  // Handles one message body.
-  void Handle(std::string_view body);
+  // Handles one message body. False when it is no JSON (and has been answered so).
+  bool Handle(std::string_view body);
   // Answers a message the framing refused, with an error that names no request.
   void Refuse(std::string_view problem);
 
