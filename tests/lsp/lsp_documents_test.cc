@@ -297,6 +297,32 @@ TEST(LspPositions, LineIndexFollowsEachChange) {
   }
 }
 
+// The store counts each place from one it was asked for before: in any order of asking, every
+// place is the one counted from the line's start.
+TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
+  const std::string text = "|T|\xC3\xA9t\xC3\xA9|\r\n\xF0\x9D\x84\x9E" "x\rab\xE2\x82\xAC" "c\n\nlast";
+  Buffer buffer(text, nullptr, "utf-16");
+  const lsp::DocumentStore& store = buffer.session.server.store();
+  const lsp::Document& document = *store.Find(kUri);
+  std::vector<int64_t> offsets;
+  for (int64_t i = 0; i <= static_cast<int64_t>(text.size()); ++i) offsets.push_back(i);
+  for (const bool backwards : {false, true}) {
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      // Forwards, backwards, and each place after one far ahead of it.
+      const int64_t offset = backwards ? offsets[offsets.size() - 1 - k] : offsets[k];
+      store.PositionAt(document, static_cast<int64_t>(text.size()) - offset);
+      const lsp::Position got = store.PositionAt(document, offset);
+      const lsp::Position fresh =
+          lsp::PositionOf(document.lines, document.bytes, offset, store.buffer(), store.units());
+      EXPECT_EQ(got.line, fresh.line) << offset;
+      EXPECT_EQ(got.character, fresh.character) << offset;
+      EXPECT_EQ(store.OffsetAt(document, fresh),
+                lsp::OffsetOf(document.lines, document.bytes, fresh, store.buffer(), store.units()))
+          << offset;
+    }
+  }
+}
+
 // --- The outline: the catalog as orvcat writes it ---
 
 // A symbol spans its topic, up to the start of line end_line; it selects its marker line,

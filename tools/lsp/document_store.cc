@@ -50,6 +50,7 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
     open->lineEnds = lineEnds_;
   }
   openBytes_ = others + bytes.size();
+  Forget(*open, 0);
   open->version = version;
   open->bytes = std::move(bytes);
   open->lines = IndexLines(open->bytes, loneCrEndsLine_);
@@ -61,6 +62,7 @@ void DocumentStore::Splice(Document& document, int64_t start, int64_t removed,
                            std::string_view replacement) {
   document.bytes.replace(static_cast<size_t>(start), static_cast<size_t>(removed), replacement);
   openBytes_ = openBytes_ - static_cast<size_t>(removed) + replacement.size();
+  Forget(document, start);
   // The next change of the same message counts its positions in the changed buffer.
   UpdateLines(document.lines, document.bytes, start, removed,
               static_cast<int64_t>(replacement.size()));
@@ -105,6 +107,7 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
 
 void DocumentStore::Replace(Document& document, std::string bytes) {
   openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
+  Forget(document, 0);
   document.bytes = std::move(bytes);
   document.lines = IndexLines(document.bytes, loneCrEndsLine_);
   Recheck(document);
@@ -129,6 +132,7 @@ bool DocumentStore::Close(std::string_view uri) {
   const auto at = documents_.find(uri);
   if (at == documents_.end()) return false;
   openBytes_ -= at->second->bytes.size();
+  Forget(*at->second, 0);
   documents_.erase(at);
   return true;
 }
@@ -138,12 +142,61 @@ const CatalogView& DocumentStore::Catalog(Document& document) {
   return *document.catalog;
 }
 
+const Place* DocumentStore::NearOffset(const Document& document, int64_t offset) const {
+  if (recentDocument_ != &document) return nullptr;
+  const Place* best = nullptr;
+  for (const Place& place : recent_) {
+    if (place.offset <= offset && (best == nullptr || place.offset > best->offset)) best = &place;
+  }
+  return best;
+}
+
+const Place* DocumentStore::NearPosition(const Document& document, Position position) const {
+  if (recentDocument_ != &document) return nullptr;
+  const Place* best = nullptr;
+  for (const Place& place : recent_) {
+    if (place.position.line == position.line && place.position.character <= position.character &&
+        (best == nullptr || place.offset > best->offset)) {
+      best = &place;
+    }
+  }
+  return best;
+}
+
+void DocumentStore::Forget(const Document& document, int64_t changed_from) {
+  // The position of an offset hangs on the bytes before it and, after a CR, on its own.
+  if (recentDocument_ != &document) return;
+  for (Place& place : recent_) {
+    if (changed_from <= place.offset) place = {};
+  }
+}
+
+void DocumentStore::Remember(const Document& document, Place place) const {
+  if (recentDocument_ != &document) {
+    recentDocument_ = &document;
+    recent_[0] = recent_[1] = {};
+  }
+  // The two places furthest on are kept: a finding's range ends past where the next finding
+  // of the same read begins, and a note looks back at the item it counts.
+  if (place.offset == recent_[0].offset || place.offset == recent_[1].offset) return;
+  Place& behind = recent_[0].offset <= recent_[1].offset ? recent_[0] : recent_[1];
+  if (place.offset > behind.offset) behind = place;
+}
+
 Position DocumentStore::PositionAt(const Document& document, int64_t offset) const {
-  return PositionOf(document.lines, document.bytes, offset, buffer_, units_);
+  offset = std::clamp<int64_t>(offset, 0, static_cast<int64_t>(document.bytes.size()));
+  const Position position = PositionOf(document.lines, document.bytes, offset, buffer_, units_,
+                                       NearOffset(document, offset));
+  Remember(document, {offset, position});
+  return position;
 }
 
 int64_t DocumentStore::OffsetAt(const Document& document, Position position) const {
-  return OffsetOf(document.lines, document.bytes, position, buffer_, units_);
+  Place reached{-1, {}};
+  const int64_t offset = OffsetOf(document.lines, document.bytes, position, buffer_, units_,
+                                  NearPosition(document, position), &reached);
+  if (reached.offset >= 0) Remember(document, reached);
+  return offset;
 }
 
 }  // namespace orvcat::lsp

@@ -78,7 +78,8 @@ class DocumentStore {
   // The catalog of an open buffer.
   const CatalogView& Catalog(Document& document);
 
-  // The client's position of a byte offset of document, and back.
+  // The client's position of a byte offset of document, and back. Places asked for along a
+  // line in order are counted each from the one before.
   Position PositionAt(const Document& document, int64_t offset) const;
   int64_t OffsetAt(const Document& document, Position position) const;
 
@@ -92,8 +93,17 @@ class DocumentStore {
   // Replaces removed bytes at start of document by replacement, its lines with them.
   void Splice(Document& document, int64_t start, int64_t removed, std::string_view replacement);
 
+  // Places last asked for, of recentDocument_, kept until its bytes change before them: the
+  // nearest before an offset, or before a position on its line.
+  const Place* NearOffset(const Document& document, int64_t offset) const;
+  const Place* NearPosition(const Document& document, Position position) const;
+  void Forget(const Document& document, int64_t changed_from);
+  void Remember(const Document& document, Place place) const;
+
   ServerLimits limits_;
   size_t openBytes_ = 0;  // of every open buffer
+  mutable const Document* recentDocument_ = nullptr;
+  mutable Place recent_[2]{};
   BufferEncoding buffer_ = BufferEncoding::kUtf8;
   PositionEncoding units_ = PositionEncoding::kUtf16;
   LineEnds lineEnds_ = LineEnds::kAsBuffer;

@@ -6,17 +6,17 @@
 namespace orvcat::lsp {
 namespace {
 
-// The end of the content of the client's line that begins at begin: before its LF, its CR
-// LF, or the lone CR that ends it.
-int64_t ContentEnd(std::string_view bytes, int64_t begin, bool lone_cr_ends_line) {
-  const auto size = static_cast<size_t>(bytes.size());
-  auto at = static_cast<size_t>(begin);
-  for (; at < size && bytes[at] != '\n'; ++at) {
-    if (bytes[at] == '\r' && (lone_cr_ends_line || (at + 1 < size && bytes[at + 1] == '\n'))) {
-      break;
-    }
+// The end of the content of the client's line: before the LF, CR LF or CR that begins the
+// next line, or the end of the buffer for the last.
+int64_t ContentEnd(const LineIndex& index, std::string_view bytes, int64_t line) {
+  const auto next = static_cast<size_t>(line + 1);
+  if (next >= index.starts.size()) return static_cast<int64_t>(bytes.size());
+  int64_t end = index.starts[next] - 1;
+  if (end > index.starts[next - 1] && bytes[static_cast<size_t>(end)] == '\n' &&
+      bytes[static_cast<size_t>(end - 1)] == '\r') {
+    --end;
   }
-  return static_cast<int64_t>(at);
+  return end;
 }
 
 int64_t Clamp(int64_t value, int64_t low, int64_t high) {
@@ -84,13 +84,18 @@ LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line) {
 }
 
 Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offset,
-                    BufferEncoding buffer, PositionEncoding units) {
+                    BufferEncoding buffer, PositionEncoding units, const Place* near) {
   offset = Clamp(offset, 0, static_cast<int64_t>(bytes.size()));
   const auto after = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
   const int64_t line = (after - index.starts.begin()) - 1;
-  const int64_t begin = index.starts[static_cast<size_t>(line)];
+  int64_t at = index.starts[static_cast<size_t>(line)];
   int64_t character = 0;
-  for (int64_t at = begin; at < offset;) {
+  if (near != nullptr && near->position.line == line && near->offset >= at &&
+      near->offset <= offset) {
+    at = near->offset;
+    character = near->position.character;
+  }
+  while (at < offset) {
     const BufferChar c = CharAt(bytes, static_cast<size_t>(at), buffer, units);
     at += c.bytes;
     character += c.units;
@@ -99,19 +104,24 @@ Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offs
 }
 
 int64_t OffsetOf(const LineIndex& index, std::string_view bytes, Position position,
-                 BufferEncoding buffer, PositionEncoding units) {
+                 BufferEncoding buffer, PositionEncoding units, const Place* near, Place* reached) {
   const auto lines = static_cast<int64_t>(index.starts.size());
   if (position.line < 0) return 0;
   if (position.line >= lines) return static_cast<int64_t>(bytes.size());
-  const int64_t begin = index.starts[static_cast<size_t>(position.line)];
-  const int64_t end = ContentEnd(bytes, begin, index.loneCrEndsLine);
-  int64_t at = begin;
+  int64_t at = index.starts[static_cast<size_t>(position.line)];
+  const int64_t end = ContentEnd(index, bytes, position.line);
   int64_t character = 0;
+  if (near != nullptr && near->position.line == position.line && near->offset >= at &&
+      near->offset <= end && near->position.character <= position.character) {
+    at = near->offset;
+    character = near->position.character;
+  }
   while (at < end && character < position.character) {
     const BufferChar c = CharAt(bytes, static_cast<size_t>(at), buffer, units);
     at += c.bytes;
     character += c.units;
   }
+  if (reached != nullptr && at <= end) *reached = {at, {position.line, character}};
   return std::min(at, end);
 }
 
