@@ -300,7 +300,10 @@ TEST(LspPositions, LineIndexFollowsEachChange) {
 // The store counts each place from one it was asked for before: in any order of asking, every
 // place is the one counted from the line's start.
 TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
-  const std::string text = "|T|\xC3\xA9t\xC3\xA9|\r\n\xF0\x9D\x84\x9E" "x\rab\xE2\x82\xAC" "c\n\nlast";
+  const std::string text =
+      "|T|\xC3\xA9t\xC3\xA9|\r\n\xF0\x9D\x84\x9E"
+      "x\rab\xE2\x82\xAC"
+      "c\n\nlast";
   Buffer buffer(text, nullptr, "utf-16");
   const lsp::DocumentStore& store = buffer.session.server.store();
   const lsp::Document& document = *store.Find(kUri);

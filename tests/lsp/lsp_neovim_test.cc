@@ -294,8 +294,8 @@ TEST(LspNeovim, StartsFromTheSetupPage) {
   WriteFileBytes(dir.File("examples/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n");
   const std::string tools = std::filesystem::path(ORVCAT_LINT_BINARY).parent_path().string();
   setenv("PATH", (tools + ":" + std::getenv("PATH")).c_str(), 1);
-  const std::vector<std::string> args = {"60", nvim,   "--headless", "-u",           "init.lua",
-                                         "-i", "NONE", "-n",         "examples/HELP.TXT"};
+  const std::vector<std::string> args = {"60",   nvim, "--headless",       "-u", "init.lua", "-i",
+                                         "NONE", "-n", "examples/HELP.TXT"};
   const BinaryRun client = RunBinary(FindOnPath("timeout"), dir.path(), "", args);
   ASSERT_EQ(client.status, 0) << client.err << client.out;
   EXPECT_EQ(ReadFileBytes(dir.File("shown")), "1:0:passed-over\n1 server\n");

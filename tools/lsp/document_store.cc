@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lsp/unsaveable_chars.h"
+
 namespace orvcat::lsp {
 namespace {
 
@@ -31,8 +33,9 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
     return nullptr;
   }
   Document* open = Find(uri);
-  std::string bytes =
-      EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_), buffer_);
+  std::vector<Unsaveable> unsaveable;
+  std::string bytes = EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_),
+                                   buffer_, &unsaveable);
   if (open == nullptr && documents_.size() >= limits_.documents) {
     *refusal = std::to_string(limits_.documents) +
                " documents are open, the most the server keeps; close one first";
@@ -53,6 +56,7 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
   Forget(*open, 0);
   open->version = version;
   open->bytes = std::move(bytes);
+  open->unsaveable = std::move(unsaveable);
   open->lines = IndexLines(open->bytes, loneCrEndsLine_);
   Recheck(*open);
   return open;
@@ -74,8 +78,9 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
   std::vector<Undo> undos;
   undos.reserve(changes.size());
   for (const TextChange& change : changes) {
+    std::vector<Unsaveable> marks;
     const std::string replacement =
-        EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_);
+        EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_, &marks);
     int64_t start = 0;
     auto end = static_cast<int64_t>(document.bytes.size());
     if (change.range) {
@@ -101,6 +106,8 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
     undos.push_back({start, static_cast<int64_t>(replacement.size()),
                      document.bytes.substr(static_cast<size_t>(start), removed)});
     Splice(document, start, static_cast<int64_t>(removed), replacement);
+    SpliceUnsaveable(document.unsaveable, start, static_cast<int64_t>(removed), marks,
+                     static_cast<int64_t>(replacement.size()));
   }
   return true;
 }
@@ -108,6 +115,7 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
 void DocumentStore::Replace(Document& document, std::string bytes) {
   openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
   Forget(document, 0);
+  RemapUnsaveable(document.unsaveable, document.bytes, bytes);
   document.bytes = std::move(bytes);
   document.lines = IndexLines(document.bytes, loneCrEndsLine_);
   Recheck(document);
@@ -184,6 +192,41 @@ void DocumentStore::Remember(const Document& document, Place place) const {
 }
 
 Position DocumentStore::PositionAt(const Document& document, int64_t offset) const {
+  const Position position = BytePositionAt(document, offset);
+  if (document.unsaveable.empty()) return position;
+  const int64_t begin = document.lines.starts[static_cast<size_t>(position.line)];
+  return {position.line,
+          position.character + WidthBefore(document.unsaveable, begin, offset, units_)};
+}
+
+int64_t DocumentStore::OffsetAt(const Document& document, Position position) const {
+  const auto lines = static_cast<int64_t>(document.lines.starts.size());
+  if (document.unsaveable.empty() || position.line < 0 || position.line >= lines) {
+    return ByteOffsetAt(document, position);
+  }
+  // Each unsaveable character before the client's place counts one unit as a '?'.
+  const int64_t begin = document.lines.starts[static_cast<size_t>(position.line)];
+  const auto first =
+      std::lower_bound(document.unsaveable.begin(), document.unsaveable.end(), begin,
+                       [](const Unsaveable& u, int64_t wanted) { return u.offset < wanted; });
+  int64_t extra = 0;
+  for (auto at = first; at != document.unsaveable.end(); ++at) {
+    const Position mark = BytePositionAt(document, at->offset);
+    if (mark.line != position.line) break;
+    const int64_t client = mark.character + extra;
+    const int width = UnitsOf(at->codePoint, units_);
+    if (position.character >= client + width) {
+      extra += width - 1;
+    } else {
+      // A place inside the character stands for its end.
+      if (position.character > client) return at->offset + 1;
+      break;
+    }
+  }
+  return ByteOffsetAt(document, {position.line, position.character - extra});
+}
+
+Position DocumentStore::BytePositionAt(const Document& document, int64_t offset) const {
   offset = std::clamp<int64_t>(offset, 0, static_cast<int64_t>(document.bytes.size()));
   const Position position = PositionOf(document.lines, document.bytes, offset, buffer_, units_,
                                        NearOffset(document, offset));
@@ -191,7 +234,7 @@ Position DocumentStore::PositionAt(const Document& document, int64_t offset) con
   return position;
 }
 
-int64_t DocumentStore::OffsetAt(const Document& document, Position position) const {
+int64_t DocumentStore::ByteOffsetAt(const Document& document, Position position) const {
   Place reached{-1, {}};
   const int64_t offset = OffsetOf(document.lines, document.bytes, position, buffer_, units_,
                                   NearPosition(document, position), &reached);

@@ -30,6 +30,9 @@ struct Document {
   LineIndex lines;
   TextCheck check;
   std::optional<CatalogView> catalog;
+  // The characters the encoding cannot hold, by offset: the client counts each as wide as
+  // it is, while the bytes hold a '?' for it.
+  std::vector<Unsaveable> unsaveable;
   LineEnds lineEnds = LineEnds::kAsBuffer;  // the line ends the client's text is given
   std::string savedNote;                    // how the offsets relate to the saved file, or ""
   std::vector<OwnFinding> savedFindings;    // what differs from the saved file
@@ -82,6 +85,9 @@ class DocumentStore {
   // line in order are counted each from the one before.
   Position PositionAt(const Document& document, int64_t offset) const;
   int64_t OffsetAt(const Document& document, Position position) const;
+  // The same, counting each unsaveable character as the '?' that stands for it.
+  Position BytePositionAt(const Document& document, int64_t offset) const;
+  int64_t ByteOffsetAt(const Document& document, Position position) const;
 
  private:
   // What one change replaced, to take it back.
