@@ -79,6 +79,22 @@ const ProtocolCase kCases[] = {
       R"({"id":2,"result":[{"name":"Main menu","children":[{"name":"A","children":[
         {"name":"C","detail":"M, offset 15"}]}]},{},{}]})"},
      -1},
+    // A text without a saved file: its line ends are what the author says they will be.
+    {"the line ends of one document set by a command",
+     {kInit, R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{
+        "uri":"file:///nowhere/C.TXT","languageId":"orvcat","version":1,"text":"|T|a|\n|M|b|\n"}}})",
+      R"({"jsonrpc":"2.0","id":2,"method":"workspace/executeCommand","params":{
+        "command":"orvcat.setLineEnds","arguments":[{"uri":"file:///nowhere/C.TXT","lineEnds":"crlf"}]}})",
+      R"({"jsonrpc":"2.0","id":3,"method":"textDocument/documentSymbol","params":{
+        "textDocument":{"uri":"file:///nowhere/C.TXT"}}})",
+      R"({"jsonrpc":"2.0","id":4,"method":"workspace/executeCommand","params":{
+        "command":"orvcat.setLineEnds","arguments":[{"uri":"file:///nowhere/C.TXT","lineEnds":"cr"}]}})"},
+     {kInitResult, R"({"method":"textDocument/publishDiagnostics"})",
+      R"({"method":"textDocument/publishDiagnostics"})", R"({"id":2,"result":null})",
+      R"({"id":3,"result":[{"children":[{"detail":"T, offset 7","children":[
+        {"detail":"M, offset 14"}]}]},{},{}]})",
+      ErrorFor("4", -32602)},
+     -1},
     {"params null for shutdown and exit, as eglot sends them",
      {kInit, R"({"jsonrpc":"2.0","id":9,"method":"shutdown","params":null})",
       R"({"jsonrpc":"2.0","method":"exit","params":null})"},
