@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lsp/hover.h"
@@ -286,8 +290,9 @@ TEST(LspPositions, LineIndexFollowsEachChange) {
           lsp::LineIndex index = lsp::IndexLines(text, crEnds);
           std::string bytes = text;
           bytes.replace(start, removed, piece);
-          lsp::UpdateLines(index, bytes, static_cast<int64_t>(start), static_cast<int64_t>(removed),
-                           static_cast<int64_t>(std::string(piece).size()));
+          lsp::UpdateLines(index, bytes,
+                           {{static_cast<int64_t>(start), static_cast<int64_t>(removed),
+                             static_cast<int64_t>(std::string(piece).size())}});
           const lsp::LineIndex fresh = lsp::IndexLines(bytes, crEnds);
           EXPECT_EQ(index.starts, fresh.starts) << start << " " << removed << " " << piece;
           EXPECT_EQ(index.lfStarts, fresh.lfStarts) << start << " " << removed << " " << piece;
@@ -324,6 +329,65 @@ TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
           << offset;
     }
   }
+}
+
+// Many changes in one didChange, from the end of the buffer to its start or from its start to
+// its end (spliced in one pass), or in any order: the buffer and its lines are those of each change
+// applied in turn to the text as it then was, every index made anew.
+TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
+  std::mt19937 random(26);
+  const char* const pieces[] = {"", "x", "\n", "\r", "\r\n", "|M|m|\n", "\xC3\xA9"};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string text =
+        "|T|a|\r\nb\rc\xC3\xA9"
+        "d\n\n|M|e|\r\nlast";
+    Buffer buffer(text);
+    Json changes = Json::array();
+    const int count = 1 + static_cast<int>(random() % 8);
+    // From the end to the start, from the start to the end, or in any order.
+    const int order = trial % 3;
+    int64_t line = order == 0 ? 6 : 0;
+    for (int i = 0; i < count; ++i) {
+      const auto step = static_cast<int64_t>(random() % 3);
+      line = order == 0   ? std::max<int64_t>(0, line - step)
+             : order == 1 ? line + step
+                          : static_cast<int64_t>(random() % 7);
+      const int64_t from = random() % 5;
+      const int64_t to = from + static_cast<int64_t>(random() % 3);
+      const char* piece = pieces[random() % std::size(pieces)];
+      changes.push_back(Change(line, from, line, to, piece));
+      // The model: the text as it then is, its lines made anew.
+      const lsp::LineIndex index = lsp::IndexLines(text);
+      const auto offset = [&](int64_t l, int64_t c) {
+        return lsp::OffsetOf(index, text, {l, c}, lsp::BufferEncoding::kUtf8,
+                             lsp::PositionEncoding::kUtf16);
+      };
+      int64_t start = offset(line, from);
+      int64_t end = offset(line, to);
+      if (end < start) std::swap(start, end);
+      text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), piece);
+    }
+    buffer.Change(changes);
+    const lsp::Document& document = *buffer.session.server.store().Find(kUri);
+    ASSERT_EQ(document.bytes, text) << changes.dump();
+    const lsp::LineIndex fresh = lsp::IndexLines(text);
+    EXPECT_EQ(document.lines.starts, fresh.starts) << changes.dump();
+    EXPECT_EQ(document.lines.lfStarts, fresh.lfStarts) << changes.dump();
+  }
+}
+
+// U+2019 counts 3 UTF-8 units where its '?' counts 1: changes of one message, spliced in one
+// pass, and a change that brings one in, all land where the client put them.
+TEST(LspPositions, KeepTheWidthOfCharactersTheEncodingCannotHold) {
+  Buffer buffer("|T|a|\n\u2019x\n\u2019y\n", "cp437", "utf-8");
+  buffer.Change(Json::array({Change(1, 4, 1, 4, "A"), Change(2, 4, 2, 4, "B")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|\n?xA\n?yB\n");
+  buffer.Change(Json::array({Change(0, 5, 0, 5, "\u2018\u2019"), Change(0, 11, 0, 11, "C")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\n?xA\n?yB\n");
+  // Deleted, the character takes its width with it.
+  buffer.Change(Json::array({Change(1, 0, 1, 3, "")}));
+  buffer.Change(Json::array({Change(1, 1, 1, 1, "D")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\n?yB\n");
 }
 
 // --- The outline: the catalog as orvcat writes it ---

@@ -150,10 +150,7 @@ const std::string kNotice = R"({"jsonrpc":"2.0","method":"initialized","params":
 const ResyncCase kResyncs[] = {
     {"a length that is no number, then its body", "Content-Length: 5x\r\n\r\n" + kNotice},
     {"a junk header line before a good length", "junk\r\nContent-Length: 52\r\n\r\n" + kNotice},
-    {"a NUL in the length", std::string("Content-Length: 5\0"
-                                        "2\r\n\r\n",
-                                        25) +
-                                kNotice},
+    {"a NUL in the length", std::string("Content-Length: 5") + '\0' + "2\r\n\r\n" + kNotice},
     {"a header line ended by CR alone", "Content-Length: 52\r\r" + kNotice},
     {"a body shorter than its length", "Content-Length: 90\r\n\r\n{}"},
     {"a body shorter than its length, past the end", "Content-Length: 9000\r\n\r\n{}"},

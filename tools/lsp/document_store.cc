@@ -16,6 +16,33 @@ std::string SizeText(size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+// The client's line starts that edit adds to bytes (fewer than none when it takes some away):
+// those it brings, from the byte before it to its last, less those it removes.
+int64_t StartsAdded(std::string_view bytes, const std::vector<int64_t>& starts, int64_t start,
+                    int64_t removed, std::string_view replacement) {
+  const int64_t from = std::max<int64_t>(start, 1);
+  const auto gone = std::upper_bound(starts.begin(), starts.end(), start + removed) -
+                    std::lower_bound(starts.begin(), starts.end(), from);
+  // The bytes after the edit, as it leaves them, from the one before it.
+  const auto at = [&](int64_t i) -> int {
+    if (i < start) return static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+    const int64_t inside = i - start;
+    if (inside < static_cast<int64_t>(replacement.size())) {
+      return static_cast<unsigned char>(replacement[static_cast<size_t>(inside)]);
+    }
+    const int64_t after = start + removed + inside - static_cast<int64_t>(replacement.size());
+    return after < static_cast<int64_t>(bytes.size())
+               ? static_cast<unsigned char>(bytes[static_cast<size_t>(after)])
+               : -1;
+  };
+  int64_t brought = 0;
+  for (int64_t i = from - 1; i < start + static_cast<int64_t>(replacement.size()); ++i) {
+    const int c = at(i);
+    if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++brought;
+  }
+  return brought - static_cast<int64_t>(gone);
+}
+
 }  // namespace
 
 DocumentStore::DocumentStore(const ServerLimits& limits)
@@ -68,28 +95,99 @@ void DocumentStore::Splice(Document& document, int64_t start, int64_t removed,
   openBytes_ = openBytes_ - static_cast<size_t>(removed) + replacement.size();
   Forget(document, start);
   // The next change of the same message counts its positions in the changed buffer.
-  UpdateLines(document.lines, document.bytes, start, removed,
-              static_cast<int64_t>(replacement.size()));
+  UpdateLines(document.lines, document.bytes,
+              {{start, removed, static_cast<int64_t>(replacement.size())}});
+}
+
+void DocumentStore::SpliceAll(Document& document, PendingEdits& pending, std::vector<Undo>& undos) {
+  std::vector<Edit>& edits = pending.edits;
+  if (edits.size() == 1) {
+    // One edit is spliced in place, which moves only what lies after it.
+    const Edit& edit = edits.front();
+    undos.push_back(
+        {edit.start,
+         static_cast<int64_t>(edit.replacement.size()),
+         document.bytes.substr(static_cast<size_t>(edit.start), static_cast<size_t>(edit.removed)),
+         {}});
+    Splice(document, edit.start, edit.removed, edit.replacement);
+    SpliceUnsaveable(document.unsaveable, edit.start, edit.removed, edit.marks,
+                     static_cast<int64_t>(edit.replacement.size()));
+  } else if (!edits.empty()) {
+    if (!pending.ascending) std::reverse(edits.begin(), edits.end());
+    std::string bytes;
+    bytes.reserve(
+        static_cast<size_t>(static_cast<int64_t>(document.bytes.size()) + pending.byteDelta));
+    std::vector<ByteChange> changes;
+    changes.reserve(edits.size());
+    size_t copied = 0;
+    for (const Edit& edit : edits) {
+      const auto start = static_cast<size_t>(edit.start);
+      bytes.append(document.bytes, copied, start - copied);
+      bytes += edit.replacement;
+      copied = start + static_cast<size_t>(edit.removed);
+      changes.push_back({edit.start, edit.removed, static_cast<int64_t>(edit.replacement.size())});
+    }
+    bytes.append(document.bytes, copied, std::string::npos);
+    openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
+    Forget(document, edits.front().start);
+    LineIndex lines = document.lines;
+    UpdateLines(document.lines, bytes, changes);
+    std::swap(document.bytes, bytes);
+    undos.push_back({0, 0, std::move(bytes), std::move(lines)});
+    // From the last edit back, so that each finds the offsets before it as they were.
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+      SpliceUnsaveable(document.unsaveable, edit->start, edit->removed, edit->marks,
+                       static_cast<int64_t>(edit->replacement.size()));
+    }
+  }
+  pending = {};
+}
+
+void DocumentStore::Restore(Document& document, Undo& undo) {
+  if (!undo.lines) {
+    Splice(document, undo.start, undo.inserted, undo.removed);
+    return;
+  }
+  openBytes_ = openBytes_ - document.bytes.size() + undo.removed.size();
+  Forget(document, 0);
+  document.bytes = std::move(undo.removed);
+  document.lines = std::move(*undo.lines);
 }
 
 bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& changes,
                           std::string* refusal) {
   refusal->clear();
   std::vector<Undo> undos;
-  undos.reserve(changes.size());
+  PendingEdits pending;
   for (const TextChange& change : changes) {
     std::vector<Unsaveable> marks;
-    const std::string replacement =
+    std::string replacement =
         EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_, &marks);
-    int64_t start = 0;
-    auto end = static_cast<int64_t>(document.bytes.size());
-    if (change.range) {
-      start = OffsetAt(document, change.range->start);
-      end = OffsetAt(document, change.range->end);
+    Edit edit{0, static_cast<int64_t>(document.bytes.size()), {}, {}};
+    const auto find = [&] {
+      if (!change.range) return;
+      int64_t start = OffsetAt(document, change.range->start);
+      int64_t end = OffsetAt(document, change.range->end);
       if (end < start) std::swap(start, end);
+      edit = {start, end - start, {}, {}};
+    };
+    find();
+    if (!pending.edits.empty()) {
+      const Edit& last = pending.edits.back();
+      const bool before = change.range && !pending.ascending &&
+                          Before(document, *change.range, edit.start + edit.removed, last.start);
+      const bool after = !before && change.range &&
+                         (pending.edits.size() == 1 || pending.ascending) &&
+                         After(document, pending, *change.range, &edit);
+      if (after) pending.ascending = true;
+      if (!before && !after) {
+        SpliceAll(document, pending, undos);
+        edit = {0, static_cast<int64_t>(document.bytes.size()), {}, {}};
+        find();
+      }
     }
-    const auto removed = static_cast<size_t>(end - start);
-    const size_t size = document.bytes.size() - removed + replacement.size();
+    const size_t now = document.bytes.size() + static_cast<size_t>(pending.byteDelta);
+    const size_t size = now - static_cast<size_t>(edit.removed) + replacement.size();
     const size_t others = openBytes_ - document.bytes.size();
     if (size > kDocumentBytesMax) {
       *refusal = "the buffer would pass 64 MiB";
@@ -97,19 +195,57 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
       *refusal = "the open documents would pass " + SizeText(limits_.openBytes) + " together";
     }
     if (!refusal->empty()) {
-      // Taken back in the reverse order, each change finds the buffer as it left it.
-      for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
-        Splice(document, undo->start, undo->inserted, undo->removed);
-      }
+      // What is still pending was never spliced; the rest is taken back in the reverse order,
+      // each change finding the buffer as it left it.
+      for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) Restore(document, *undo);
       return false;
     }
-    undos.push_back({start, static_cast<int64_t>(replacement.size()),
-                     document.bytes.substr(static_cast<size_t>(start), removed)});
-    Splice(document, start, static_cast<int64_t>(removed), replacement);
-    SpliceUnsaveable(document.unsaveable, start, static_cast<int64_t>(removed), marks,
-                     static_cast<int64_t>(replacement.size()));
+    edit.replacement = std::move(replacement);
+    edit.marks = std::move(marks);
+    if (change.range) {
+      pending.lineDelta += LinesAdded(document, edit);
+      pending.byteDelta += static_cast<int64_t>(edit.replacement.size()) - edit.removed;
+      pending.edits.push_back(std::move(edit));
+      continue;
+    }
+    undos.push_back({0, static_cast<int64_t>(edit.replacement.size()), document.bytes, {}});
+    Splice(document, 0, edit.removed, edit.replacement);
+    document.unsaveable = std::move(edit.marks);
   }
+  SpliceAll(document, pending, undos);
   return true;
+}
+
+bool DocumentStore::After(const Document& document, const PendingEdits& pending, const Range& range,
+                          Edit* edit) {
+  // A line wholly after the last edit is a line of the buffer as it stands, moved by the lines
+  // the edits added; its start must lie past the edit's end, whose start is found anew.
+  const Edit& last = pending.edits.back();
+  const std::vector<int64_t>& starts = document.lines.starts;
+  const int64_t first_line = std::min(range.start.line, range.end.line) - pending.lineDelta;
+  const int64_t last_line = std::max(range.start.line, range.end.line) - pending.lineDelta;
+  if (first_line < 0 || last_line >= static_cast<int64_t>(starts.size()) ||
+      starts[static_cast<size_t>(first_line)] <= last.start + last.removed) {
+    return false;
+  }
+  int64_t start = OffsetAt(document, {range.start.line - pending.lineDelta, range.start.character});
+  int64_t end = OffsetAt(document, {range.end.line - pending.lineDelta, range.end.character});
+  if (end < start) std::swap(start, end);
+  *edit = {start, end - start, {}, {}};
+  return true;
+}
+
+int64_t DocumentStore::LinesAdded(const Document& document, const Edit& edit) const {
+  return StartsAdded(document.bytes, document.lines.starts, edit.start, edit.removed,
+                     edit.replacement);
+}
+
+bool DocumentStore::Before(const Document& document, const Range& range, int64_t end,
+                           int64_t limit) const {
+  // The bytes before limit, and the line starts up to it, are the buffer's as it stands, so a
+  // range found there is found as it would be after the pending edits.
+  const auto line = static_cast<size_t>(std::max(range.start.line, range.end.line));
+  return end < limit && line < document.lines.starts.size() && document.lines.starts[line] < limit;
 }
 
 void DocumentStore::Replace(Document& document, std::string bytes) {

@@ -95,9 +95,38 @@ class DocumentStore {
     int64_t start;
     int64_t inserted;
     std::string removed;
+    // Set for edits spliced together: removed then holds the whole buffer before them.
+    std::optional<LineIndex> lines;
+  };
+  // An edit not yet spliced in.
+  struct Edit {
+    int64_t start;
+    int64_t removed;
+    std::string replacement;
+    std::vector<Unsaveable> marks;  // within replacement
   };
   // Replaces removed bytes at start of document by replacement, its lines with them.
   void Splice(Document& document, int64_t start, int64_t removed, std::string_view replacement);
+  // Edits found in the buffer as it stands, to splice in one pass: each lies before the one
+  // before it, or each after it; lineDelta and byteDelta say how far the edits so far move
+  // what lies after them.
+  struct PendingEdits {
+    std::vector<Edit> edits;
+    bool ascending = false;
+    int64_t lineDelta = 0;
+    int64_t byteDelta = 0;
+  };
+  // Splices the pending edits in one pass, keeps how to take them back, and empties pending.
+  void SpliceAll(Document& document, PendingEdits& pending, std::vector<Undo>& undos);
+  // Whether range, found to end at end, lies wholly before the byte limit of document.
+  bool Before(const Document& document, const Range& range, int64_t end, int64_t limit) const;
+  // Whether range, in the buffer as the pending edits leave it, lies wholly after them on
+  // lines they do not touch; then *edit is the change, in the buffer as it stands.
+  bool After(const Document& document, const PendingEdits& pending, const Range& range, Edit* edit);
+  // The client's lines edit adds to document as it stands.
+  int64_t LinesAdded(const Document& document, const Edit& edit) const;
+  // Takes undo back.
+  void Restore(Document& document, Undo& undo);
 
   // Places last asked for, of recentDocument_, kept until its bytes change before them: the
   // nearest before an offset, or before a position on its line.

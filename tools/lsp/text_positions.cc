@@ -30,29 +30,36 @@ bool EndsLine(std::string_view bytes, size_t at, bool cr_ends) {
 }
 
 // A start depends on the byte before it and, after a CR, on its own byte; so the starts from
-// start to the end of the change are the only ones to look at anew.
-void UpdateStarts(std::vector<int64_t>& starts, std::string_view bytes, int64_t start,
-                  int64_t removed, int64_t inserted, bool cr_ends) {
-  const int64_t from = std::max<int64_t>(start, 1);  // the first line always starts at 0
-  const auto first = std::lower_bound(starts.begin() + 1, starts.end(), from);
-  const auto last = std::upper_bound(first, starts.end(), start + removed);
-  const int64_t delta = inserted - removed;
-  for (auto at = last; at != starts.end(); ++at) *at += delta;
-  std::vector<int64_t> fresh;
-  const int64_t end = std::min<int64_t>(start + inserted, static_cast<int64_t>(bytes.size()));
-  for (int64_t at = from - 1; at < end; ++at) {
-    if (EndsLine(bytes, static_cast<size_t>(at), cr_ends)) fresh.push_back(at + 1);
+// each change's start to its end are the only ones to look at anew.
+std::vector<int64_t> UpdateStarts(const std::vector<int64_t>& starts, std::string_view bytes,
+                                  const std::vector<ByteChange>& changes, bool cr_ends) {
+  std::vector<int64_t> updated;
+  updated.reserve(starts.size());
+  updated.push_back(0);  // the first line always starts at 0
+  size_t next = 1;
+  int64_t delta = 0;  // how far the bytes after the changes so far have moved
+  for (const ByteChange& change : changes) {
+    const int64_t from = std::max<int64_t>(change.start, 1);
+    for (; next < starts.size() && starts[next] < from; ++next) {
+      updated.push_back(starts[next] + delta);
+    }
+    while (next < starts.size() && starts[next] <= change.start + change.removed) ++next;
+    const int64_t end = std::min<int64_t>(change.start + delta + change.inserted,
+                                          static_cast<int64_t>(bytes.size()));
+    for (int64_t at = from - 1 + delta; at < end; ++at) {
+      if (EndsLine(bytes, static_cast<size_t>(at), cr_ends)) updated.push_back(at + 1);
+    }
+    delta += change.inserted - change.removed;
   }
-  const auto kept = starts.erase(first, last);
-  starts.insert(kept, fresh.begin(), fresh.end());
+  for (; next < starts.size(); ++next) updated.push_back(starts[next] + delta);
+  return updated;
 }
 
 }  // namespace
 
-void UpdateLines(LineIndex& index, std::string_view bytes, int64_t start, int64_t removed,
-                 int64_t inserted) {
-  UpdateStarts(index.starts, bytes, start, removed, inserted, index.loneCrEndsLine);
-  UpdateStarts(index.lfStarts, bytes, start, removed, inserted, false);
+void UpdateLines(LineIndex& index, std::string_view bytes, const std::vector<ByteChange>& changes) {
+  index.starts = UpdateStarts(index.starts, bytes, changes, index.loneCrEndsLine);
+  index.lfStarts = UpdateStarts(index.lfStarts, bytes, changes, false);
 }
 
 LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line) {

@@ -33,10 +33,17 @@ struct LineIndex {
 // The line starts of bytes, a lone CR ending a client's line when lone_cr_ends_line.
 LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line = true);
 
-// Brings index, of the bytes before a change, up to bytes, those after it: removed bytes at
-// start were replaced by inserted ones. Only the starts around the change are looked at anew.
-void UpdateLines(LineIndex& index, std::string_view bytes, int64_t start, int64_t removed,
-                 int64_t inserted);
+// One change of bytes: removed bytes at start (of the bytes before it) replaced by inserted.
+struct ByteChange {
+  int64_t start;
+  int64_t removed;
+  int64_t inserted;
+};
+
+// Brings index, of the bytes before changes, up to bytes, those after them; the changes are
+// in the order of their starts, apart, and each counted in the bytes before all of them. Only
+// the starts around each change are looked at anew; the others are moved.
+void UpdateLines(LineIndex& index, std::string_view bytes, const std::vector<ByteChange>& changes);
 
 // A byte offset and the client's position of it, known from an earlier look: a place to count
 // on from within its line, so that a run of places along one long line costs the line once.
