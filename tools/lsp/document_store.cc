@@ -265,6 +265,24 @@ bool DocumentStore::Close(std::string_view uri) {
   return true;
 }
 
+std::vector<LintFinding> DocumentStore::FindingsOn(const Document& document, int64_t first,
+                                                   int64_t last) const {
+  const TextCheck& check = document.check;
+  if (!check.beyond || last < check.beyond->line) {
+    std::vector<LintFinding> found;
+    for (const LintFinding& finding : check.findings) {
+      if (finding.line >= first && finding.line <= last) found.push_back(finding);
+    }
+    return found;
+  }
+  return FindingsOnLines(document.bytes, engines_->lint, first, last, check.findings.size() + 1);
+}
+
+int64_t DocumentStore::LintLineAt(const Document& document, int64_t offset) const {
+  const std::vector<int64_t>& starts = document.lines.lfStarts;
+  return std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin();
+}
+
 const CatalogView& DocumentStore::Catalog(Document& document) {
   if (!document.catalog) document.catalog = ViewCatalog(document.bytes, engines_->run);
   return *document.catalog;
