@@ -254,6 +254,30 @@ TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
   EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 3, 1), 9);
 }
 
+// A client that keeps a lone CR inside its line (Neovim, Emacs) counts it as a character.
+TEST(LspPositions, CountALoneCrAsACharacterWhereTheClientDoes) {
+  using lsp::BufferEncoding;
+  using lsp::PositionEncoding;
+  const std::string bytes = "ab\r\ncd\re\nf";
+  const lsp::LineIndex index = lsp::IndexLines(bytes, false);
+  const struct {
+    int64_t offset;
+    lsp::Position position;
+  } places[] = {{2, {0, 2}}, {4, {1, 0}}, {6, {1, 2}}, {7, {1, 3}}, {8, {1, 4}}, {9, {2, 0}}};
+  for (const auto& p : places) {
+    const lsp::Position got =
+        lsp::PositionOf(index, bytes, p.offset, BufferEncoding::kUtf8, PositionEncoding::kUtf16);
+    EXPECT_EQ(got.line, p.position.line) << p.offset;
+    EXPECT_EQ(got.character, p.position.character) << p.offset;
+    EXPECT_EQ(
+        lsp::OffsetOf(index, bytes, p.position, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
+        p.offset);
+  }
+  // A character past the line's end stops before its CR LF, never inside it.
+  EXPECT_EQ(lsp::OffsetOf(index, bytes, {0, 9}, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
+            2);
+}
+
 // Every splice of every piece at every place of a text of every line end: the index brought up
 // to date around the change is the index made anew.
 TEST(LspPositions, LineIndexFollowsEachChange) {
@@ -262,15 +286,17 @@ TEST(LspPositions, LineIndexFollowsEachChange) {
   for (size_t start = 0; start <= text.size(); ++start) {
     for (size_t removed = 0; start + removed <= text.size() && removed <= 3; ++removed) {
       for (const char* piece : pieces) {
-        lsp::LineIndex index = lsp::IndexLines(text);
-        std::string bytes = text;
-        bytes.replace(start, removed, piece);
-        lsp::UpdateLines(index, bytes,
-                         {{static_cast<int64_t>(start), static_cast<int64_t>(removed),
-                           static_cast<int64_t>(std::string(piece).size())}});
-        const lsp::LineIndex fresh = lsp::IndexLines(bytes);
-        EXPECT_EQ(index.starts, fresh.starts) << start << " " << removed << " " << piece;
-        EXPECT_EQ(index.lfStarts, fresh.lfStarts) << start << " " << removed << " " << piece;
+        for (const bool crEnds : {true, false}) {
+          lsp::LineIndex index = lsp::IndexLines(text, crEnds);
+          std::string bytes = text;
+          bytes.replace(start, removed, piece);
+          lsp::UpdateLines(index, bytes,
+                           {{static_cast<int64_t>(start), static_cast<int64_t>(removed),
+                             static_cast<int64_t>(std::string(piece).size())}});
+          const lsp::LineIndex fresh = lsp::IndexLines(bytes, crEnds);
+          EXPECT_EQ(index.starts, fresh.starts) << start << " " << removed << " " << piece;
+          EXPECT_EQ(index.lfStarts, fresh.lfStarts) << start << " " << removed << " " << piece;
+        }
       }
     }
   }

@@ -98,7 +98,10 @@ const SavedCase kSavedCases[] = {
      "|T|a|\r\n\x82t\xe9\r\n|M|b|\r\n",
      "|T|a|\r\n\xc2\x82t\xc3\xa9\r\n|M|b|\r\n",
      {{"encoding", "cp437"}},
-     Json::parse(R"([{"code":"saved-differs","source":"orvcat-lsp","severity":2,
+     // U+0082 is no CP437 character either: said where it stands.
+     Json::parse(R"([{"code":"unsaveable-character",
+       "range":{"start":{"line":1,"character":0},"end":{"line":1,"character":1}}},
+       {"code":"saved-differs","source":"orvcat-lsp","severity":2,
        "range":{"start":{"line":0,"character":0},"end":{"line":0,"character":5}},
        "message":"the saved file differs from the buffer from line 2, offset 7 (the file holds 0x82, the buffer read as \"cp437\" gives 0x3F): the `encoding` setting \"latin1\" fits how the editor read this file; with \"cp437\" the offsets shown are not those orvcat writes"}])")},
     {"a CP437 text the editor read as latin1, the server set to utf-8", "|T|a|\n\x82\n",

@@ -50,11 +50,51 @@ constexpr char kOpenTopics[] = R"({"jsonrpc":"2.0","method":"textDocument/didOpe
   "text":"|T|a|\nx\n|M|b|\ny\n|N|c|\n|T|d|\n|\n"}}})";
 
 std::string AskB(int id, const char* method, const char* more = "") {
-  return std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id) + R"(,"method":")" +
-         method + R"(","params":{"textDocument":{"uri":"file:///B.TXT"})" + more + "}}";
+  return std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id) + R"(,"method":")" + method +
+         R"(","params":{"textDocument":{"uri":"file:///B.TXT"})" + more + "}}";
 }
 
 const ProtocolCase kCases[] = {
+    // U+2019 is 3 units in UTF-8 and no CP437 character: the buffer holds a '?' for it, and
+    // the place after it is still the client's.
+    {"a character the encoding cannot hold keeps its width before a marker line",
+     {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{"general":
+       {"positionEncodings":["utf-8"]}},"initializationOptions":{"encoding":"cp437"}}})",
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{
+        "uri":"file:///Q.TXT","languageId":"orvcat","version":1,"text":"|T|a|\n\u2019xy\n"}}})",
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{
+        "textDocument":{"uri":"file:///Q.TXT","version":2},"contentChanges":[{
+        "range":{"start":{"line":1,"character":4},"end":{"line":1,"character":4}},
+        "text":"\n|M|c|\n"}]}})",
+      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentSymbol","params":{
+        "textDocument":{"uri":"file:///Q.TXT"}}})"},
+     {R"({"id":1})",
+      R"J({"method":"textDocument/publishDiagnostics","params":{"diagnostics":[{
+        "code":"unsaveable-character","source":"orvcat-lsp","severity":2,
+        "range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}},
+        "message":"U+2019 cannot be saved in cp437: the editor must replace it, and orvcat reads what it saves (counted here as one byte, '?')"}]}})J",
+      R"({"method":"textDocument/publishDiagnostics","params":{"version":2,"diagnostics":[{
+        "code":"unsaveable-character",
+        "range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}}}]}})",
+      R"({"id":2,"result":[{"name":"Main menu","children":[{"name":"A","children":[
+        {"name":"C","detail":"M, offset 15"}]}]},{},{}]})"},
+     -1},
+    // A text without a saved file: its line ends are what the author says they will be.
+    {"the line ends of one document set by a command",
+     {kInit, R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{
+        "uri":"file:///nowhere/C.TXT","languageId":"orvcat","version":1,"text":"|T|a|\n|M|b|\n"}}})",
+      R"({"jsonrpc":"2.0","id":2,"method":"workspace/executeCommand","params":{
+        "command":"orvcat.setLineEnds","arguments":[{"uri":"file:///nowhere/C.TXT","lineEnds":"crlf"}]}})",
+      R"({"jsonrpc":"2.0","id":3,"method":"textDocument/documentSymbol","params":{
+        "textDocument":{"uri":"file:///nowhere/C.TXT"}}})",
+      R"({"jsonrpc":"2.0","id":4,"method":"workspace/executeCommand","params":{
+        "command":"orvcat.setLineEnds","arguments":[{"uri":"file:///nowhere/C.TXT","lineEnds":"cr"}]}})"},
+     {kInitResult, R"({"method":"textDocument/publishDiagnostics"})",
+      R"({"method":"textDocument/publishDiagnostics"})", R"({"id":2,"result":null})",
+      R"({"id":3,"result":[{"children":[{"detail":"T, offset 7","children":[
+        {"detail":"M, offset 14"}]}]},{},{}]})",
+      ErrorFor("4", -32602)},
+     -1},
     {"params null for shutdown and exit, as eglot sends them",
      {kInit, R"({"jsonrpc":"2.0","id":9,"method":"shutdown","params":null})",
       R"({"jsonrpc":"2.0","method":"exit","params":null})"},

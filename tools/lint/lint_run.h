@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "lint/finding.h"
+#include "lint/name_books.h"
 #include "lint/text_reads.h"
 #include "run/item_lists.h"
 
@@ -34,21 +35,6 @@ struct LintSummary {
   int64_t csaItems;  // C, S and A items
 };
 
-// An item's name and where its marker line stands.
-struct NamedItem {
-  char name[kNameStorage];
-  char kind;
-  int64_t line;
-  int64_t column;
-};
-
-// Names of one list as far as the list holds them, to find the names a reader sees twice.
-template <int Capacity>
-struct NameBook {
-  NamedItem items[Capacity];
-  int count;
-};
-
 // Everything one lint keeps, sized by the lists' capacities; large, meant for static storage.
 struct LintStorage {
   FileText file;
@@ -67,6 +53,10 @@ struct LintStorage {
 // cannot be opened, read to its end, or that another program changed while it was read, is
 // reported and not readable.
 LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink);
+
+// LintText on the text that fd is open on, such as standard input: a pipe, a socket, a
+// terminal or a file. fd stays open.
+LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink);
 
 // LintText on the text that source holds, such as an editor's buffer: read from its start,
 // and not looked at for changes. Its findings name no file; the caller knows which it is.

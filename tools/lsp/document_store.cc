@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lsp/unsaveable_chars.h"
+
 namespace orvcat::lsp {
 namespace {
 
@@ -16,8 +18,8 @@ std::string SizeText(size_t bytes) {
 
 // The client's line starts that edit adds to bytes (fewer than none when it takes some away):
 // those it brings, from the byte before it to its last, less those it removes.
-int64_t StartsAdded(std::string_view bytes, const std::vector<int64_t>& starts, int64_t start,
-                    int64_t removed, std::string_view replacement) {
+int64_t StartsAdded(std::string_view bytes, const std::vector<int64_t>& starts, bool lone_cr_ends,
+                    int64_t start, int64_t removed, std::string_view replacement) {
   const int64_t from = std::max<int64_t>(start, 1);
   const auto gone = std::upper_bound(starts.begin(), starts.end(), start + removed) -
                     std::lower_bound(starts.begin(), starts.end(), from);
@@ -36,7 +38,7 @@ int64_t StartsAdded(std::string_view bytes, const std::vector<int64_t>& starts, 
   int64_t brought = 0;
   for (int64_t i = from - 1; i < start + static_cast<int64_t>(replacement.size()); ++i) {
     const int c = at(i);
-    if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++brought;
+    if (c == '\n' || (lone_cr_ends && c == '\r' && at(i + 1) != '\n')) ++brought;
   }
   return brought - static_cast<int64_t>(gone);
 }
@@ -58,8 +60,9 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
     return nullptr;
   }
   Document* open = Find(uri);
-  std::string bytes =
-      EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_), buffer_);
+  std::vector<Unsaveable> unsaveable;
+  std::string bytes = EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_),
+                                   buffer_, &unsaveable);
   if (open == nullptr && documents_.size() >= limits_.documents) {
     *refusal = std::to_string(limits_.documents) +
                " documents are open, the most the server keeps; close one first";
@@ -80,7 +83,8 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
   Forget(*open, 0);
   open->version = version;
   open->bytes = std::move(bytes);
-  open->lines = IndexLines(open->bytes);
+  open->unsaveable = std::move(unsaveable);
+  open->lines = IndexLines(open->bytes, loneCrEndsLine_);
   Recheck(*open);
   return open;
 }
@@ -106,6 +110,8 @@ void DocumentStore::SpliceAll(Document& document, PendingEdits& pending, std::ve
          document.bytes.substr(static_cast<size_t>(edit.start), static_cast<size_t>(edit.removed)),
          {}});
     Splice(document, edit.start, edit.removed, edit.replacement);
+    SpliceUnsaveable(document.unsaveable, edit.start, edit.removed, edit.marks,
+                     static_cast<int64_t>(edit.replacement.size()));
   } else if (!edits.empty()) {
     if (!pending.ascending) std::reverse(edits.begin(), edits.end());
     std::string bytes;
@@ -128,6 +134,13 @@ void DocumentStore::SpliceAll(Document& document, PendingEdits& pending, std::ve
     UpdateLines(document.lines, bytes, changes);
     std::swap(document.bytes, bytes);
     undos.push_back({0, 0, std::move(bytes), std::move(lines)});
+    // Each edit in turn, in the buffer the ones before it left.
+    int64_t moved = 0;
+    for (const Edit& edit : edits) {
+      const auto inserted = static_cast<int64_t>(edit.replacement.size());
+      SpliceUnsaveable(document.unsaveable, edit.start + moved, edit.removed, edit.marks, inserted);
+      moved += inserted - edit.removed;
+    }
   }
   pending = {};
 }
@@ -147,16 +160,19 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
                           std::string* refusal) {
   refusal->clear();
   std::vector<Undo> undos;
+  const std::vector<Unsaveable> unsaveable = document.unsaveable;
   PendingEdits pending;
   for (const TextChange& change : changes) {
-    std::string replacement = EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_);
-    Edit edit{0, static_cast<int64_t>(document.bytes.size()), {}};
+    std::vector<Unsaveable> marks;
+    std::string replacement =
+        EncodeBuffer(WithLineEnds(change.text, document.lineEnds), buffer_, &marks);
+    Edit edit{0, static_cast<int64_t>(document.bytes.size()), {}, {}};
     const auto find = [&] {
       if (!change.range) return;
       int64_t start = OffsetAt(document, change.range->start);
       int64_t end = OffsetAt(document, change.range->end);
       if (end < start) std::swap(start, end);
-      edit = {start, end - start, {}};
+      edit = {start, end - start, {}, {}};
     };
     find();
     if (!pending.edits.empty()) {
@@ -169,7 +185,7 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
       if (after) pending.ascending = true;
       if (!before && !after) {
         SpliceAll(document, pending, undos);
-        edit = {0, static_cast<int64_t>(document.bytes.size()), {}};
+        edit = {0, static_cast<int64_t>(document.bytes.size()), {}, {}};
         find();
       }
     }
@@ -185,9 +201,11 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
       // What is still pending was never spliced; the rest is taken back in the reverse order,
       // each change finding the buffer as it left it.
       for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) Restore(document, *undo);
+      document.unsaveable = unsaveable;
       return false;
     }
     edit.replacement = std::move(replacement);
+    edit.marks = std::move(marks);
     if (change.range) {
       pending.lineDelta += LinesAdded(document, edit);
       pending.byteDelta += static_cast<int64_t>(edit.replacement.size()) - edit.removed;
@@ -196,6 +214,8 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
     }
     undos.push_back({0, static_cast<int64_t>(edit.replacement.size()), document.bytes, {}});
     Splice(document, 0, edit.removed, edit.replacement);
+    SpliceUnsaveable(document.unsaveable, 0, edit.removed, edit.marks,
+                     static_cast<int64_t>(edit.replacement.size()));
   }
   SpliceAll(document, pending, undos);
   return true;
@@ -216,13 +236,13 @@ bool DocumentStore::After(const Document& document, const PendingEdits& pending,
   int64_t start = OffsetAt(document, {range.start.line - pending.lineDelta, range.start.character});
   int64_t end = OffsetAt(document, {range.end.line - pending.lineDelta, range.end.character});
   if (end < start) std::swap(start, end);
-  *edit = {start, end - start, {}};
+  *edit = {start, end - start, {}, {}};
   return true;
 }
 
 int64_t DocumentStore::LinesAdded(const Document& document, const Edit& edit) const {
-  return StartsAdded(document.bytes, document.lines.starts, edit.start, edit.removed,
-                     edit.replacement);
+  return StartsAdded(document.bytes, document.lines.starts, document.lines.loneCrEndsLine,
+                     edit.start, edit.removed, edit.replacement);
 }
 
 bool DocumentStore::Before(const Document& document, const Range& range, int64_t end,
@@ -236,8 +256,9 @@ bool DocumentStore::Before(const Document& document, const Range& range, int64_t
 void DocumentStore::Replace(Document& document, std::string bytes) {
   openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
   Forget(document, 0);
+  RemapUnsaveable(document.unsaveable, document.bytes, bytes);
   document.bytes = std::move(bytes);
-  document.lines = IndexLines(document.bytes);
+  document.lines = IndexLines(document.bytes, loneCrEndsLine_);
   Recheck(document);
 }
 
@@ -330,6 +351,41 @@ void DocumentStore::Remember(const Document& document, Place place) const {
 }
 
 Position DocumentStore::PositionAt(const Document& document, int64_t offset) const {
+  const Position position = BytePositionAt(document, offset);
+  if (document.unsaveable.empty()) return position;
+  const int64_t begin = document.lines.starts[static_cast<size_t>(position.line)];
+  return {position.line,
+          position.character + WidthBefore(document.unsaveable, begin, offset, units_)};
+}
+
+int64_t DocumentStore::OffsetAt(const Document& document, Position position) const {
+  const auto lines = static_cast<int64_t>(document.lines.starts.size());
+  if (document.unsaveable.empty() || position.line < 0 || position.line >= lines) {
+    return ByteOffsetAt(document, position);
+  }
+  // Each unsaveable character before the client's place counts one unit as a '?'.
+  const int64_t begin = document.lines.starts[static_cast<size_t>(position.line)];
+  const auto first =
+      std::lower_bound(document.unsaveable.begin(), document.unsaveable.end(), begin,
+                       [](const Unsaveable& u, int64_t wanted) { return u.offset < wanted; });
+  int64_t extra = 0;
+  for (auto at = first; at != document.unsaveable.end(); ++at) {
+    const Position mark = BytePositionAt(document, at->offset);
+    if (mark.line != position.line) break;
+    const int64_t client = mark.character + extra;
+    const int width = UnitsOf(at->codePoint, units_);
+    if (position.character >= client + width) {
+      extra += width - 1;
+    } else {
+      // A place inside the character stands for its end.
+      if (position.character > client) return at->offset + 1;
+      break;
+    }
+  }
+  return ByteOffsetAt(document, {position.line, position.character - extra});
+}
+
+Position DocumentStore::BytePositionAt(const Document& document, int64_t offset) const {
   offset = std::clamp<int64_t>(offset, 0, static_cast<int64_t>(document.bytes.size()));
   const Position position = PositionOf(document.lines, document.bytes, offset, buffer_, units_,
                                        NearOffset(document, offset));
@@ -337,7 +393,7 @@ Position DocumentStore::PositionAt(const Document& document, int64_t offset) con
   return position;
 }
 
-int64_t DocumentStore::OffsetAt(const Document& document, Position position) const {
+int64_t DocumentStore::ByteOffsetAt(const Document& document, Position position) const {
   Place reached{-1, {}};
   const int64_t offset = OffsetOf(document.lines, document.bytes, position, buffer_, units_,
                                   NearPosition(document, position), &reached);

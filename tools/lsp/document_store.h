@@ -1,4 +1,3 @@
-// The open buffers of the language server.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +30,9 @@ struct Document {
   LineIndex lines;
   TextCheck check;
   std::optional<CatalogView> catalog;
+  // The characters the encoding cannot hold, by offset: the client counts each as wide as
+  // it is, while the bytes hold a '?' for it.
+  std::vector<Unsaveable> unsaveable;
   LineEnds lineEnds = LineEnds::kAsBuffer;  // the line ends the client's text is given
   std::string savedNote;                    // how the offsets relate to the saved file, or ""
   std::vector<OwnFinding> savedFindings;    // what differs from the saved file
@@ -63,7 +65,11 @@ class DocumentStore {
   bool Apply(Document& document, const std::vector<TextChange>& changes, std::string* refusal);
   // The line ends a document without a setting of its own is given.
   void SetLineEnds(LineEnds ends) { lineEnds_ = ends; }
-  // Puts bytes, already in the saved form, in place of document's, and lints them.
+  // Whether the client ends a line at a CR without a LF after it, as LSP says; Neovim and
+  // Emacs do not. Set before the first open.
+  void SetLoneCrEndsLine(bool ends) { loneCrEndsLine_ = ends; }
+  // Puts bytes, already in the saved form and of about the same size, in place of
+  // document's, and lints them.
   void Replace(Document& document, std::string bytes);
   // Lints a buffer after its changes; its catalog is made anew when next asked for.
   void Recheck(Document& document);
@@ -85,6 +91,9 @@ class DocumentStore {
   // line in order are counted each from the one before.
   Position PositionAt(const Document& document, int64_t offset) const;
   int64_t OffsetAt(const Document& document, Position position) const;
+  // The same, counting each unsaveable character as the '?' that stands for it.
+  Position BytePositionAt(const Document& document, int64_t offset) const;
+  int64_t ByteOffsetAt(const Document& document, Position position) const;
 
  private:
   // What one change replaced, to take it back.
@@ -100,6 +109,7 @@ class DocumentStore {
     int64_t start;
     int64_t removed;
     std::string replacement;
+    std::vector<Unsaveable> marks;  // of the replacement, offsets within it
   };
   // Replaces removed bytes at start of document by replacement, its lines with them.
   void Splice(Document& document, int64_t start, int64_t removed, std::string_view replacement);
@@ -138,6 +148,7 @@ class DocumentStore {
   BufferEncoding buffer_ = BufferEncoding::kUtf8;
   PositionEncoding units_ = PositionEncoding::kUtf16;
   LineEnds lineEnds_ = LineEnds::kAsBuffer;
+  bool loneCrEndsLine_ = true;
   std::map<std::string, std::unique_ptr<Document>, std::less<>> documents_;
   // Sized by the lists' capacities (about 2 MB together), so held apart from the object.
   struct EngineStorage {

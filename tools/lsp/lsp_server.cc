@@ -244,6 +244,7 @@ void LspServer::Notify(const std::string& method, const Json& params) {
 LspServer::Reply LspServer::Initialize(const InitializeParams& params) {
   store_.SetEncodings(params.buffer, params.units);
   store_.SetLineEnds(params.lineEnds);
+  store_.SetLoneCrEndsLine(params.loneCrEndsLine);
   initialized_ = true;
   Json result = {{"capabilities", Capabilities(params.units)},
                  {"serverInfo", {{"name", "orvcat-lint"}, {"version", version_}}}};

@@ -74,6 +74,15 @@ const char* Decode(const Json& params, InitializeParams* decoded) {
          !ParseLineEnds(ends->get_ref<const std::string&>(), &decoded->lineEnds))) {
       return "initializationOptions.lineEnds must be \"asBuffer\", \"crlf\" or \"lf\"";
     }
+    // A client that keeps a lone CR inside its line (Neovim, Emacs) says so: every position
+    // is then counted by its lines.
+    if (const Json* cr = Member(*options, "loneCr"); cr != nullptr) {
+      const std::string* name = cr->is_string() ? &cr->get_ref<const std::string&>() : nullptr;
+      if (name == nullptr || (*name != "lineEnd" && *name != "character")) {
+        return "initializationOptions.loneCr must be \"lineEnd\" or \"character\"";
+      }
+      decoded->loneCrEndsLine = *name == "lineEnd";
+    }
   }
   decoded->units = NegotiateUnits(params);
   return nullptr;

@@ -20,6 +20,7 @@ struct InitializeParams {
   BufferEncoding buffer = BufferEncoding::kUtf8;  // initializationOptions.encoding
   PositionEncoding units = PositionEncoding::kUtf16;
   LineEnds lineEnds = LineEnds::kAsBuffer;  // initializationOptions.lineEnds
+  bool loneCrEndsLine = true;  // initializationOptions.loneCr: "lineEnd" or "character"
 };
 const char* Decode(const Json& params, InitializeParams* decoded);
 

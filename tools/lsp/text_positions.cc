@@ -58,12 +58,13 @@ std::vector<int64_t> UpdateStarts(const std::vector<int64_t>& starts, std::strin
 }  // namespace
 
 void UpdateLines(LineIndex& index, std::string_view bytes, const std::vector<ByteChange>& changes) {
-  index.starts = UpdateStarts(index.starts, bytes, changes, true);
+  index.starts = UpdateStarts(index.starts, bytes, changes, index.loneCrEndsLine);
   index.lfStarts = UpdateStarts(index.lfStarts, bytes, changes, false);
 }
 
-LineIndex IndexLines(std::string_view bytes) {
+LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line) {
   LineIndex index;
+  index.loneCrEndsLine = lone_cr_ends_line;
   index.starts.push_back(0);
   index.lfStarts.push_back(0);
   const char* data = bytes.data();
@@ -75,7 +76,8 @@ LineIndex IndexLines(std::string_view bytes) {
     const void* lf = std::memchr(data + at, '\n', size - at);
     const size_t stop =
         lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-    for (const void* cr = std::memchr(data + at, '\r', stop - at); cr != nullptr;) {
+    const void* first = lone_cr_ends_line ? std::memchr(data + at, '\r', stop - at) : nullptr;
+    for (const void* cr = first; cr != nullptr;) {
       const auto crAt = static_cast<size_t>(static_cast<const char*>(cr) - data);
       if (crAt + 1 != stop || lf == nullptr) index.starts.push_back(static_cast<int64_t>(crAt + 1));
       cr = crAt + 1 < stop ? std::memchr(data + crAt + 1, '\r', stop - crAt - 1) : nullptr;

@@ -21,15 +21,17 @@ struct Range {
   Position end;
 };
 
-// Where the lines of a buffer begin, by the client's rule (LF, CR LF and a lone CR end a line)
-// and by orvcat's (only LF does), to turn byte offsets into positions and back.
+// Where the lines of a buffer begin, by the client's rule (LF and CR LF end a line, and a
+// lone CR too unless the client keeps it inside its line, as Neovim and Emacs do) and by
+// orvcat's (only LF does), to turn byte offsets into positions and back.
 struct LineIndex {
   std::vector<int64_t> starts;    // the client's lines
   std::vector<int64_t> lfStarts;  // orvcat's lines
+  bool loneCrEndsLine = true;     // the client's rule for a CR without a LF after it
 };
 
-// The line starts of bytes.
-LineIndex IndexLines(std::string_view bytes);
+// The line starts of bytes, a lone CR ending a client's line when lone_cr_ends_line.
+LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line = true);
 
 // One change of bytes: removed bytes at start (of the bytes before it) replaced by inserted.
 struct ByteChange {
