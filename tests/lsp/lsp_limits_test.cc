@@ -72,6 +72,31 @@ TEST(LspLimits, PublishTheFirstFindingsAndCountTheRest) {
   EXPECT_EQ(more["range"]["start"]["line"], lint[1000]["line"].get<int64_t>() - 1);
 }
 
+// Past the diagnostics published, a hover and a quick fix still know what lint says there.
+TEST(LspLimits, HoversAndFixesPastThePublishedFindings) {
+  LspSession session;
+  session.Start();
+  Open(session, "|T|a|\n" + Repeated("|m|x|\n", 1500));
+  const Json at = {{"textDocument", {{"uri", kUri}}},
+                   {"position", {{"line", 1400}, {"character", 1}}}};
+  const std::vector<Json> hover = session.Send(LspRequest(3, "textDocument/hover", at));
+  ASSERT_EQ(hover.size(), 1u);
+  EXPECT_EQ(hover[0]["result"]["contents"]["value"].get<std::string>().rfind(
+                "not catalogued: 'm' is no kind letter", 0),
+            0u)
+      << hover[0].dump();
+  const Json range = {{"start", {{"line", 1400}, {"character", 0}}},
+                      {"end", {{"line", 1401}, {"character", 0}}}};
+  const std::vector<Json> fixes =
+      session.Send(LspRequest(4, "textDocument/codeAction",
+                              {{"textDocument", {{"uri", kUri}}},
+                               {"range", range},
+                               {"context", {{"diagnostics", Json::array()}}}}));
+  ASSERT_EQ(fixes.size(), 1u);
+  ASSERT_EQ(fixes[0]["result"].size(), 2u) << fixes[0].dump();
+  EXPECT_EQ(fixes[0]["result"][0]["title"], "Write the kind letter in upper case");
+}
+
 TEST(LspLimits, NoMessageIsLongerThanTheLimit) {
   lsp::ServerLimits limits;
   limits.messageBytes = 8192;

@@ -18,8 +18,8 @@ std::string SizeText(size_t bytes) {
 
 // The client's line starts that edit adds to bytes (fewer than none when it takes some away):
 // those it brings, from the byte before it to its last, less those it removes.
-int64_t StartsAdded(std::string_view bytes, const std::vector<int64_t>& starts, int64_t start,
-                    int64_t removed, std::string_view replacement) {
+int64_t StartsAdded(std::string_view bytes, const std::vector<int64_t>& starts, bool lone_cr_ends,
+                    int64_t start, int64_t removed, std::string_view replacement) {
   const int64_t from = std::max<int64_t>(start, 1);
   const auto gone = std::upper_bound(starts.begin(), starts.end(), start + removed) -
                     std::lower_bound(starts.begin(), starts.end(), from);
@@ -38,7 +38,7 @@ int64_t StartsAdded(std::string_view bytes, const std::vector<int64_t>& starts, 
   int64_t brought = 0;
   for (int64_t i = from - 1; i < start + static_cast<int64_t>(replacement.size()); ++i) {
     const int c = at(i);
-    if (c == '\n' || (c == '\r' && at(i + 1) != '\n')) ++brought;
+    if (c == '\n' || (lone_cr_ends && c == '\r' && at(i + 1) != '\n')) ++brought;
   }
   return brought - static_cast<int64_t>(gone);
 }
@@ -134,10 +134,12 @@ void DocumentStore::SpliceAll(Document& document, PendingEdits& pending, std::ve
     UpdateLines(document.lines, bytes, changes);
     std::swap(document.bytes, bytes);
     undos.push_back({0, 0, std::move(bytes), std::move(lines)});
-    // From the last edit back, so that each finds the offsets before it as they were.
-    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-      SpliceUnsaveable(document.unsaveable, edit->start, edit->removed, edit->marks,
-                       static_cast<int64_t>(edit->replacement.size()));
+    // Each edit in turn, in the buffer the ones before it left.
+    int64_t moved = 0;
+    for (const Edit& edit : edits) {
+      const auto inserted = static_cast<int64_t>(edit.replacement.size());
+      SpliceUnsaveable(document.unsaveable, edit.start + moved, edit.removed, edit.marks, inserted);
+      moved += inserted - edit.removed;
     }
   }
   pending = {};
@@ -158,6 +160,7 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
                           std::string* refusal) {
   refusal->clear();
   std::vector<Undo> undos;
+  const std::vector<Unsaveable> unsaveable = document.unsaveable;
   PendingEdits pending;
   for (const TextChange& change : changes) {
     std::vector<Unsaveable> marks;
@@ -198,6 +201,7 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
       // What is still pending was never spliced; the rest is taken back in the reverse order,
       // each change finding the buffer as it left it.
       for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) Restore(document, *undo);
+      document.unsaveable = unsaveable;
       return false;
     }
     edit.replacement = std::move(replacement);
@@ -210,7 +214,8 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
     }
     undos.push_back({0, static_cast<int64_t>(edit.replacement.size()), document.bytes, {}});
     Splice(document, 0, edit.removed, edit.replacement);
-    document.unsaveable = std::move(edit.marks);
+    SpliceUnsaveable(document.unsaveable, 0, edit.removed, edit.marks,
+                     static_cast<int64_t>(edit.replacement.size()));
   }
   SpliceAll(document, pending, undos);
   return true;
@@ -236,8 +241,8 @@ bool DocumentStore::After(const Document& document, const PendingEdits& pending,
 }
 
 int64_t DocumentStore::LinesAdded(const Document& document, const Edit& edit) const {
-  return StartsAdded(document.bytes, document.lines.starts, edit.start, edit.removed,
-                     edit.replacement);
+  return StartsAdded(document.bytes, document.lines.starts, document.lines.loneCrEndsLine,
+                     edit.start, edit.removed, edit.replacement);
 }
 
 bool DocumentStore::Before(const Document& document, const Range& range, int64_t end,
@@ -279,6 +284,24 @@ bool DocumentStore::Close(std::string_view uri) {
   Forget(*at->second, 0);
   documents_.erase(at);
   return true;
+}
+
+std::vector<LintFinding> DocumentStore::FindingsOn(const Document& document, int64_t first,
+                                                   int64_t last) const {
+  const TextCheck& check = document.check;
+  if (!check.beyond || last < check.beyond->line) {
+    std::vector<LintFinding> found;
+    for (const LintFinding& finding : check.findings) {
+      if (finding.line >= first && finding.line <= last) found.push_back(finding);
+    }
+    return found;
+  }
+  return FindingsOnLines(document.bytes, engines_->lint, first, last, check.findings.size() + 1);
+}
+
+int64_t DocumentStore::LintLineAt(const Document& document, int64_t offset) const {
+  const std::vector<int64_t>& starts = document.lines.lfStarts;
+  return std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin();
 }
 
 const CatalogView& DocumentStore::Catalog(Document& document) {

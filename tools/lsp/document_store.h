@@ -80,6 +80,12 @@ class DocumentStore {
   bool Close(std::string_view uri);
   // The catalog of an open buffer.
   const CatalogView& Catalog(Document& document);
+  // The findings of document on orvcat's lines first to last (1-based, by line feeds), in text
+  // order: those kept where every one there is kept, else from linting it again; at most as
+  // many as are kept of the whole text.
+  std::vector<LintFinding> FindingsOn(const Document& document, int64_t first, int64_t last) const;
+  // Orvcat's line (1-based, by line feeds) of a byte offset of document.
+  int64_t LintLineAt(const Document& document, int64_t offset) const;
 
   // The client's position of a byte offset of document, and back. Places asked for along a
   // line in order are counted each from the one before.
@@ -103,7 +109,7 @@ class DocumentStore {
     int64_t start;
     int64_t removed;
     std::string replacement;
-    std::vector<Unsaveable> marks;  // within replacement
+    std::vector<Unsaveable> marks;  // of the replacement, offsets within it
   };
   // Replaces removed bytes at start of document by replacement, its lines with them.
   void Splice(Document& document, int64_t start, int64_t removed, std::string_view replacement);

@@ -116,7 +116,7 @@ std::string FiledText(const Hoverer& h, const FiledLine& line) {
 
 // Why a line that orvcat never files is not catalogued, or "" when it is no marker line.
 std::string UnfiledText(const Hoverer& h, int64_t line, int64_t begin) {
-  for (const LintFinding& finding : h.document.check.findings) {
+  for (const LintFinding& finding : h.store.FindingsOn(h.document, line, line)) {
     if (finding.line == line && finding.kind == lint::FindingKind::kPassedOver) {
       return "not catalogued: " + finding.message;
     }

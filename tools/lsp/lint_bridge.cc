@@ -61,6 +61,30 @@ TextCheck CheckText(std::string_view bytes, lint::LintStorage& storage, int64_t 
   return check;
 }
 
+std::vector<LintFinding> FindingsOnLines(std::string_view bytes, lint::LintStorage& storage,
+                                         int64_t first, int64_t last, size_t count_max) {
+  class LineSink : public lint::LintSink {
+   public:
+    LineSink(int64_t first, int64_t last, size_t count_max)
+        : first_(first), last_(last), countMax_(count_max) {}
+    void Report(const lint::Finding& f) override {
+      if (f.line >= first_ && f.line <= last_ && found.size() < countMax_) {
+        found.push_back(Kept(f));
+      }
+    }
+    std::vector<LintFinding> found;
+
+   private:
+    int64_t first_;
+    int64_t last_;
+    size_t countMax_;
+  };
+  LineSink sink(first, last, count_max);
+  lint::MemoryText text(bytes.data(), bytes.size());
+  lint::LintSource(text, storage, sink);
+  return std::move(sink.found);
+}
+
 const char* KindName(lint::FindingKind kind) {
   return lint::FindingKindName(kind);
 }

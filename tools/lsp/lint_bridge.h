@@ -48,6 +48,11 @@ struct TextCheck {
 // keeping the first kept_max errors and warnings.
 TextCheck CheckText(std::string_view bytes, lint::LintStorage& storage, int64_t kept_max);
 
+// The findings of bytes, linted in storage, on orvcat's lines first to last (1-based, counted
+// by line feeds), in text order, at most count_max of them.
+std::vector<LintFinding> FindingsOnLines(std::string_view bytes, lint::LintStorage& storage,
+                                         int64_t first, int64_t last, size_t count_max);
+
 // The --json name of a finding kind ("cut-name", "passed-over", ...).
 const char* KindName(lint::FindingKind kind);
 

@@ -70,7 +70,11 @@ bool FixOf(const std::string& bytes, const LintFinding& finding, int64_t begin, 
 
 Json QuickFixes(const DocumentStore& store, const Document& document, Range range) {
   Json actions = Json::array();
-  for (const LintFinding& finding : document.check.findings) {
+  // Orvcat's lines that hold the client's lines of range.
+  const int64_t first = store.LintLineAt(document, store.OffsetAt(document, {range.start.line, 0}));
+  const int64_t last =
+      store.LintLineAt(document, store.OffsetAt(document, {range.end.line, INT64_MAX}));
+  for (const LintFinding& finding : store.FindingsOn(document, first, last)) {
     if (finding.line == 0) continue;
     const int64_t begin = OffsetOfPlace(document, finding.line, finding.column);
     const Position at = store.PositionAt(document, begin);
