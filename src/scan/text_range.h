@@ -10,10 +10,12 @@
 
 namespace orvcat {
 
-// A stretch of a text that begins at a line start, so that it can be scanned on its own: a
-// read begins at a line start or 80·k bytes after it, and nothing before the stretch decides
-// where. The whole text read in order is one range; a large text read side by side is cut
-// into several, each cut moved forward to just after a line feed.
+// A stretch of a text scanned on its own: the reads that begin in it. The whole text read in
+// order is one range; a large text read side by side is cut into several at fixed offsets,
+// whatever the bytes there. Within a line a read begins at the line's start and every 80 bytes
+// after it, so a range that begins inside a line cannot tell its reads apart until it meets
+// its first LF: before that LF it keeps every '|' and kind letter as a read that may begin
+// there, and once the ranges before it are read, ResolveRangeStart keeps those that do.
 
 // The most bytes read from the text at once: they stay in the processor's cache.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
@@ -27,6 +29,7 @@ inline constexpr int64_t kTextEnd = INT64_MAX;
 // A marker read: a read that begins with '|' and a kind letter, as a DOS text-mode stream
 // delivers it, so the marker line of one item.
 struct MarkerRead {
+  int64_t start;     // raw offset of the read's first byte, the '|'
   int64_t position;  // raw offset of the first byte after the read: what its record stores
   int64_t line;      // 1-based text line of the read when lines are counted, else 0
   int length;        // characters delivered, 2 to kReadLength
@@ -53,7 +56,7 @@ enum class RangeState {
 // One range and the scan of it; large, meant for static storage. The piece scanner hands it
 // over between threads only through the calls below.
 struct TextRange {
-  int64_t endFrom;        // the range ends just after its first LF at or after this raw offset
+  int64_t endAt;          // reads that begin before this raw offset belong to the range
   LineCount lines;        // fill MarkerRead::line
   ChunkPass pass;         // the form of the chunk pass
   bool finished;          // nothing of the range is left to scan
@@ -61,16 +64,19 @@ struct TextRange {
   bool failed;            // reading the text failed in the range
   int count;              // found[0, count) are kept
   int taken;              // found[0, taken) were handed out
+  int tentative;          // found[0, tentative) lie before the range's first LF: reads that may
+                          // begin there, until ResolveRangeStart
   std::atomic<int> done;  // 1 once the worker that scanned it stopped
   // The scan's working state; see text_range.cc.
   int64_t blockBase;   // raw offset of block[0]
   int64_t readAt;      // raw offset of the next byte to read
-  int64_t lineStart;   // a read start of the line that holds block[begin], at or before it
+  int64_t lineStart;   // a read start of the line that holds block[begin], or kLineStartUnknown
   int64_t lineNumber;  // line ends in the text before block[counted]
   size_t begin;        // first byte of block not yet scanned
   size_t end;          // one past the last byte of block that belongs to the range
   size_t counted;      // with countLines: how far block has been counted
   bool closed;         // no byte past end belongs to the range
+  bool atCut;          // closed at endAt, before the text's end: a read may run on past it
   MarkerRead found[kRangeFindingsMax];
   // Aligned, so that where the linker happens to place static storage cannot slow the scan:
   // with the blocks off a cache line, a page-cached 1 GiB prose text in 8 ranges took
@@ -78,16 +84,20 @@ struct TextRange {
   alignas(64) char block[kBlockCapacity + kChunk];
 };
 
-// Prepares range to begin at raw offset from, a line start, and to end just after its first
-// LF at or after end_from (kTextEnd: at the end of the text).
-void StartRange(TextRange& range, int64_t from, int64_t end_from, LineCount lines, ChunkPass pass);
+// Prepares range to be the reads of the text that begin from raw offset from up to end_at
+// (kTextEnd: to the end of the text). Offset 0 begins a line; a range that begins anywhere
+// else learns where its first read begins from ResolveRangeStart.
+void StartRange(TextRange& range, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass);
 
-// Prepares range to be the stretch of the text that follows the first LF at or after
-// cut_at - 1, up to the first LF at or after end_from; a stretch without any LF is empty,
-// and belongs to the range before it. False: the range is empty, and finished (failed or
-// textEnds when the search could not read on), or stop was set.
-bool FindRangeStart(TextRange& range, TextSource& source, int64_t cut_at, int64_t end_from,
-                    ChunkPass pass, const std::atomic<bool>& stop);
+// The first read start at or after the end of range, a finished range whose line start is
+// known: where the range after it must begin reading.
+int64_t NextReadStart(const TextRange& range);
+
+// Tells range, which begins where the range before it ends, the first read start at or after
+// its beginning (NextReadStart of the range before): of the reads it kept before its first LF,
+// only those that begin a read stay, and its scan goes on as one whose line start is known.
+// Call it once the range's worker has stopped, before its reads are taken.
+void ResolveRangeStart(TextRange& range, int64_t first_read);
 
 // Scans range on from where it stopped, until the range is finished or found is full (then it
 // pauses before the next marker read), or stop is set, or as pause says. Reads handed out by

@@ -131,7 +131,7 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
   CompareWithReference(scanner, s.text.size(), countLines, reference);
 }
 
-// The text cut into ranges read side by side (2 to kRangesMax, from the byte `at`), with the
+// The text cut into ranges read side by side (2 to 32, from the byte `at`), with the
 // reads of the read size and a failed read where the flags say, finds the same marker reads.
 void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& reference) {
   static PieceScanner scanner;
@@ -140,7 +140,7 @@ void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& referenc
   if ((s.flags & kFailRead) != 0) files.failReadAt[kTextName] = s.at;
   files.longestRead = s.readSize;
   files.OpenText(kTextName);
-  const int ranges = 2 + static_cast<int>(s.at % (kRangesMax - 1));
+  const int ranges = 2 + static_cast<int>(s.at % 31);
   StartPlannedScan(scanner, files, LineCount::kNotCounted,
                    {ranges, (s.at & 1) == 0 ? BestChunkPass() : ChunkPass::kNarrow});
   CompareWithReference(scanner, s.text.size(), false, reference);

@@ -184,7 +184,7 @@ TEST(ScannerDifferentialTest, RangesOfEveryCountOnTheGeneratedShapes) {
   for (TextShape shape : kShapes) {
     const std::string text = testing::MakeText(shape, 20000);
     const std::vector<Record> expected = ReferenceRecords(text, false);
-    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+    for (int ranges = 2; ranges <= 32; ++ranges) {
       for (size_t longest : {size_t{7}, size_t{100}, kBlockCapacity}) {
         for (bool narrow : {false, true}) {
           StringSource whole(text);
@@ -236,7 +236,7 @@ TEST(ScannerDifferentialTest, ARangeWithoutALineFeedJoinsTheRangeBefore) {
       longLine + "\n|T|end|",
   };
   for (const std::string& text : texts) {
-    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+    for (int ranges = 2; ranges <= 32; ++ranges) {
       StringSource source(text);
       ASSERT_EQ(ScannerRecords(source, false, {false, ranges}), ReferenceRecords(text, false))
           << "text " << &text - texts << ", " << ranges << " ranges";
@@ -292,11 +292,11 @@ class FailsReadsAt : public TextSource {
 };
 
 TEST(ScannerDifferentialTest, ACutThatCannotBeReadIsAReadErrorNotAGap) {
-  // Only the worker that looks for the start of range 1 fails; the range before it reads on
-  // to its end, and the text between that end and the cut must not go missing.
+  // Only the first read of range 1 fails; the range before it ends at the cut, and the text
+  // from the cut on must not go missing.
   const std::string text = testing::MakeText(TextShape::kTables, 24000);
   StringSource whole(text);
-  FailsReadsAt source(whole, FirstCut(static_cast<int64_t>(text.size()), 2) - 1);
+  FailsReadsAt source(whole, FirstCut(static_cast<int64_t>(text.size()), 2));
   const ScanOutcome out = Scan(source, false, {false, 2});
   EXPECT_TRUE(out.readError);
   const std::vector<Record> all = ReferenceRecords(text, false);
@@ -309,7 +309,7 @@ TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
   std::mt19937 rng(29);
   for (int round = 0; round < 3000; ++round) {
     const std::string text = testing::RandomScanText(rng);
-    const int ranges = std::uniform_int_distribution<int>(2, kRangesMax)(rng);
+    const int ranges = std::uniform_int_distribution<int>(2, 32)(rng);
     const size_t longest = round % 3 == 0 ? 9 : 300;
     StringSource whole(text);
     ShortReads source(whole, longest, static_cast<uint32_t>(round + 1));
