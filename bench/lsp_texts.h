@@ -1,3 +1,4 @@
+// The texts the language server's benchmarks are measured on.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The whole catalog file held in memory before its one write.
 #pragma once
 
 #include <cstddef>

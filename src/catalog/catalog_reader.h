@@ -1,3 +1,4 @@
+// Reads a catalog file back into its four sections of records.
 #pragma once
 
 #include <cstddef>

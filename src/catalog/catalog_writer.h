@@ -1,3 +1,4 @@
+// Writes the finished item lists as the catalog's four scrambled sections.
 #pragma once
 
 #include "catalog/catalog_buffer.h"

@@ -1,3 +1,4 @@
+// The catalog's byte transform: its running key and one step of it.
 #pragma once
 
 #include <cstdint>

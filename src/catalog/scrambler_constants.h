@@ -1,3 +1,4 @@
+// The scrambler's fixed values, as docs/catalog-format.md publishes them.
 #pragma once
 
 #include <array>

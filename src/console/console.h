@@ -1,3 +1,4 @@
+// The console the program draws on: one window, keys and prints, through a backend.
 #pragma once
 
 #include <cstddef>

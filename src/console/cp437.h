@@ -1,3 +1,4 @@
+// The PC character set's screen symbols as Unicode and UTF-8.
 #pragma once
 
 #include <cstdint>

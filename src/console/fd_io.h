@@ -1,3 +1,4 @@
+// Reads and writes on a descriptor that survive signals and short transfers.
 #pragma once
 
 #include <sys/types.h>

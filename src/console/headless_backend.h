@@ -1,3 +1,4 @@
+// The console backend without a terminal: keys from a descriptor, prints passed on.
 #pragma once
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// One key press as the keyboard delivers it.
 #pragma once
 
 namespace orvcat {

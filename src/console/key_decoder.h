@@ -1,3 +1,4 @@
+// Turns the bytes of a terminal or a pipe into key presses.
 #pragma once
 
 #include "console/key.h"

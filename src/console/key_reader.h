@@ -1,3 +1,4 @@
+// The keys of one descriptor, read as they come through the key decoder.
 #pragma once
 
 #include "console/key.h"

@@ -1,3 +1,4 @@
+// The one line shown instead of the window on a terminal too small for it.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Writes bytes as the PC screen shows them, so no byte commands a terminal.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The console backend on a terminal: raw keys, the window drawn in PC symbols.
 #pragma once
 
 #include <signal.h>

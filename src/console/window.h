@@ -1,3 +1,4 @@
+// The text window of a run: its cells, size and attributes.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The base name of the typed text name, and the catalog name as shown.
 #pragma once
 
 namespace orvcat {

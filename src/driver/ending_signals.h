@@ -1,3 +1,4 @@
+// The signals from outside that end the program by default.
 #pragma once
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// Asks on the console whether an existing catalog may be destroyed.
 #pragma once
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// The run's text and catalog files on the real file system.
 #pragma once
 
 #include "run/catalog_files.h"

@@ -1,3 +1,4 @@
+// Readies the process's descriptors and signals before anything is opened.
 #pragma once
 
 namespace orvcat {

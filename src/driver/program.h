@@ -1,3 +1,4 @@
+// The whole program: prompt, catalog run and completion screen.
 #pragma once
 
 #include "console/console.h"

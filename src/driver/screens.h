@@ -1,3 +1,4 @@
+// The screens of orvcat: banner, file-name prompt, working line, completion.
 #pragma once
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// Prints the fixed messages of a run that stopped.
 #pragma once
 
 #include "console/console.h"

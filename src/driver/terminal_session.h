@@ -1,3 +1,4 @@
+// Opens the console on the terminal and hands the terminal back on every way out.
 #pragma once
 
 #include "console/console.h"

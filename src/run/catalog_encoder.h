@@ -1,3 +1,4 @@
+// The seam through which the catalog run turns its lists into catalog bytes.
 #pragma once
 
 #include <cstddef>

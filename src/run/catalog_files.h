@@ -1,3 +1,4 @@
+// The seam to the files of one catalog run: the text read and the catalog written.
 #pragma once
 
 #include <cstddef>

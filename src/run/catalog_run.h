@@ -1,3 +1,4 @@
+// One catalog run: reads the marker lines of a text into lists and writes the catalog.
 #pragma once
 
 #include <cstdint>

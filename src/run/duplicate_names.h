@@ -1,3 +1,4 @@
+// When two items' names cannot be told apart, and the message that says so.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// What the run's lists hold and the limits a text may not break.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The fixed-capacity record lists of one catalog run.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// One catalogued marker line: kind, stored name and offset.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Takes the stored name out of a marker line's read.
 #pragma once
 
 #include "run/item_record.h"

@@ -1,3 +1,4 @@
+// How a catalog run ended.
 #pragma once
 
 namespace orvcat {

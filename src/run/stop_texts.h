@@ -1,3 +1,4 @@
+// The fixed texts a run prints as it stops, one per way of stopping.
 #pragma once
 
 #include <cstddef>

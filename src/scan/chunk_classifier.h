@@ -1,3 +1,4 @@
+// The scan's vector pass: finds the bars that may begin a read, 64 bytes at a time.
 #pragma once
 
 #include <cstddef>

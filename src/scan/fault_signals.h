@@ -1,3 +1,4 @@
+// The signals of a fault in the program itself.
 #pragma once
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// A text file on the file system, read at any offset or in order.
 #pragma once
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// Scans a whole text for marker reads, in ranges on several threads when large.
 #pragma once
 
 #include <pthread.h>

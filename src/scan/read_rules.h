@@ -1,3 +1,4 @@
+// How a text is read: the one definition of each rule scan, lint and dump share.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// One read of a DOS text-mode stream.
 #pragma once
 
 #include <cstddef>

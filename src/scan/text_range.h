@@ -1,3 +1,4 @@
+// Scans one stretch of a text that begins at a line start for its marker reads.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The seam a scan reads a text's raw bytes through.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Stops a fuzzer on a broken property.
 #pragma once
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Names of parameterised test cases made from each case's own description.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Runs of orvcat and orvcat-dump for the dump tests.
 #pragma once
 
 // Helpers of the orvcat-dump tests: catalogs made by the real orvcat, runs of orvcat-dump,

@@ -1,3 +1,4 @@
+// Parses the tools' JSON output in the tests.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// The lint engine run in a test, keeping every finding and filed marker line.
 #pragma once
 
 // The lint engine run over text bytes in a test: every finding and every filed marker line,

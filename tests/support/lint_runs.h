@@ -1,3 +1,4 @@
+// Runs of orvcat-lint in the tests.
 #pragma once
 
 // Runs of orvcat-lint in the tests. Header-only, since the binary's path is a compile

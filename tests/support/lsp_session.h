@@ -1,3 +1,4 @@
+// A language-server session in the tests, and a matcher for its replies.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Numbered marker lines for test texts.
 #pragma once
 
 #include <string>

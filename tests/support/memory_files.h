@@ -1,3 +1,4 @@
+// A CatalogFiles in memory that can fail at each step and logs its calls.
 #pragma once
 
 #include <atomic>

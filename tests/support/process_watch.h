@@ -1,3 +1,4 @@
+// Watches a running process through /proc: its writes, threads and end.
 #pragma once
 
 #include <sys/types.h>

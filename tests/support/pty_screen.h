@@ -1,3 +1,4 @@
+// A program run on a pseudo-terminal, its screen read through a terminal emulator.
 #pragma once
 
 #include <sys/types.h>

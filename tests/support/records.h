@@ -1,3 +1,4 @@
+// Item records and record lists made by hand for the tests.
 #pragma once
 
 #include <cstdint>

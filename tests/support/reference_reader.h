@@ -1,3 +1,4 @@
+// The plain text-mode reader the fast scanner is checked against.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Runs a real binary in a temporary directory and keeps what it did.
 #pragma once
 
 #include <sys/types.h>

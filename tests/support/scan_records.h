@@ -1,3 +1,4 @@
+// Marker reads in a form both scanners share, and random texts to compare them on.
 #pragma once
 
 #include <cstdint>

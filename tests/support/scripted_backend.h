@@ -1,3 +1,4 @@
+// A console backend for in-process tests: scripted keys, everything recorded.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// A text source that gives another's bytes in shorter reads.
 #pragma once
 
 #include <cstddef>

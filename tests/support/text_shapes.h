@@ -1,3 +1,4 @@
+// The three shapes of large help texts the scanner is measured and checked on.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The tools' answer to a wrong command line, as the tests expect it.
 #pragma once
 
 // The tools' answer to a wrong command line, as the tests of both expect it. Header-only, as

@@ -1,3 +1,4 @@
+// The worked example of the catalog format: its text and its catalog.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Reads the tools' command lines in GNU style.
 #pragma once
 
 #include <getopt.h>

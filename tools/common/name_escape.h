@@ -1,3 +1,4 @@
+// Escapes names and file names so every byte stays visible in output.
 #pragma once
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The tools' exit statuses and their answer to --help, --version and wrong commands.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Checks a catalog against the marker lines of its text.
 #pragma once
 
 #include "catalog/catalog_reader.h"

@@ -1,3 +1,4 @@
+// Loads a catalog file from the disk with its records.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The four lists of a catalog as read-only views.
 #pragma once
 
 #include "catalog/catalog_reader.h"

@@ -1,3 +1,4 @@
+// orvcat-dump's command line.
 #pragma once
 
 #include "common/command_line.h"

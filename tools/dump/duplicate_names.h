@@ -1,3 +1,4 @@
+// Warns of catalog records that a reader cannot tell apart.
 #pragma once
 
 #include "catalog/catalog_reader.h"

@@ -1,3 +1,4 @@
+// What orvcat-dump's check finds, and how it is reported.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Writes a catalog as one JSON document.
 #pragma once
 
 #include <cstddef>

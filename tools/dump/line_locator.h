@@ -1,3 +1,4 @@
+// Reads the text as the scanner does while noting the lines of chosen offsets.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// For each catalog record, the line of the marker line found to be its own.
 #pragma once
 
 #include <cstdint>

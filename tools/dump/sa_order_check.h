@@ -1,3 +1,4 @@
+// Pairs the catalog's S and A records with the text's S and A marker lines in order.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The marker lines of a text, and which catalog lists hold a record of each.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Writes a catalog for a person to read.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The messages about what a 0x1A byte keeps from the catalog run.
 #pragma once
 
 #include "lint/finding.h"

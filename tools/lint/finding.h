@@ -1,3 +1,4 @@
+// One finding of orvcat-lint (severity, kind, place, message) and the sink that takes it.
 #pragma once
 
 #include <cstdint>

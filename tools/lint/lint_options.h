@@ -1,3 +1,4 @@
+// orvcat-lint's command line.
 #pragma once
 
 #include "common/command_line.h"

@@ -1,3 +1,4 @@
+// Prints lint findings in the GNU text form, as JSON or as a summary.
 #pragma once
 
 #include <cstddef>

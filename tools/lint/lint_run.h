@@ -1,3 +1,4 @@
+// The lint engine: reads a text as orvcat does and reports what it would meet.
 #pragma once
 
 #include <cstdint>

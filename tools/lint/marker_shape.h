@@ -1,3 +1,4 @@
+// Warns of marker reads shaped as their author likely did not mean.
 #pragma once
 
 #include "lint/finding.h"

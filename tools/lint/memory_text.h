@@ -1,3 +1,4 @@
+// A text held in memory, such as an editor's buffer.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The vector pass of lint's reader over 64 bytes at a time.
 #pragma once
 
 // The vector pass of lint's reader over 64 bytes at a time; inline, so that the pass that

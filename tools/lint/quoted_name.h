@@ -1,3 +1,4 @@
+// A stored name in double quotes, escaped, for a message.
 #pragma once
 
 #include "common/name_escape.h"

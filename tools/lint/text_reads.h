@@ -1,3 +1,4 @@
+// Lint's text-mode reader: every read of a text with its line and column.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The warning kinds -W turns off, and the sink that leaves them out.
 #pragma once
 
 #include "lint/finding.h"

@@ -1,3 +1,4 @@
+// How the client's text maps to the bytes of the file it will save.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The catalog orvcat builds from a buffer, section by section.
 #pragma once
 
 #include <string_view>

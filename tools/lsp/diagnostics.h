@@ -1,3 +1,4 @@
+// Lint findings as the language server's diagnostics.
 #pragma once
 
 #include "lsp/document_store.h"

@@ -1,3 +1,4 @@
+// The open buffers of the language server.
 #pragma once
 
 #include <cstdint>

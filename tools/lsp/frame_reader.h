@@ -1,3 +1,4 @@
+// Reads the language server's framed messages from its input.
 #pragma once
 
 #include <cstddef>

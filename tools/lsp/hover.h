@@ -1,3 +1,4 @@
+// The hover answer: what the catalog holds for a line.
 #pragma once
 
 #include "lsp/document_store.h"

@@ -1,3 +1,4 @@
+// JSON forms of positions and ranges, and safe reads of message members.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The language server's entry: orvcat-lint --lsp.
 #pragma once
 
 namespace orvcat::lsp {

@@ -1,3 +1,4 @@
+// Runs lint over a buffer for the language server and keeps its findings.
 #pragma once
 
 #include <cstdint>

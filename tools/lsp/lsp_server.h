@@ -1,3 +1,4 @@
+// The language server of one connection: message bodies in, reply bodies out.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The filed marker lines of a buffer as the language server looks them up.
 #pragma once
 
 #include <cstdint>

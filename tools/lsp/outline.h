@@ -1,3 +1,4 @@
+// The outline answer: the catalog orvcat builds, as document symbols.
 #pragma once
 
 #include "lsp/document_store.h"

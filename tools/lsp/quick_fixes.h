@@ -1,3 +1,4 @@
+// The code-action answer: quick fixes for warnings whose fix is sure.
 #pragma once
 
 #include "lsp/document_store.h"

@@ -1,3 +1,4 @@
+// Where reads and marker names lie in a buffer's bytes.
 #pragma once
 
 #include <cstdint>

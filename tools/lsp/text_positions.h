@@ -1,3 +1,4 @@
+// Positions in the client's text and their byte offsets.
 #pragma once
 
 #include <cstdint>
