@@ -1,4 +1,4 @@
-// Scans one stretch of a text that begins at a line start for its marker reads.
+// Scans one stretch of a text for its marker reads, also one that begins inside a line.
 #pragma once
 
 #include <atomic>
