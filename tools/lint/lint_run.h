@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "lint/finding.h"
+#include "lint/name_books.h"
 #include "lint/text_reads.h"
 #include "run/item_lists.h"
 
@@ -32,21 +33,6 @@ struct LintSummary {
   int64_t menuRecords;
   int64_t menuUntested;
   int64_t csaItems;  // C, S and A items
-};
-
-// An item's name and where its marker line stands.
-struct NamedItem {
-  char name[kNameStorage];
-  char kind;
-  int64_t line;
-  int64_t column;
-};
-
-// Names of one list as far as the list holds them, to find the names a reader sees twice.
-template <int Capacity>
-struct NameBook {
-  NamedItem items[Capacity];
-  int count;
 };
 
 // Everything one lint keeps, sized by the lists' capacities; large, meant for static storage.

@@ -1,0 +1,165 @@
+#include "lint/group_tracking.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "lint/limit_breaks.h"
+#include "lint/lint_state.h"
+#include "lint/quoted_name.h"
+#include "run/item_lists.h"
+
+namespace orvcat::lint {
+namespace {
+
+// The open group, or the M items before any T item, as the largest so far.
+void KeepLargestGroup(Lint& lint) {
+  const Counts& c = lint.c;
+  LintSummary& summary = lint.summary;
+  summary.largestGroup = c.limits.group;
+  summary.largestHead = c.groupOpen   ? GroupHead::kTItem
+                        : c.strayLost ? GroupHead::kBeforeFirstT
+                                      : GroupHead::kWithoutTItems;
+  if (c.groupOpen) {
+    std::memcpy(summary.largestName, c.head.name, sizeof summary.largestName);
+  } else {
+    summary.largestName[0] = '\0';
+  }
+}
+
+}  // namespace
+
+int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
+  const TextReads& reads = lint.s.reads;
+  *t_line = 0;
+  if (!CanReadAhead(reads)) return -1;
+  TextReads& ahead = lint.s.ahead;
+  StartReads(ahead, *reads.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
+  int64_t count = 0;
+  TextRead read{};
+  while (NextRead(ahead, &read) == ReadStep::kRead) {
+    if (read.text[0] != '|' || read.length < 2) continue;
+    if (read.text[1] == 'T') {
+      *t_line = read.line;
+      break;
+    }
+    if (read.text[1] == 'M') ++count;
+  }
+  return count;
+}
+
+void ReportGroupClose(Lint& lint, Place at, bool at_end) {
+  Counts& c = lint.c;
+  const GroupClose close = CloseGroupCounts(c.menu, c.limits.group);
+  const int64_t before = c.menu + 1;  // with the group's T record, never tested
+  const int64_t after = close.menuAfter;
+  c.menu = after;
+  // The limit is tested at M records only: a group without any adds a T record untested.
+  c.menuUntested = c.limits.group == 0 ? c.menuUntested + 1 : 0;
+  if (close.breakingM == 0) return;
+  const char* headName = c.groupOpen ? c.head.name : "";
+  const Quoted group(headName);
+  char subject[sizeof group.text + 16];
+  if (c.groupOpen) {
+    std::snprintf(subject, sizeof subject, "Closing group %s", group.text);
+  } else {
+    std::snprintf(subject, sizeof subject, "Closing the M items of a text without T items");
+  }
+  ReportOverLimit(lint, FindingKind::kMenuLimit, RunStop::kMenuLimit, at,
+                  {subject, "the main menu", after, kMenuRecordsMax, "",
+                   at_end ? " at the end of the text" : ""});
+  Say(lint, Severity::kNote, FindingKind::kMenuLimit, {c.head.line, c.head.column},
+      c.groupOpen ? "group %s begins here, with %lld M items; the menu held %lld records before it"
+                  : "the M items of a text without T items%s begin here, %lld of them; the menu "
+                    "held %lld records before them",
+      c.groupOpen ? group.text : "", static_cast<long long>(c.limits.group),
+      static_cast<long long>(before - 1));
+  // The record that breaks the limit, in the menu's order of the group's M items.
+  if (c.limits.group > kSortIndexCapacity) return;
+  const ItemRecord* sorted[kSortIndexCapacity];
+  const auto n = static_cast<int16_t>(c.limits.group);
+  for (int16_t i = 0; i < n; ++i) sorted[i] = &lint.s.group[i];
+  SortByName(sorted, n);
+  const int64_t k = close.breakingM - 1;
+  const auto index = static_cast<int>(sorted[k] - lint.s.group);
+  const NamedItem& item = lint.s.groupNames.items[index];
+  Say(lint, Severity::kNote, FindingKind::kMenuLimit, {item.line, item.column},
+      "M record %s is record %lld of the main menu", Quoted(item.name).text,
+      static_cast<long long>(before + k + 1));
+}
+
+void ReportGroupBreak(Lint& lint, Place at) {
+  Counts& c = lint.c;
+  if (c.groupBroken) return;
+  c.groupBroken = true;
+  int64_t tLine = 0;
+  const int64_t ahead = CountMsAhead(lint, &tLine);
+  char total[96];
+  if (ahead >= 0) {
+    std::snprintf(total, sizeof total, "%lld M items, %lld past the limit of %d",
+                  static_cast<long long>(c.limits.group + ahead),
+                  static_cast<long long>(c.limits.group + ahead - kGroupItemsMax), kGroupItemsMax);
+  } else {
+    std::snprintf(total, sizeof total, "more M items than the limit of %d", kGroupItemsMax);
+  }
+  const Quoted head(c.head.name);
+  char what[sizeof head.text + 8];
+  if (c.groupOpen) {
+    std::snprintf(what, sizeof what, "group %s", head.text);
+  } else {
+    std::snprintf(what, sizeof what, "the M items before the first T item");
+  }
+  ReportOverLimit(lint, FindingKind::kGroupLimit, RunStop::kGroupLimit, at,
+                  {"M item", what, c.limits.group, kGroupItemsMax, "", ""});
+  Say(lint, Severity::kNote, FindingKind::kGroupLimit, {c.head.line, c.head.column},
+      c.groupOpen ? "group %s begins here and holds %s"
+                  : "the M items before the first T item begin here (the first is %s); they "
+                    "are %s",
+      head.text, total);
+}
+
+void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const ItemBreaks& broken) {
+  Counts& c = lint.c;
+  if (c.limits.group > lint.summary.largestGroup) KeepLargestGroup(lint);
+  if (!c.groupOpen && c.limits.group == 1) {
+    c.head = Named('M', name, at);
+    int64_t tLine = 0;
+    const int64_t more = CountMsAhead(lint, &tLine);
+    c.strayLost = tLine > 0;
+    if (c.strayLost && more == 0) {
+      Say(lint, Severity::kWarning, FindingKind::kLostItems, at,
+          "this M item comes before the first T item, on line %lld, and never reaches the catalog",
+          static_cast<long long>(tLine));
+    } else if (c.strayLost) {
+      Say(lint, Severity::kWarning, FindingKind::kLostItems, at,
+          "the %lld M items from here to the first T item, on line %lld, never reach the catalog",
+          static_cast<long long>(more + 1), static_cast<long long>(tLine));
+    }
+  }
+  ReportBreaks(lint, broken, 'M', at);
+  // M items that never reach the catalog are never seen twice by a reader.
+  NameBook<kGroupCapacity>& names = lint.s.groupNames;
+  if (c.groupOpen || !c.strayLost) {
+    if (const int first = FindName(names, 'M', name); first >= 0) {
+      WarnTwice(lint, names.items[first], at);
+    }
+  }
+  // The group's records and its name book stay index for index.
+  if (c.limits.group > kGroupCapacity) return;
+  ItemRecord& record = lint.s.group[names.count];
+  record = ItemRecord{};
+  record.offset = static_cast<int32_t>(read.position > kOffsetMax ? kOffsetMax : read.position);
+  std::memcpy(record.name, name, sizeof record.name);
+  record.kind = 'M';
+  names.items[names.count++] = Named('M', name, at);
+}
+
+void OpenGroup(Lint& lint, const char* name, Place at) {
+  Counts& c = lint.c;
+  if (c.groupOpen) ReportGroupClose(lint, at, false);
+  c.groupOpen = true;
+  c.groupBroken = false;
+  lint.s.groupNames.count = 0;
+  c.head = Named('T', name, at);
+}
+
+}  // namespace orvcat::lint

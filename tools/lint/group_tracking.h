@@ -1,0 +1,48 @@
+// The groups of M items and the main menu they make, counted as a catalog run counts them.
+#pragma once
+
+#include <cstdint>
+
+#include "lint/name_books.h"
+#include "lint/text_reads.h"
+#include "run/item_limits.h"
+
+namespace orvcat::lint {
+
+// The counts a catalog run tests its limits on, kept on past the run's first stop.
+struct Counts {
+  LimitCounts limits;
+  int64_t menu;
+  int64_t menuUntested;  // T records put into the main menu after its last test
+  bool groupOpen;        // a T item opened the group
+  bool groupBroken;      // the open group's limit is reported
+  bool strayLost;        // the M items before the first T item never reach the catalog
+  bool stopped;          // the break where orvcat stops is reported
+  bool topNoted;         // the items counted at the first T + A break are noted
+  NamedItem head;        // the open group's T item, or the first M item before any T item
+};
+
+struct Lint;
+struct Place;
+
+// M items still to come before the next T item or the end of the text, counted by a second
+// reader from where the first one stands; *t_line: the next T item's line, 0 without one.
+// -1 when the text cannot be read ahead (a pipe).
+int64_t CountMsAhead(Lint& lint, int64_t* t_line);
+
+// Counts the open group into the main menu, as a catalog run closes it, and reports the group
+// whose M records take the menu past its limit.
+void ReportGroupClose(Lint& lint, Place at, bool at_end);
+
+// Reports the group that the M item at at takes past the group limit, once for each group.
+void ReportGroupBreak(Lint& lint, Place at);
+
+// Closes the open group, as a T item does before it is counted, and opens the T item's; its M
+// items are counted from 0 as CountItem counts the T item.
+void OpenGroup(Lint& lint, const char* name, Place at);
+
+// Files the M item named name of read into the open group, with the warnings of its place in
+// the text and the limits it broke.
+void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const ItemBreaks& broken);
+
+}  // namespace orvcat::lint

@@ -1,0 +1,112 @@
+#include "lint/lint_state.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "run/stop_texts.h"
+
+namespace orvcat::lint {
+namespace {
+
+// A finding at at, its message still to be written. Not zero-filled: the message is written
+// over it, and a text may hold a finding on every line.
+Finding FindingAt(Severity severity, FindingKind kind, Place at) {
+  Finding finding;
+  finding.line = at.line;
+  finding.column = at.column;
+  finding.severity = severity;
+  finding.kind = kind;
+  finding.tableRow = false;
+  return finding;
+}
+
+void Tell(Lint& lint, Finding& finding) {
+  const bool ofRecord = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
+                        finding.column == lint.recordAt.column;
+  finding.recordKind = ofRecord ? lint.recordKind : '\0';
+  if (ofRecord) {
+    std::memcpy(finding.recordName, lint.recordName, sizeof finding.recordName);
+  } else {
+    finding.recordName[0] = '\0';
+  }
+  if (finding.severity == Severity::kError) ++lint.summary.errors;
+  if (finding.severity == Severity::kWarning) ++lint.summary.warnings;
+  lint.sink.Report(finding);
+}
+
+}  // namespace
+
+void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...) {
+  Finding finding = FindingAt(severity, kind, at);
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(finding.message, sizeof finding.message, format, args);
+  va_end(args);
+  finding.length = length < 0 ? 0 : std::min(length, kMessageStorage - 1);
+  if (length < 0) finding.message[0] = '\0';
+  Tell(lint, finding);
+}
+
+void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view before, char letter,
+                    std::string_view after) {
+  Finding finding = FindingAt(Severity::kWarning, kind, at);
+  // Cut as vsnprintf cuts, though the messages given fit.
+  const size_t room = kMessageStorage - 1;
+  before = before.substr(0, room);
+  after = after.substr(0, room - before.size() - (before.size() < room ? 1 : 0));
+  char* end = std::copy(before.begin(), before.end(), finding.message);
+  if (before.size() < room) *end++ = letter;
+  end = std::copy(after.begin(), after.end(), end);
+  *end = '\0';
+  finding.length = static_cast<int>(end - finding.message);
+  Tell(lint, finding);
+}
+
+void SayShape(Lint& lint, const MarkerShape& shape, Place at) {
+  Finding finding = FindingAt(Severity::kWarning, shape.kind, at);
+  const size_t length = std::min(std::strlen(shape.message), sizeof finding.message - 1);
+  std::memcpy(finding.message, shape.message, length);
+  finding.message[length] = '\0';
+  finding.length = static_cast<int>(length);
+  finding.tableRow = shape.tableRow;
+  Tell(lint, finding);
+}
+
+void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sentence) {
+  if (lint.c.stopped) {
+    Say(lint, Severity::kError, kind, at, "%s", sentence);
+    return;
+  }
+  lint.c.stopped = true;
+  const StopValues values{"", static_cast<int16_t>(lint.c.limits.a),
+                          static_cast<int32_t>(lint.c.limits.t), ""};
+  char text[kStopTextStorage];
+  FormFirstStopLine(stop, values, text);
+  const size_t n = std::strlen(text);
+  const bool endsSentence = n > 0 && text[n - 1] == '.';
+  Say(lint, Severity::kError, kind, at, "orvcat stops here: %s%s%s", text,
+      endsSentence ? " " : ". ", sentence);
+}
+
+void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const OverLimit& o) {
+  const bool named = !lint.c.stopped && o.named[0] != '\0';
+  char sentence[kMessageStorage];
+  std::snprintf(sentence, sizeof sentence, "%s takes %s to %lld%s%s%s, %lld past the limit of %d%s",
+                o.subject, o.what, static_cast<long long>(o.count), named ? " (" : "",
+                named ? o.named : "", named ? ")" : "", static_cast<long long>(o.count - o.max),
+                o.max, o.where);
+  Break(lint, kind, stop, at, sentence);
+}
+
+NamedItem Named(char kind, const char* name, Place at) {
+  NamedItem item{};
+  std::memcpy(item.name, name, sizeof item.name);
+  item.kind = kind;
+  item.line = at.line;
+  item.column = at.column;
+  return item;
+}
+
+}  // namespace orvcat::lint

@@ -1,0 +1,75 @@
+// What one lint keeps while it reads a text, and how it says what it finds there.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "lint/finding.h"
+#include "lint/group_tracking.h"
+#include "lint/lint_run.h"
+#include "lint/marker_shape.h"
+#include "run/run_stop.h"
+
+namespace orvcat::lint {
+
+// A line and column of the text, both from 1; 0 for the text as a whole.
+struct Place {
+  int64_t line;
+  int64_t column;
+};
+
+// One lint of one text: its storage, where it reports, and what it counted so far.
+struct Lint {
+  LintStorage& s;
+  LintSink& sink;
+  Counts c;
+  LintSummary summary;
+  bool oneLine;  // lines end in CR alone, and orvcat reads the text as one line
+  bool filed;    // a marker line was filed
+  // The marker line being filed, whose findings at its place name its record.
+  Place recordAt;
+  char recordKind;
+  const char* recordName;
+};
+
+// Reports a finding at at, its message made from format as printf makes it.
+void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// A warning whose message is before, letter and after, made without printf: such warnings may
+// stand on every line of a text, and printf took more time than reading it.
+void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view before, char letter,
+                    std::string_view after);
+
+// The warning about a marker line's shape, with whether the line is surely a table row: an
+// editor offers a fix for that.
+void SayShape(Lint& lint, const MarkerShape& shape, Place at);
+
+// Reports a broken limit in sentence: where orvcat stops, behind orvcat's own text.
+void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sentence);
+
+// A count taken past its limit, said one way for every limit: "SUBJECT takes WHAT to COUNT,
+// K past the limit of MAX", with named (the counts by name) where orvcat stops.
+struct OverLimit {
+  const char* subject;
+  const char* what;
+  int64_t count;
+  int max;
+  const char* named;  // "A 1, T 6", or ""
+  const char* where;  // " at the end of the text", or ""
+};
+
+// Reports, as Break does, the count of o taken past its limit.
+void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const OverLimit& o);
+
+// "K item", the subject of a break.
+struct ItemSubject {
+  char text[8];
+  explicit ItemSubject(char kind) { std::snprintf(text, sizeof text, "%c item", kind); }
+};
+
+// The item of kind named name whose marker line stands at at.
+NamedItem Named(char kind, const char* name, Place at);
+
+}  // namespace orvcat::lint
