@@ -11,20 +11,29 @@
 
 namespace orvcat {
 
-// A stretch of a text scanned on its own: the reads that begin in it. The whole text read in
-// order is one range; a large text read side by side is cut into several at fixed offsets,
-// whatever the bytes there. Within a line a read begins at the line's start and every 80 bytes
-// after it, so a range that begins inside a line cannot tell its reads apart until it meets
-// its first LF: before that LF it keeps every '|' and kind letter as a read that may begin
-// there, and once the ranges before it are read, ResolveRangeStart keeps those that do.
+// A range is a stretch of a text scanned on its own: the reads that begin in it. A large text
+// read side by side is cut at fixed offsets, whatever the bytes there, and each range scans
+// its own bytes once. Within a line, reads begin at the line's start and every 80 bytes after
+// it (a CR LF counts as one character only at the line's end, and a 0x1A ends the text), so
+// from its first LF on a range knows every read start itself. Before that LF it cannot, as
+// the line began in a range before it, perhaps many ranges before; there it keeps every '|'
+// followed by a kind letter as a read that may begin there, with the read's bytes, and scans
+// on. A read that begins before the range's end and runs past it is read whole, apart from
+// the block. The taker takes the ranges in text order: once one is finished, the first read
+// start at or after its end is known (NextReadStart), and ResolveRangeStart hands it to the
+// next range, which keeps of its possible reads exactly those that lie where the reads before
+// them lead. A range without any LF passes its line's read start on in the same way, so a text
+// without LF is split like any other, and the records, their order and the first limit a text
+// breaks are those of reading it in order.
 
 // The most bytes read from the text at once: they stay in the processor's cache.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
 // The marker reads one range keeps before it pauses. A text within every limit of a catalog
 // run holds fewer than 1,000 (under 490 M, 6 T, 99 N, 400 C, S and A items), so only a text
-// that breaks a limit makes a range pause before its end.
+// that breaks a limit, or one with more '|' and kind letters than that before a range's first
+// LF, makes a range pause before its end; the taker then reads on from there.
 inline constexpr int kRangeFindingsMax = 1024;
-// A range's end when it has none before the text's: its last cut moves past any offset.
+// A range's end when it has none before the text's.
 inline constexpr int64_t kTextEnd = INT64_MAX;
 
 // A marker read: a read that begins with '|' and a kind letter, as a DOS text-mode stream
