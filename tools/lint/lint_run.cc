@@ -197,9 +197,12 @@ LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink)
   return lint.summary;
 }
 
-LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
+namespace {
+
+// Lints storage.file once opened was tried.
+LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink) {
   Lint lint = StartLint(storage, sink);
-  if (!storage.file.Open(path)) {
+  if (!opened) {
     Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0}, "cannot open the text: %s",
         std::strerror(errno));
     return lint.summary;
@@ -216,6 +219,16 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
   }
   SummariseCounts(lint);
   return lint.summary;
+}
+
+}  // namespace
+
+LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
+  return LintFile(storage.file.Open(path), storage, sink);
+}
+
+LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink) {
+  return LintFile(storage.file.OpenDescriptor(fd), storage, sink);
 }
 
 }  // namespace orvcat::lint
