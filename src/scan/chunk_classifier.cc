@@ -61,10 +61,13 @@ ChunkMasks ClassifyBytes(const char* p, size_t n) {
 // reach its 81st byte there, so only its first byte begins a read in it; the line that was
 // open when the chunk began has at most one read start in it, as reads are 80 bytes apart.
 uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& line_start) {
-  const auto to_next_read = static_cast<uint64_t>(ReadStartAtOrAfter(line_start, base) - base);
   const uint64_t open_bytes = m.lf != 0 ? static_cast<uint64_t>(LowestBit(m.lf)) : n;
-  const uint64_t starts =
-      (m.lf << 1) | (uint64_t{to_next_read < open_bytes} << (to_next_read & (kChunk - 1)));
+  uint64_t openStarts = LowBits(open_bytes);
+  if (line_start != kLineStartUnknown) {
+    const auto to_next_read = static_cast<uint64_t>(ReadStartAtOrAfter(line_start, base) - base);
+    openStarts = uint64_t{to_next_read < open_bytes} << (to_next_read & (kChunk - 1));
+  }
+  const uint64_t starts = (m.lf << 1) | openStarts;
   if (m.lf != 0) line_start = base + HighestBit(m.lf) + 1;
   return m.markers & starts;
 }

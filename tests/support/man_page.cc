@@ -99,22 +99,4 @@ std::string MacroText(const std::string& line) {
   return text;
 }
 
-std::string NoFillBlockAfter(const std::string& page, const std::string& start) {
-  std::string block;
-  bool found = false;
-  bool inside = false;
-  for (const std::string& line : Lines(page)) {
-    if (!found) {
-      found = line.rfind(start, 0) == 0;
-    } else if (!inside) {
-      inside = line == ".nf";
-    } else if (line == ".fi") {
-      return block;
-    } else if (line.rfind(".ft", 0) != 0) {
-      block += RoffText(line) + "\n";
-    }
-  }
-  return "";
-}
-
 }  // namespace orvcat::testing

@@ -25,9 +25,4 @@ std::string RoffText(const std::string& escaped);
 // the alternating macros (.BI, .BR, .IB, .IR, .RB, .RI) joined directly, each read by RoffText.
 std::string MacroText(const std::string& line);
 
-// The no-fill block (.nf to .fi) that first follows the line of page that begins with
-// start, its lines read by RoffText and its font requests (.ft) left out; empty when there
-// is none.
-std::string NoFillBlockAfter(const std::string& page, const std::string& start);
-
 }  // namespace orvcat::testing
