@@ -376,6 +376,20 @@ TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
   }
 }
 
+// U+2019 counts 3 UTF-8 units where its '?' counts 1: changes of one message, spliced in one
+// pass, and a change that brings one in, all land where the client put them.
+TEST(LspPositions, KeepTheWidthOfCharactersTheEncodingCannotHold) {
+  Buffer buffer("|T|a|\n\u2019x\n\u2019y\n", "cp437", "utf-8");
+  buffer.Change(Json::array({Change(1, 4, 1, 4, "A"), Change(2, 4, 2, 4, "B")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|\n?xA\n?yB\n");
+  buffer.Change(Json::array({Change(0, 5, 0, 5, "\u2018\u2019"), Change(0, 11, 0, 11, "C")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\n?xA\n?yB\n");
+  // Deleted, the character takes its width with it.
+  buffer.Change(Json::array({Change(1, 0, 1, 3, "")}));
+  buffer.Change(Json::array({Change(1, 1, 1, 1, "D")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\n?yB\n");
+}
+
 // --- The outline: the catalog as orvcat writes it ---
 
 // A symbol spans its topic, up to the start of line end_line; it selects its marker line,
