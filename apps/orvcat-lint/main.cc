@@ -46,7 +46,8 @@ int Lint(const LintOptions& options) {
     // "-" is standard input, as in other tools; its findings name it "-".
     const bool standardInput = std::strcmp(path, "-") == 0;
     const int warningsBefore = filter.warnings();
-    const LintSummary summary = LintText(standardInput ? "/dev/stdin" : path, storage, filter);
+    const LintSummary summary =
+        LintText(standardInput ? "/dev/stdin" : path, storage, filter, options.columns);
     errors += summary.errors;
     warnings += filter.warnings() - warningsBefore;
     unreadable = unreadable || !summary.readable;
