@@ -211,7 +211,7 @@ const FindingCase kCases[] = {
      "control byte that a reader does not see; take it out\n"
      "T.TXT:3:1: warning: the name of this N item, stored as \"NETWORK\\r\", holds a CR (0x0D) "
      "without a LF, which a reader takes for a line end and orvcat for a character of the name; "
-     "end the line there with CR LF\n"
+     "in its place, close the name with a '|' and end the line with CR LF\n"
      "T.TXT:3:12: warning: '|N' follows a CR without a LF, where orvcat sees no line start: the "
      "item is lost; end the line before it with CR LF or LF\n"
      "T.TXT:4:1: warning: the name of this M item, stored as \"TAX   \\n\", has blanks before its "

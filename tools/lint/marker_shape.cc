@@ -80,7 +80,8 @@ void FormNameFault(NameFault fault, const char* name, char* out, size_t size) {
       if (byte == '\r') {
         std::snprintf(out, size,
                       "holds a CR (0x0D) without a LF, which a reader takes for a line end and "
-                      "orvcat for a character of the name; end the line there with CR LF");
+                      "orvcat for a character of the name; in its place, close the name with a "
+                      "'|' and end the line with CR LF");
       } else if (byte == '\t') {
         std::snprintf(out, size,
                       "holds a tab (0x09), a control byte that a reader sees as blanks; write "
@@ -194,7 +195,7 @@ MarkerShape DescribeMarkerShape(const TextRead& read, const char* name) {
   if (fault == NameFault::kNone) return shape;
   shape.found = true;
   shape.kind = fault == NameFault::kControl ? FindingKind::kControlInName : FindingKind::kBlankName;
-  char what[160];
+  char what[224];
   FormNameFault(fault, name, what, sizeof what);
   std::snprintf(shape.message, sizeof shape.message, "the name of this %c item, stored as %s, %s",
                 kind, quoted.text, what);
