@@ -303,7 +303,10 @@ std::string RandomAuthorText(std::mt19937& rng) {
     const unsigned end = rng() % 8;
     text += RandomAuthorLine(rng) + (crOnly || end == 0 ? "\r" : end < 4 ? "\n" : "\r\n");
   }
-  if (!crOnly && rng() % 8 == 0) text += "\n\x1A|S|After|\r\n|M|Later|\r\n";
+  if (!crOnly && rng() % 8 == 0) {
+    text += "\n\x1A|S|After|\r\n";
+    if (rng() % 2 == 0) text += "|M|Later|\r\n";
+  }
   return text;
 }
 
