@@ -43,15 +43,14 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     const __m128i fromA = _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i nextIsLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(27)), fromA);
     const __m128i isCr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
-    // The control bytes, the tab among them, but LF and CR; and DEL.
-    const __m128i isControl = _mm_or_si128(
-        _mm_andnot_si128(
-            _mm_or_si128(isLf, isCr),
-            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(-0x20)), _mm_setzero_si128())),
-        _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    // The blank and the control bytes, the tab among them, but LF and CR: the bytes up to the
+    // blank, unsigned; and DEL.
+    const __m128i isLead =
+        _mm_or_si128(_mm_andnot_si128(_mm_or_si128(isLf, isCr),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v)),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
     const __m128i opensHere =
-        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), isControl));
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter), isLead);
     const __m128i isCrBar = _mm_and_si128(isCr, _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
     const int shift = 16 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isLf))) << shift;
@@ -86,12 +85,6 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
                                                                 uint64_t* cr_bars) {
   uint64_t l = 0;
   uint64_t o = 0;
-  // Indexed by a byte's low four bits: the blank or the tab that ends in them, else a byte that
-  // no index gives back (0xFF: a byte with its top bit set is shuffled to 0). One shuffle and
-  // compare in place of two compares, and one constant fewer, which keeps the pass in registers.
-  const __m256i blankOrTab =
-      _mm256_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1, ' ', -1,
-                       -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1);
   __m256i crBar[2];
   for (int k = 0; k < 2; ++k) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
@@ -102,16 +95,14 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(27)), fromA);
     const __m256i isLf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     const __m256i isCr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
-    // The control bytes but LF and CR, and DEL; the tab comes with the blank too.
-    const __m256i isControl = _mm256_or_si256(
+    // The blank and the control bytes, the tab among them, but LF and CR: the bytes up to the
+    // blank, unsigned; and DEL.
+    const __m256i isLead = _mm256_or_si256(
         _mm256_andnot_si256(_mm256_or_si256(isLf, isCr),
-                            _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(-0x20)),
-                                              _mm256_setzero_si256())),
+                            _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(' ')), v)),
         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)));
     const __m256i opensHere = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter),
-                        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blankOrTab, v), v)),
-        isControl);
+        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter), isLead);
     crBar[k] = _mm256_and_si256(isCr, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
     const int shift = 32 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(isLf))) << shift;
