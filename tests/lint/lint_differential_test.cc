@@ -267,7 +267,7 @@ std::string RandomAuthorLine(std::mt19937& rng) {
     case 10:
       return std::string(1, kUnseen[rng() % 6]) + "|" + "MNTCS"[rng() % 5] + "|Lost|";
     case 11:
-      return rng() % 2 == 0 ? std::string("|M|ab\0cd|", 10) : std::string("|N\0|y|", 6);
+      return rng() % 2 == 0 ? std::string("|M|ab\0cd|", 9) : std::string("|N\0|y|", 6);
     case 12:
       return "|M|a\x7F"
              "b|";

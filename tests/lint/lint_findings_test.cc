@@ -220,7 +220,7 @@ const FindingCase kCases[] = {
      "in a line feed\n",
      1},
     // The name ends at a NUL; a NUL as the third character moves the name one on.
-    {"NulInMarker", std::string("|T|t|\r\n|M|ab\0cd|\r\n|M\0|y|\r\n", 27),
+    {"NulInMarker", std::string("|T|t|\r\n|M|ab\0cd|\r\n|M\0|y|\r\n", 26),
      "T.TXT:2:1: warning: a NUL byte, which a reader does not see, stands at column 6 of this "
      "marker line: orvcat files it as M item \"AB\", its name ended by the NUL; remove the NUL\n"
      "T.TXT:3:1: warning: a NUL byte, which a reader does not see, stands at column 3 of this "
@@ -231,7 +231,7 @@ const FindingCase kCases[] = {
     {"ControlBeforeMarker",
      std::string("|T|One|\r\n\f|T|Two|\r\n|M|Page|\r\n\0|N|Index|\r\n \x01|M|x|\r\n"
                  "\x7F|C|c|\r\n\f|q|w|\r\n",
-                 72),
+                 66),
      "T.TXT:2:1: warning: a form feed (0x0C) stands before '|T' at the start of this line, where "
      "a reader does not see it: orvcat passes over the line, so T item \"TWO\" is lost, and the M "
      "items after it join group \"ONE\"; delete that byte before the '|'\n"
