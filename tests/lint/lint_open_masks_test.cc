@@ -35,8 +35,7 @@ Masks Defined(const std::string& chunk) {
     const char c = chunk[k];
     const bool barBeforeLetter = c == '|' && OpensAfterBar(chunk[k + 1]);
     m.lf |= static_cast<uint64_t>(c == '\n') << k;
-    const bool control =
-        (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r') || c == '\x7F';
+    const bool control = (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F';
     m.opens |= static_cast<uint64_t>(c == ' ' || control || barBeforeLetter) << k;
     m.crBars |= static_cast<uint64_t>(c == '\r' && chunk[k + 1] == '|') << k;
   }

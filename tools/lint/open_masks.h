@@ -20,8 +20,9 @@
 namespace orvcat::lint {
 
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
-// another control byte but LF and CR (0x00 to 0x1F, 0x7F: unseen bytes before a '|' hide a
-// marker line), or a '|' before a letter or a byte of "[\\{|" (a second '|' among them; the others
+// another control byte but the LF (0x00 to 0x1F, 0x7F: unseen bytes before a '|' hide a
+// marker line; a CR comes with them, as the empty lines it begins are few), or a '|' before a
+// letter or a byte of "[\\{|" (a second '|' among them; the others
 // come with it at no cost, and the line's own test passes them over); of *cr_bars: p[k] is a CR and
 // p[k + 1] a '|', the only CRs that may hide a marker. Reads p[0] to p[kChunk], the byte after
 // the chunk included. Returns the number of LFs.
@@ -43,12 +44,10 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     const __m128i fromA = _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i nextIsLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(27)), fromA);
     const __m128i isCr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
-    // The blank and the control bytes, the tab among them, but LF and CR: the bytes up to the
-    // blank, unsigned; and DEL.
-    const __m128i isLead =
-        _mm_or_si128(_mm_andnot_si128(_mm_or_si128(isLf, isCr),
-                                      _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v)),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+    // The blank and the control bytes, the tab among them: the bytes up to the blank, unsigned;
+    // and DEL. The LFs are taken out of the mask below, at no cost.
+    const __m128i isLead = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v),
+                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
     const __m128i opensHere =
         _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter), isLead);
     const __m128i isCrBar = _mm_and_si128(isCr, _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
@@ -64,8 +63,7 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     const char c = p[k];
     const char next = static_cast<char>(p[k + 1] | 0x20);
     l |= static_cast<uint64_t>(c == '\n') << k;
-    const bool control =
-        (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r') || c == '\x7F';
+    const bool control = (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F';
     o |= static_cast<uint64_t>(c == ' ' || control || (c == '|' && next >= 'a' && next <= '|'))
          << k;
     b |= static_cast<uint64_t>(c == '\r' && p[k + 1] == '|') << k;
@@ -73,7 +71,7 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
   const int lfCount = std::popcount(l);
 #endif
   *lf = l;
-  *opens = o;
+  *opens = o & ~l;
   *cr_bars = b;
   return lfCount;
 }
@@ -95,12 +93,11 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(27)), fromA);
     const __m256i isLf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     const __m256i isCr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
-    // The blank and the control bytes, the tab among them, but LF and CR: the bytes up to the
-    // blank, unsigned; and DEL.
-    const __m256i isLead = _mm256_or_si256(
-        _mm256_andnot_si256(_mm256_or_si256(isLf, isCr),
-                            _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(' ')), v)),
-        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)));
+    // The blank and the control bytes, the tab among them: the bytes up to the blank, unsigned;
+    // and DEL. The LFs are taken out of the mask below, at no cost.
+    const __m256i isLead =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(' ')), v),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)));
     const __m256i opensHere = _mm256_or_si256(
         _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter), isLead);
     crBar[k] = _mm256_and_si256(isCr, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
@@ -115,7 +112,7 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(crBar[1]))) << 32;
   }
   *lf = l;
-  *opens = o;
+  *opens = o & ~l;
   *cr_bars = b;
   return std::popcount(l);
 }
