@@ -46,8 +46,9 @@ int Lint(const LintOptions& options) {
     // "-" is standard input, as in other tools; its findings name it "-".
     const bool standardInput = std::strcmp(path, "-") == 0;
     const int warningsBefore = filter.warnings();
-    const LintSummary summary =
-        LintText(standardInput ? "/dev/stdin" : path, storage, filter, options.columns);
+    const LintSummary summary = standardInput
+                                    ? LintDescriptor(STDIN_FILENO, storage, filter, options.columns)
+                                    : LintText(path, storage, filter, options.columns);
     errors += summary.errors;
     warnings += filter.warnings() - warningsBefore;
     unreadable = unreadable || !summary.readable;
@@ -76,12 +77,14 @@ int Run(const LintOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (orvcat::lsp::AsksForLanguageServer(argc, argv))
+  const LintOptions options = ParseLintOptions(argc, argv);
+  if (options.languageServer) {
     return orvcat::lsp::ServeLanguage(STDIN_FILENO, STDOUT_FILENO, ORVCAT_VERSION);
+  }
   // A text may hold a finding on every line; into a file or a pipe they go in large writes.
   // A terminal keeps its line buffering, so that findings show as they come.
   static char outBuffer[1 << 16];
   if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
-  const int status = Run(ParseLintOptions(argc, argv));
+  const int status = Run(options);
   return orvcat::tools::FinishOutput(kProgramName, status);
 }

@@ -12,6 +12,7 @@
 #include "console/fd_io.h"
 #include "console/key_reader.h"
 #include "console/size_notice.h"
+#include "console/symbol_output.h"
 
 namespace orvcat {
 namespace {
@@ -30,13 +31,19 @@ int OpenDrawingDescriptor(int in_fd) {
   return open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
+// The device of the terminal that fd is open on. /dev/tty has a device number of its own,
+// but the kernel tells the terminal behind it; 0 when fd is none.
+dev_t TerminalDevice(int fd) {
+  unsigned int device = 0;
+  if (ioctl(fd, TIOCGDEV, &device) == 0) return static_cast<dev_t>(device);
+  struct stat info;
+  return fstat(fd, &info) == 0 ? info.st_rdev : 0;
+}
+
 bool SameTerminal(int in_fd, int out_fd) {
-  struct stat in_stat;
-  struct stat out_stat;
-  if (!isatty(out_fd) || fstat(in_fd, &in_stat) != 0 || fstat(out_fd, &out_stat) != 0) {
-    return false;
-  }
-  return in_stat.st_rdev == out_stat.st_rdev;
+  if (!isatty(out_fd)) return false;
+  const dev_t in_device = TerminalDevice(in_fd);
+  return in_device != 0 && in_device == TerminalDevice(out_fd);
 }
 
 int Clamp(int value, int low, int high) {
@@ -108,6 +115,7 @@ bool TerminalBackend::Open(int in_fd, int out_fd, void (*hang_up)()) {
   inFd_ = in_fd;
   outFd_ = out_fd;
   outIsScreen_ = SameTerminal(in_fd, out_fd);
+  outIsTerminal_ = outIsScreen_ || isatty(out_fd) == 1;
   drawFd_ = outIsScreen_ ? out_fd : OpenDrawingDescriptor(in_fd);
   // Standard output, when it draws, is not the backend's to close.
   ownDrawFd_ = !outIsScreen_ && drawFd_ >= 0;
@@ -382,7 +390,12 @@ void TerminalBackend::PrintOut(const char* bytes, size_t n) {
   // On the same terminal the print already stands in the window and goes out through Show
   // as symbols, so no byte of it can act as a control sequence.
   if (outIsScreen_) return;
-  WriteAll(outFd_, bytes, n);
+  // Another terminal obeys control bytes as this one would: there too they go as symbols.
+  if (outIsTerminal_) {
+    WriteScreenSymbols(outFd_, bytes, n);
+  } else {
+    WriteAll(outFd_, bytes, n);
+  }
 }
 
 }  // namespace orvcat

@@ -19,7 +19,8 @@ inline constexpr size_t kTerminalRestoreCapacity = 32;
 inline constexpr int kEscapeWaitMs = 50;
 
 // The console on a terminal: raw keys without echo, the window drawn with PC symbols and
-// colours, standard output shown in the window when it is the same terminal.
+// colours, standard output shown in the window when it is the same terminal (also through
+// /dev/tty), and written as the screen's symbols when it is another terminal.
 // Restore, Suspend, Resume and Redraw are async-signal-safe: a signal handler may call them
 // whenever it interrupts anything but themselves. Show holds the signals off while it
 // changes its state, never while it waits for the terminal to take bytes.
@@ -88,6 +89,7 @@ class TerminalBackend : public ConsoleBackend {
   bool ownDrawFd_ = false;
   int outFd_ = -1;
   bool outIsScreen_ = false;
+  bool outIsTerminal_ = false;  // the screen or another terminal
   sigset_t held_{};
   termios found_{};
   termios raw_{};

@@ -1,7 +1,9 @@
 #include "driver/posix_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +23,6 @@ void CloseQuietly(int& fd) {
 
 constexpr int kFirstFreeDescriptor = 3;
 
-void CutCatalog(int fd) {
-  if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
-    // A device such as /dev/full cannot be cut; nothing of ours is left on it.
-  }
-}
-
 // Moves fd above the standard descriptors when it landed on one of them (a closed one that
 // could not be filled), so that a message printed on standard output cannot reach the file.
 int AboveStandard(int fd) {
@@ -36,11 +32,10 @@ int AboveStandard(int fd) {
   return moved;
 }
 
-// Opens the catalog for writing, takes it for this run alone and cuts it to empty; -1 when it
-// cannot be opened, another run holds it, or (create holding O_EXCL) it exists. It is opened
-// without waiting, so a FIFO without a reader is refused instead of blocking for ever, and cut
-// only once locked, so a second run cannot empty the catalog that the first one is writing.
-int OpenLockedCatalog(const char* path, int create, bool* regular) {
+// Opens path for writing and takes it for this run alone, cutting nothing; -1 when it cannot
+// be opened, another run holds it, or (create holding O_EXCL) it exists. It is opened without
+// waiting, so a FIFO without a reader is refused instead of blocking for ever.
+int OpenLocked(const char* path, int create) {
   int fd = AboveStandard(::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | create, 0666));
   if (fd < 0) return -1;
   // Only a lock held by another run refuses the catalog; a file system without locks does not.
@@ -50,14 +45,41 @@ int OpenLockedCatalog(const char* path, int create, bool* regular) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  struct stat info;
-  *regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  // A device or a FIFO has no length to cut, as opening it with O_TRUNC would leave it.
-  if (*regular && ::ftruncate(fd, 0) != 0) {
-    CloseQuietly(fd);
-    return -1;
-  }
   return fd;
+}
+
+// Where the link at path leads, as a name to open from here; empty when path is no link.
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+  if (n <= 0) return "";
+  target[n] = '\0';
+  if (target[0] == '/') return target;
+  const size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + target;
+}
+
+// The name at the end of the links from path, as opening path would follow them (as many as
+// the kernel follows); empty when path is no link or the links go round.
+std::string LastLinkTarget(const char* path) {
+  constexpr int kLinksFollowedMax = 40;
+  std::string at = LinkTarget(path);
+  for (int hops = 1; !at.empty() && hops < kLinksFollowedMax; ++hops) {
+    std::string next = LinkTarget(at);
+    if (next.empty()) return at;
+    at = next;
+  }
+  return "";
+}
+
+// The name of the file at path with every link resolved, so that removing it removes the file
+// and not a link to it; path itself when it cannot be resolved.
+std::string ResolvedName(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string name = resolved;
+  ::free(resolved);
+  return name;
 }
 
 // Holds the ending signals off while a regular catalog is written or cut back, so that one of
@@ -84,17 +106,73 @@ class EndingSignalsHeld {
 }  // namespace
 
 PosixFiles::~PosixFiles() {
+  CloseCatalog();
+}
+
+void PosixFiles::CloseCatalog() {
   CloseQuietly(catalogFd_);
+  CloseQuietly(spareFd_);
 }
 
 bool PosixFiles::Exists(const char* path) {
+  seenPath_ = path;
+  seen_ = Seen::kNothing;
+  struct stat entry;
+  if (::lstat(path, &entry) != 0) return false;
+  struct stat file;
+  if (::stat(path, &file) == 0) {
+    seen_ = Seen::kFile;
+    seenDevice_ = file.st_dev;
+    seenInode_ = file.st_ino;
+  } else {
+    seen_ = Seen::kLinkToNothing;
+  }
+  return true;
+}
+
+int PosixFiles::OpenAskedCatalog(const char* path, bool replace) {
+  // Unasked, the catalog may only be new.
+  if (!replace) return OpenLocked(path, O_CREAT | O_EXCL);
+  if (seenPath_ != path || seen_ == Seen::kNothing) return -1;
+  // The link led to nothing when it was asked about; it still leads to a new file only.
+  if (seen_ == Seen::kLinkToNothing) {
+    const std::string target = LastLinkTarget(path);
+    return target.empty() ? -1 : OpenLocked(target.c_str(), O_CREAT | O_EXCL);
+  }
+  // Opened without O_CREAT: a name that has gone since names nothing to replace.
+  int fd = OpenLocked(path, 0);
   struct stat info;
-  return ::lstat(path, &info) == 0;
+  if (fd >= 0 &&
+      (::fstat(fd, &info) != 0 || info.st_dev != seenDevice_ || info.st_ino != seenInode_)) {
+    // Another file has taken the name since the question: not the one the user gave up.
+    CloseQuietly(fd);
+  }
+  return fd;
 }
 
 bool PosixFiles::CreateCatalog(const char* path, bool replace) {
-  catalogFd_ = OpenLockedCatalog(path, replace ? O_CREAT : O_CREAT | O_EXCL, &catalogRegular_);
-  return catalogFd_ >= 0;
+  CloseCatalog();
+  emptied_ = false;
+  givenUp_ = false;
+  discardFailed_ = false;
+  catalogFd_ = OpenAskedCatalog(path, replace);
+  if (catalogFd_ < 0) return false;
+  struct stat info {};
+  catalogRegular_ = ::fstat(catalogFd_, &info) == 0 && S_ISREG(info.st_mode);
+  catalogDevice_ = info.st_dev;
+  catalogInode_ = info.st_ino;
+  // A device or a FIFO has no length to cut, as opening it with O_TRUNC would leave it.
+  if (catalogRegular_ && ::ftruncate(catalogFd_, 0) != 0) {
+    CloseCatalog();
+    return false;
+  }
+  const std::string link_target =
+      seen_ == Seen::kLinkToNothing && replace ? LastLinkTarget(path) : "";
+  catalogFile_ = ResolvedName(link_target.empty() ? path : link_target);
+  // Made now, while the text's descriptor is not yet open: a close that fails at the end can
+  // still be cleaned up through it.
+  spareFd_ = calls_.duplicate(catalogFd_, kFirstFreeDescriptor);
+  return true;
 }
 
 bool PosixFiles::OpenText(const char* path) {
@@ -105,10 +183,26 @@ void PosixFiles::CloseText() {
   text_.Close();
 }
 
+bool PosixFiles::EmptyCatalog() {
+  if (emptied_ || !catalogRegular_) return true;
+  const int fd = catalogFd_ >= 0 ? catalogFd_ : spareFd_;
+  if (fd < 0) return false;
+  if (calls_.truncate(fd, 0) == 0) {
+    emptied_ = true;
+    return true;
+  }
+  // The lock is held, so no other run writes this file; the name is removed only while it is
+  // this file's, never one that took its place.
+  struct stat named;
+  emptied_ = ::lstat(catalogFile_.c_str(), &named) == 0 && named.st_dev == catalogDevice_ &&
+             named.st_ino == catalogInode_ && calls_.unlink(catalogFile_.c_str()) == 0;
+  return emptied_;
+}
+
 bool PosixFiles::AppendCatalog(const unsigned char* bytes, size_t n) {
   EndingSignalsHeld held(catalogRegular_);
   const bool ok = WriteAll(catalogFd_, bytes, n);
-  if (!ok) CutCatalog(catalogFd_);
+  if (!ok) EmptyCatalog();
   return ok;
 }
 
@@ -118,28 +212,28 @@ bool PosixFiles::FinishCatalog() {
   EndingSignalsHeld held(catalogRegular_);
   // A local file system reports a write-back that failed (a full disk under delayed
   // allocation, EIO) only to a sync; EINVAL is a file that has nothing to sync.
-  if (catalogRegular_ && ::fdatasync(catalogFd_) != 0 && errno != EINVAL) {
-    CutCatalog(catalogFd_);
+  if (catalogRegular_ && calls_.sync(catalogFd_) != 0 && errno != EINVAL) {
+    EmptyCatalog();
     return false;
   }
   // A close can still report a late failure (network file systems flush at every close). The
   // lock belongs to the open file, so a second descriptor keeps it, and the file, for the cut.
-  const int spare = ::fcntl(catalogFd_, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
-  const bool closed = ::close(catalogFd_) == 0;
-  catalogFd_ = spare;
+  if (spareFd_ < 0) spareFd_ = calls_.duplicate(catalogFd_, kFirstFreeDescriptor);
+  const bool closed = calls_.close(catalogFd_) == 0;
+  catalogFd_ = -1;
   if (!closed) {
-    CutCatalog(catalogFd_);
+    givenUp_ = spareFd_ < 0;
+    EmptyCatalog();
     return false;
   }
-  CloseQuietly(catalogFd_);
+  CloseQuietly(spareFd_);
   return true;
 }
 
 void PosixFiles::DiscardCatalog() {
-  if (catalogFd_ < 0) return;
   EndingSignalsHeld held(catalogRegular_);
-  CutCatalog(catalogFd_);
-  CloseQuietly(catalogFd_);
+  discardFailed_ = givenUp_ || ((catalogFd_ >= 0 || spareFd_ >= 0) && !EmptyCatalog());
+  CloseCatalog();
 }
 
 }  // namespace orvcat

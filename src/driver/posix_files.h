@@ -1,6 +1,11 @@
 // The run's text and catalog files on the real file system.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+
+#include "driver/catalog_calls.h"
 #include "run/catalog_files.h"
 #include "scan/file_text.h"
 
@@ -9,15 +14,24 @@ namespace orvcat {
 // The run's files on the real file system, through POSIX descriptors. The catalog is locked
 // for the run (an exclusive flock) from before it is cut until it is known to be good:
 // CreateCatalog fails, leaving the file alone, while another run holds it. The catalog's
-// descriptor is never 0, 1 or 2, so no message can land in it.
+// descriptor is never 0, 1 or 2, so no message can land in it. The catalog is finished and
+// emptied through calls.
 class PosixFiles : public CatalogFiles {
  public:
+  explicit PosixFiles(const CatalogCalls& calls = SystemCatalogCalls()) : calls_(calls) {}
   ~PosixFiles() override;
+  PosixFiles(const PosixFiles&) = delete;
+  PosixFiles& operator=(const PosixFiles&) = delete;
+
   int64_t Size() override { return text_.Size(); }
   long ReadAt(char* buffer, size_t capacity, int64_t offset) override {
     return text_.ReadAt(buffer, capacity, offset);
   }
+  // Also notes what the overwrite question sees there: the file behind the name (links
+  // followed) by device and inode, or a link that leads to nothing.
   bool Exists(const char* path) override;
+  // With replace, opens the file without cutting it and cuts it only when it is the one that
+  // Exists saw; a link that led to nothing leads to a file created only if none is there.
   bool CreateCatalog(const char* path, bool replace) override;
   bool OpenText(const char* path) override;
   void CloseText() override;
@@ -26,16 +40,44 @@ class PosixFiles : public CatalogFiles {
   // a device) the write may block without end, and they stay live.
   bool AppendCatalog(const unsigned char* bytes, size_t n) override;
   // Syncs a regular file before the close, so a late write error is seen while the file is
-  // still held; after a failure the descriptor and lock are kept for DiscardCatalog.
+  // still held; after a failure a descriptor and the lock are kept for DiscardCatalog (a spare
+  // one, made when the catalog was created, when the close itself failed).
   bool FinishCatalog() override;
-  // Cuts only through the descriptor still held; a catalog already given up is another
-  // run's to write and is never opened again.
+  // Cuts only through a descriptor still held; where the cut fails, removes the name, but only
+  // while it still names the catalog's device and inode and the lock is held. A catalog
+  // already given up is another run's to write and is never opened or removed again.
   void DiscardCatalog() override;
+  bool DiscardFailed() override { return discardFailed_; }
 
  private:
+  // What the overwrite question saw at a path.
+  enum class Seen { kNothing, kFile, kLinkToNothing };
+
+  // Empties the catalog held: cut, or else its name removed; true once it is empty or gone,
+  // or is no regular file (a device or a FIFO keeps nothing of ours).
+  bool EmptyCatalog();
+  // The catalog's descriptor, opened and locked, ready to be cut once it is known to be the
+  // file asked about; -1 when it cannot be.
+  int OpenAskedCatalog(const char* path, bool replace);
+  void CloseCatalog();
+
+  const CatalogCalls& calls_;
   FileText text_;
+
+  std::string seenPath_;
+  Seen seen_ = Seen::kNothing;
+  dev_t seenDevice_ = 0;
+  ino_t seenInode_ = 0;
+
   int catalogFd_ = -1;
+  int spareFd_ = -1;  // the same open file, for a clean-up after a failed close
   bool catalogRegular_ = false;
+  std::string catalogFile_;  // the catalog's own name, links resolved, to remove it by
+  dev_t catalogDevice_ = 0;
+  ino_t catalogInode_ = 0;
+  bool emptied_ = false;
+  bool givenUp_ = false;  // the close failed with no descriptor left: it may look whole
+  bool discardFailed_ = false;
 };
 
 }  // namespace orvcat

@@ -6,7 +6,8 @@ namespace orvcat {
 
 void PrintStopMessage(Console& console, const RunOutcome& outcome, const char* typed_name) {
   const StopTexts texts = StopTextsOf(outcome.stop);
-  const StopValues values{typed_name, outcome.aCount, outcome.tCount, outcome.menuName};
+  const StopValues values{typed_name, outcome.aCount, outcome.tCount, outcome.menuName,
+                          outcome.catalogName};
   for (int i = 0; i < texts.count; ++i) {
     char text[kStopTextStorage];
     FormStopText(texts.texts[i], values, text);

@@ -13,8 +13,10 @@ class CatalogFiles : public TextSource {
  public:
   // True when path names any directory entry, a dangling link included.
   virtual bool Exists(const char* path) = 0;
-  // Creates the catalog. With replace, an existing one is cut to length zero; without, the
-  // catalog must not exist yet. False: it cannot be opened, or it exists and replace is false.
+  // Creates the catalog. With replace, the file that the last Exists of path saw is cut to
+  // length zero, and only that file: one put in its place since (a link to another file
+  // among them) is left as it is; without, the catalog must not exist yet. False: it cannot
+  // be opened, it is no longer the file that was seen, or it exists and replace is false.
   virtual bool CreateCatalog(const char* path, bool replace) = 0;
   // Opens the text for reading from its start. False: it cannot be opened (a directory
   // cannot).
@@ -27,8 +29,12 @@ class CatalogFiles : public TextSource {
   virtual bool AppendCatalog(const unsigned char* bytes, size_t n) = 0;
   // Flushes and closes the catalog. False: that failed, and the file may be incomplete.
   virtual bool FinishCatalog() = 0;
-  // Cuts the catalog back to length zero after a failed write, so it is never left partial.
+  // Cuts the catalog back to length zero after a failed write, so it is never left partial;
+  // where it cannot be cut, removes it.
   virtual void DiscardCatalog() = 0;
+  // After DiscardCatalog: true when the catalog could be neither emptied nor removed, so it
+  // may look whole.
+  virtual bool DiscardFailed() { return false; }
 };
 
 }  // namespace orvcat

@@ -120,7 +120,7 @@ RunStop StoreCatalog(const EncodedCatalog& catalog, CatalogFiles& files) {
                        files.FinishCatalog();
   if (written) return RunStop::kCompleted;
   files.DiscardCatalog();
-  return RunStop::kCantWriteOutput;
+  return files.DiscardFailed() ? RunStop::kCantEmptyOutput : RunStop::kCantWriteOutput;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ enum class RunStop {
   kCsaFull,          // a C, S or A item found CsaList full
   kTextTooLarge,     // a marker line lies beyond what a 32-bit offset holds
   kCantWriteOutput,  // writing, flushing or closing the catalog failed
+  kCantEmptyOutput,  // as kCantWriteOutput, and the catalog could not be emptied or removed
 };
 
 }  // namespace orvcat

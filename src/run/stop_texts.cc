@@ -27,6 +27,7 @@ constexpr bool StatesExactly(std::string_view text, std::initializer_list<long l
   return expected == numbers.end();
 }
 
+constexpr char kCantWrite[] = "\nCan't write output file.";
 constexpr char kTerminated[] = "\n Program terminated abnormally because of error";
 constexpr char kTerminatedAtA[] = "\n Program terminated abnormally because of error.";
 
@@ -89,7 +90,12 @@ StopTexts StopTextsOf(RunStop stop) {
     case RunStop::kTextTooLarge:
       return Limit(Plain(kTextTooLarge));
     case RunStop::kCantWriteOutput:
-      return {{Plain("\nCan't write output file.")}, 1};
+      return {{Plain(kCantWrite)}, 1};
+    case RunStop::kCantEmptyOutput:
+      // Said, so that a catalog that may look whole is not taken for one.
+      return {{Plain(kCantWrite),
+               {"\nthe catalog could not be emptied: remove ", StopFill::kCatalogName, ""}},
+              2};
   }
   return {{}, 0};
 }
@@ -108,6 +114,9 @@ void FormStopText(const StopText& text, const StopValues& values, char out[kStop
       return;
     case StopFill::kMenuName:
       std::snprintf(out, kStopTextStorage, "%s%s%s", text.before, values.menuName, text.after);
+      return;
+    case StopFill::kCatalogName:
+      std::snprintf(out, kStopTextStorage, "%s%s%s", text.before, values.catalogName, text.after);
       return;
   }
 }

@@ -10,9 +10,10 @@ namespace orvcat {
 // What a stop text takes from the run that stopped, between its two fixed parts.
 enum class StopFill {
   kNothing,
-  kTypedName,  // the name of the text as it was typed
-  kTopCounts,  // the A and T counts, the breaking item included: "0, 7"
-  kMenuName,   // the name of the M record that took the main menu past its limit
+  kTypedName,    // the name of the text as it was typed
+  kTopCounts,    // the A and T counts, the breaking item included: "0, 7"
+  kMenuName,     // the name of the M record that took the main menu past its limit
+  kCatalogName,  // the catalog's name as it was formed
 };
 
 // One text a run prints as it stops: before, what fill names, then after.
@@ -37,6 +38,7 @@ struct StopValues {
   int aCount;
   int tCount;
   const char* menuName;
+  const char* catalogName = "";
 };
 
 // Room for one formed stop text.

@@ -1,6 +1,7 @@
 #include "scan/file_text.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,17 @@ FileText::~FileText() {
 bool FileText::Open(const char* path) {
   Close();
   fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  return fd_ >= 0 && Adopt();
+}
+
+bool FileText::OpenDescriptor(int fd) {
+  Close();
+  // Opening /dev/stdin instead would fail on a socket (ENXIO).
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return fd_ >= 0 && Adopt();
+}
+
+bool FileText::Adopt() {
   struct stat info;
   if (::fstat(fd_, &info) != 0) {
     const int error = errno;
@@ -48,6 +59,13 @@ long FileText::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   for (;;) {
     const ssize_t n = size_ >= 0 ? ::pread(fd_, buffer, capacity, static_cast<off_t>(offset))
                                  : ::read(fd_, buffer, capacity);
+    // A descriptor that another program left non-blocking has nothing yet, which is no end:
+    // wait until it has.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      return -1;
+    }
     if (n >= 0 || errno != EINTR) return static_cast<long>(n);
   }
 }

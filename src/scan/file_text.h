@@ -18,6 +18,10 @@ class FileText : public TextSource {
   // Opens path for reading from its start. False, with errno set, when it cannot be opened;
   // a directory cannot (EISDIR).
   bool Open(const char* path);
+  // Opens the text that fd is open on (standard input: a pipe, a socket, a terminal or a
+  // file), through a descriptor of its own, so fd stays open. A regular file is read from its
+  // start, anything else from where fd stands. False, with errno set, as Open.
+  bool OpenDescriptor(int fd);
   // Closes the text; safe when none is open.
   void Close();
   int64_t Size() override;
@@ -27,6 +31,9 @@ class FileText : public TextSource {
   bool ChangedSinceOpen() const;
 
  private:
+  // Takes fd_, just opened, as the text; false, with errno set and fd_ closed, when it cannot.
+  bool Adopt();
+
   int fd_ = -1;
   int64_t size_ = -1;  // -1: the text is read in order
   timespec modified_{};

@@ -44,7 +44,40 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"Overlong", "\xc0\xaf", "\\xc0\\xaf"},
         FileNameCase{"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         FileNameCase{"PastTheLastCodePoint", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
-        FileNameCase{"Backslash", "a\\b", "a\\\\b"}),
+        FileNameCase{"Backslash", "a\\b", "a\\\\b"},
+        // What reorders, splits or hides the text around it is escaped as a C1 control is.
+        FileNameCase{"LineSeparator", "a\xe2\x80\xa8z", "a\\xe2\\x80\\xa8z"},
+        FileNameCase{"ParagraphSeparator", "a\xe2\x80\xa9z", "a\\xe2\\x80\\xa9z"},
+        FileNameCase{"ArabicLetterMark", "a\xd8\x9cz", "a\\xd8\\x9cz"},
+        FileNameCase{"LeftToRightMark", "a\xe2\x80\x8ez", "a\\xe2\\x80\\x8ez"},
+        FileNameCase{"RightToLeftMark", "a\xe2\x80\x8fz", "a\\xe2\\x80\\x8fz"},
+        FileNameCase{"FirstEmbedding", "a\xe2\x80\xaaz", "a\\xe2\\x80\\xaaz"},
+        FileNameCase{"RightToLeftOverride", "a\xe2\x80\xaez", "a\\xe2\\x80\\xaez"},
+        FileNameCase{"FirstIsolate", "a\xe2\x81\xa6z", "a\\xe2\\x81\\xa6z"},
+        FileNameCase{"PopIsolate", "a\xe2\x81\xa9z", "a\\xe2\\x81\\xa9z"},
+        FileNameCase{"ByteOrderMark",
+                     "\xef\xbb\xbf"
+                     "a",
+                     "\\xef\\xbb\\xbf"
+                     "a"},
+        FileNameCase{"FirstNoncharacterBlock", "\xef\xb7\x90", "\\xef\\xb7\\x90"},
+        FileNameCase{"LastNoncharacterBlock", "\xef\xb7\xaf", "\\xef\\xb7\\xaf"},
+        FileNameCase{"NoncharacterFffe", "\xef\xbf\xbe", "\\xef\\xbf\\xbe"},
+        FileNameCase{"NoncharacterOfPlane1", "\xf0\x9f\xbf\xbf", "\\xf0\\x9f\\xbf\\xbf"},
+        FileNameCase{"LastCodePoint", "\xf4\x8f\xbf\xbf", "\\xf4\\x8f\\xbf\\xbf"},
+        // Their neighbours, and what scripts and emoji are made of, stay.
+        FileNameCase{"ZeroWidthJoinerAndNonJoiner",
+                     "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8c",
+                     "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8c"},
+        FileNameCase{"CombiningAccent", "e\xcc\x81", "e\xcc\x81"},
+        FileNameCase{"Cjk", "\xe6\x96\x87\xe6\x9b\xb8", "\xe6\x96\x87\xe6\x9b\xb8"},
+        FileNameCase{"VariationSelector", "\xe2\x9d\xa4\xef\xb8\x8f", "\xe2\x9d\xa4\xef\xb8\x8f"},
+        FileNameCase{"TagSequenceOfAFlag",
+                     "\xf0\x9f\x8f\xb4\xf3\xa0\x81\xa7\xf3\xa0\x81\xa2\xf3\xa0\x81\xbf",
+                     "\xf0\x9f\x8f\xb4\xf3\xa0\x81\xa7\xf3\xa0\x81\xa2\xf3\xa0\x81\xbf"},
+        FileNameCase{"BesideTheSeparators", "\xe2\x80\xa7\xe2\x80\xaf", "\xe2\x80\xa7\xe2\x80\xaf"},
+        FileNameCase{"BesideTheNoncharacters", "\xef\xb7\x8f\xef\xb7\xb0\xef\xbf\xbd",
+                     "\xef\xb7\x8f\xef\xb7\xb0\xef\xbf\xbd"}),
     orvcat::testing::NameFrom<&FileNameCase::label>());
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "catalog/catalog_writer.h"
 #include "console/console.h"
@@ -57,6 +59,7 @@ class RacedFiles : public CatalogFiles {
     return finished && !finishFails;
   }
   void DiscardCatalog() override { real_.DiscardCatalog(); }
+  bool DiscardFailed() override { return real_.DiscardFailed(); }
 
  private:
   PosixFiles real_;
@@ -114,6 +117,72 @@ TEST_F(CatalogRaces, TheCleanUpAfterAFailedCloseLeavesALaterRunsCatalogAlone) {
   EXPECT_EQ(RunProgramOn(files, "T.TXT\r"), 1);
   EXPECT_EQ(backend_->printed, "\nCan't write output file.");
   EXPECT_EQ(ReadFileBytes(dir_.File("T.cat")), complete_);
+}
+
+// The name the overwrite question looked at, put in place of T.cat between the question and
+// the Y: each is another file, or nothing, and is left exactly as it is.
+struct SwappedPath {
+  const char* label;
+  const char* before;  // what T.cat is when asked about: "file", or a link to NEW.cat
+  const char* swap;    // a shell command that the second process runs in the directory
+  const char* kept;    // the file that must stay as it was (or stay absent)
+  const char* keptBytes;
+};
+
+class SwappedAfterTheQuestion : public CatalogRaces,
+                                public ::testing::WithParamInterface<SwappedPath> {};
+
+TEST_P(SwappedAfterTheQuestion, EndsWithCantOpenAndLeavesTheOtherFileAlone) {
+  const SwappedPath& c = GetParam();
+  WriteFileBytes(dir_.File("OTHER.cat"), "another program's file");
+  if (std::string(c.before) == "file") {
+    WriteFileBytes(dir_.File("T.cat"), "old catalog");
+  } else {
+    ASSERT_EQ(symlink(c.before, dir_.File("T.cat").c_str()), 0);
+  }
+  RacedFiles files;
+  files.afterExists = [&] {
+    const BinaryRun swap = RunCommand(dir_, {"/bin/sh", "-c", c.swap});
+    ASSERT_EQ(swap.status, 0) << swap.err;
+  };
+  EXPECT_EQ(RunProgramOn(files, "T.TXT\ry\r"), 1);
+  const std::string& printed = backend_->printed;
+  EXPECT_TRUE(
+      printed.ends_with("Processing continues.                    \nCan't open output file."))
+      << printed;
+  EXPECT_EQ(ReadFileBytes(dir_.File(c.kept)), c.keptBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwappedAfterTheQuestion,
+    ::testing::Values(
+        SwappedPath{"ByALinkToAnotherFile", "file", "ln -s OTHER.cat T.new && mv -f T.new T.cat",
+                    "OTHER.cat", "another program's file"},
+        SwappedPath{"ByAnotherFile", "file", "cp OTHER.cat T.new && mv -f T.new T.cat", "T.cat",
+                    "another program's file"},
+        SwappedPath{"ByNothing", "file", "rm T.cat", "T.cat", "<absent>"},
+        SwappedPath{"LinkRetargeted", "OTHER.cat", "ln -s NEW.cat T.new && mv -f T.new T.cat",
+                    "OTHER.cat", "another program's file"},
+        SwappedPath{"LinkToNothingFilled", "NEW.cat", "cp OTHER.cat NEW.cat", "NEW.cat",
+                    "another program's file"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+TEST_F(CatalogRaces, ALinkIsFollowedToTheFileItLeadsTo) {
+  // Unswapped, the catalog goes where the links lead, as it always has: into the file behind
+  // them, or into a new file where they lead to nothing.
+  ASSERT_EQ(mkdir(dir_.File("sub").c_str(), 0700), 0);
+  WriteFileBytes(dir_.File("REAL.cat"), "old catalog");
+  ASSERT_EQ(symlink("../NEW2.cat", dir_.File("sub/ON.cat").c_str()), 0);
+  const std::pair<const char*, const char*> links[] = {
+      {"REAL.cat", "REAL.cat"}, {"NEW.cat", "NEW.cat"}, {"sub/ON.cat", "NEW2.cat"}};
+  for (const auto& [link, file] : links) {
+    SCOPED_TRACE(link);
+    ASSERT_EQ(symlink(link, dir_.File("T.cat").c_str()), 0);
+    PosixFiles files;
+    EXPECT_EQ(RunProgramOn(files, "T.TXT\ry\r"), 0) << backend_->printed;
+    EXPECT_EQ(ReadFileBytes(dir_.File(file)), complete_);
+    ASSERT_EQ(unlink(dir_.File("T.cat").c_str()), 0);
+  }
 }
 
 TEST_F(CatalogRaces, TheCatalogNeverTakesAClosedStandardDescriptor) {

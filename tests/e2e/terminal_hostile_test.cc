@@ -1,5 +1,6 @@
 // The real program and a terminal, in the ways a hostile user or a hostile setting can meet:
-// a name that would command the terminal printed on it while nothing is drawn, a catalog
+// a name that would command the terminal printed on it while nothing is drawn, or on another
+// terminal, or on the drawn one through /dev/tty, a catalog
 // write that stalls, a fault in a worker thread, and a terminal closed in the middle of the
 // scan.
 
@@ -78,6 +79,49 @@ TEST_F(HostileTerminal, ANamePrintedOnATerminalWithoutDrawingShowsAsSymbols) {
   EXPECT_NE(screen_.Dump().find(" Program terminated abnormally because of error←]2;PW•←[2J"),
             std::string::npos)
       << screen_.Dump();
+}
+
+// Runs the program on the test's terminal with its standard output sent to out_name.
+void StartWithOutputTo(PtyScreen& screen, const TempDir& dir, const std::string& out_name) {
+  WriteFileBytes(dir.File("run.sh"),
+                 "#!/bin/sh\nexec '" + std::string(ORVCAT_BINARY) + "' > '" + out_name + "'\n");
+  ASSERT_EQ(chmod(dir.File("run.sh").c_str(), 0700), 0);
+  ASSERT_TRUE(screen.Start(dir.File("run.sh"), dir.path()));
+  ASSERT_TRUE(screen.WaitForTextAt(2, 10, "ENTER TEXT FILE DOS NAME")) << screen.Dump();
+  screen.Type("MANY.TXT\r");
+}
+
+TEST_F(HostileTerminal, ANamePrintedOnAnotherTerminalShowsAsSymbols) {
+  // The keys and the window on one terminal, standard output a second one (another pane).
+  WriteFileBytes(dir_.File("MANY.TXT"), TextBreakingTheMenuLimit());
+  PtyScreen other(25, 80);
+  char other_name[256];
+  ASSERT_EQ(ttyname_r(other.TerminalFd(), other_name, sizeof other_name), 0);
+  StartWithOutputTo(screen_, dir_, other_name);
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_TRUE(other.WaitForText("←]2;PW•←[2J")) << other.Dump();
+  EXPECT_EQ(other.Title(), "");
+  EXPECT_EQ(screen_.Title(), "");
+}
+
+TEST_F(HostileTerminal, ANamePrintedThroughDevTtyShowsInTheWindowAsOnItsOwnTerminal) {
+  // /dev/tty is the terminal that shows the window, under a device number of its own: the
+  // messages stand in the window as when standard output is that terminal itself.
+  WriteFileBytes(dir_.File("MANY.TXT"), TextBreakingTheMenuLimit());
+  PtyScreen same(25, 80);
+  WriteFileBytes(dir_.File("same.sh"), "#!/bin/sh\nexec '" + std::string(ORVCAT_BINARY) + "'\n");
+  ASSERT_EQ(chmod(dir_.File("same.sh").c_str(), 0700), 0);
+  ASSERT_TRUE(same.Start(dir_.File("same.sh"), dir_.path()));
+  ASSERT_TRUE(same.WaitForTextAt(2, 10, "ENTER TEXT FILE DOS NAME")) << same.Dump();
+  same.Type("MANY.TXT\r");
+  ASSERT_EQ(same.WaitForExit(kHangMs), 1);
+  ASSERT_NE(same.Dump().find("←]2;PW•←[2J"), std::string::npos) << same.Dump();
+  ASSERT_EQ(unlink(dir_.File("MANY.cat").c_str()), 0);
+
+  StartWithOutputTo(screen_, dir_, "/dev/tty");
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_EQ(screen_.Title(), "");
+  EXPECT_EQ(screen_.Dump(), same.Dump());
 }
 
 TEST_F(HostileTerminal, ANamePrintedIntoAPipeStaysAsItIs) {

@@ -1,9 +1,11 @@
-// File names with escape sequences and line feeds through orvcat-lint and orvcat-dump: in
-// every human-readable output, standard error included, a name is shown escaped, so it can
-// neither command the terminal nor start a line that an editor reads as another file's.
+// File names with escape sequences, line feeds and Unicode of every class through orvcat-lint
+// and orvcat-dump: in every human-readable output, standard error included, a name is shown
+// escaped, so it can neither command the terminal nor start a line that an editor reads as
+// another file's.
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,55 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--" + kHostile},
                  true,
                  "orvcat-dump: unrecognized option '--" + kShown + "'"}),
+    [](const auto& param_info) { return std::string(param_info.param.label); });
+
+// A file name of each Unicode class through both tools' human-readable output: what splits,
+// reorders or hides the text around it is escaped byte by byte, as a C1 control is; what
+// scripts and emoji are made of stays, so that an editor can still open the file.
+struct UnicodeName {
+  const char* label;
+  std::string bytes;
+  std::string shown;
+};
+
+void PrintTo(const UnicodeName& name, std::ostream* os) {
+  *os << name.label;
+}
+
+class ToolUnicodeNames : public ::testing::TestWithParam<UnicodeName> {};
+
+TEST_P(ToolUnicodeNames, AreEscapedOrKeptByClass) {
+  const UnicodeName& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), kText);
+  ASSERT_EQ(RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\r").status, 0);
+  WriteFileBytes(dir.File(c.bytes + ".TXT"), std::string("New first line.\r\n") + kText);
+  WriteFileBytes(dir.File(c.bytes + ".cat"), ReadFileBytes(dir.File("T.cat")));
+  const BinaryRun lint = RunBinary(ORVCAT_LINT_BINARY, dir.path(), "", {c.bytes + ".TXT"});
+  EXPECT_EQ(lint.out, c.shown + ".TXT" + kLintWarning + "\n");
+  const BinaryRun dump = RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", {c.bytes + ".cat"});
+  EXPECT_EQ(dump.out.substr(0, dump.out.find('\n')), "Catalog " + c.shown + ".cat, 58 bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, ToolUnicodeNames,
+    ::testing::Values(
+        // Split at U+2028, this name reads as a finding of another file.
+        UnicodeName{"LineSeparator", "a\u2028b.txt:1:1: error: forged finding\u2028x",
+                    "a\\xe2\\x80\\xa8b.txt:1:1: error: forged finding\\xe2\\x80\\xa8x"},
+        UnicodeName{"ParagraphSeparator", "a\u2029b", "a\\xe2\\x80\\xa9b"},
+        UnicodeName{"RightToLeftOverride", "a\u202Etxt.exe", "a\\xe2\\x80\\xaetxt.exe"},
+        UnicodeName{"Isolates", "\u2067a\u2069", "\\xe2\\x81\\xa7a\\xe2\\x81\\xa9"},
+        UnicodeName{"Marks", "\u200E\u200F\u061C", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c"},
+        UnicodeName{"ByteOrderMark", "\uFEFFa",
+                    "\\xef\\xbb\\xbf"
+                    "a"},
+        UnicodeName{"Noncharacters", "\uFDD0\U0010FFFF", "\\xef\\xb7\\x90\\xf4\\x8f\\xbf\\xbf"},
+        UnicodeName{"AccentsAndCjk", "cafe\u0301-\u6587\u66F8", "cafe\u0301-\u6587\u66F8"},
+        UnicodeName{"JoinersAndVariationSelectors", "\U0001F468\u200D\U0001F469\u200C\u2764\uFE0F",
+                    "\U0001F468\u200D\U0001F469\u200C\u2764\uFE0F"},
+        UnicodeName{"TagSequenceOfAFlag", "\U0001F3F4\U000E0067\U000E0062\U000E007F",
+                    "\U0001F3F4\U000E0067\U000E0062\U000E007F"}),
     [](const auto& param_info) { return std::string(param_info.param.label); });
 
 }  // namespace

@@ -1,12 +1,15 @@
-// orvcat-lint as a command-line tool: its options, several texts at once, --summary, --json,
-// texts that cannot be read, and texts no catalog can be made of.
+// orvcat-lint as a command-line tool: its options, several texts at once, standard input of
+// every kind, --summary, --json, texts that cannot be read, and texts no catalog can be made of.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +56,37 @@ TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
            "no encoding 'ebcdic'; --encoding takes cp437, latin1 or utf-8"},
           {{"--lsp", "a.txt"}, "--lsp takes no TEXT and no other option"},
           {{"--json", "--lsp"}, "--lsp takes no TEXT and no other option"},
+          {{"--ls", "a.txt"}, "--lsp takes no TEXT and no other option"},
+          {{"--stdio"}, "unrecognized option '--stdio'"},
+          {{"--stdio", "--lsp"}, "unrecognized option '--stdio'"},
+          {{"--lsp", "--stdio", "a.txt"}, "unrecognized option '--stdio'"},
           {{"--no-warn=bogus", "a.txt"}, "no warning kind 'bogus'; orvcat-lint --help lists them"},
       });
+}
+
+// --lsp is taken by any prefix that names it alone, as getopt_long takes every option, also
+// with the "--stdio" that some clients add: each serves the protocol.
+TEST(LintCli, TheLanguageServerByAnyPrefixOfItsOption) {
+  TempDir dir;
+  auto frame = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string session =
+      frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+      frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+      frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  const BinaryRun full = RunBinary(ORVCAT_LINT_BINARY, dir.path(), session, {"--lsp"});
+  ASSERT_EQ(full.status, 0);
+  ASSERT_EQ(full.out.rfind("Content-Length: ", 0), 0u) << full.out;
+  const std::vector<std::vector<std::string>> same = {
+      {"--ls"}, {"--l"}, {"--lsp", "--stdio"}, {"--l", "--stdio"}};
+  for (const std::vector<std::string>& args : same) {
+    SCOPED_TRACE(args[0]);
+    const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), session, args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, full.out);
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 // -W no-KIND and --no-warn=KIND leave out one kind of warning, with its notes, and the status
@@ -89,6 +121,55 @@ TEST(LintCli, DashReadsStandardInput) {
             "-:2:1: warning: '||M|' begins with two bars, so orvcat passes over this line and the "
             "item is lost; a marker line begins with one\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// "-" reads descriptor 0 as it comes, whatever it is: a socket (as Node's child_process and
+// Python's socketpair pass input), a pipe left non-blocking, a terminal, a file.
+TEST(LintCli, DashReadsStandardInputOfEveryKind) {
+  const std::string text = "|T|t|\n||M|lost|\n";
+  const std::string finding =
+      "-:2:1: warning: '||M|' begins with two bars, so orvcat passes over this line and the item "
+      "is lost; a marker line begins with one\n";
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), text);
+  int socket[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket), 0);
+  ASSERT_EQ(write(socket[0], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(shutdown(socket[0], SHUT_WR), 0);
+  int terminal = -1;
+  int terminal_side = -1;
+  ASSERT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
+  // A terminal's line ends the text at a Ctrl+D at the start of a line.
+  const std::string typed = text + "\x04";
+  ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  struct StandardInput {
+    const char* label;
+    std::function<void()> inChild;
+    std::string piped;  // fed through the pipe a while after the start, when not empty
+  };
+  const StandardInput inputs[] = {
+      {"socket", [&] { dup2(socket[1], 0); }, ""},
+      {"non-blocking pipe", [] { fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK); }, text},
+      {"terminal", [&] { dup2(terminal_side, 0); }, ""},
+      // A file is read from its start, wherever its descriptor stands.
+      {"file",
+       [] {
+         const int file = open("T.TXT", O_RDONLY);
+         lseek(file, 6, SEEK_SET);
+         dup2(file, 0);
+       },
+       ""},
+  };
+  for (const StandardInput& input : inputs) {
+    SCOPED_TRACE(input.label);
+    StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input.piped,
+                                     {input.inChild, input.piped.empty() ? -1 : 300}, {"-"});
+    const BinaryRun run = FinishBinary(started);
+    EXPECT_EQ(run.out, finding);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+  }
+  for (int fd : {socket[0], socket[1], terminal, terminal_side}) close(fd);
 }
 
 TEST(LintCli, DoubleDashEndsTheOptions) {

@@ -303,6 +303,13 @@ TEST_F(CatalogRunTest, AFailedWriteLeavesAnEmptyCatalog) {
   EXPECT_EQ(Run(kWorkedExample).stop, RunStop::kCantWriteOutput);
   EXPECT_EQ(files.files[kCatalogName], "");
   EXPECT_EQ(files.calls.back(), "discard");
+
+  // A catalog that could be neither emptied nor removed is a stop of its own, which says so.
+  files = MemoryFiles();
+  files.failFinish = true;
+  files.failDiscard = true;
+  EXPECT_EQ(Run(kWorkedExample).stop, RunStop::kCantEmptyOutput);
+  EXPECT_EQ(files.calls.back(), "discard");
 }
 
 TEST_F(CatalogRunTest, PositionsBeyondThirtyTwoBitsAreRefused) {

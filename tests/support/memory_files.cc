@@ -119,7 +119,7 @@ bool MemoryFiles::FinishCatalog() {
 
 void MemoryFiles::DiscardCatalog() {
   calls.push_back("discard");
-  files[catalogPath_].clear();
+  if (!failDiscard) files[catalogPath_].clear();
 }
 
 }  // namespace orvcat::testing

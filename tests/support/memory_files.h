@@ -47,6 +47,7 @@ class MemoryFiles : public CatalogFiles {
   bool failCreate = false;       // CreateCatalog fails
   int64_t failAppendAfter = -1;  // AppendCatalog stores this many bytes in all, then fails
   bool failFinish = false;       // FinishCatalog fails
+  bool failDiscard = false;      // DiscardCatalog can neither empty nor remove the catalog
 
   std::vector<std::string> calls;
   bool textOpen = false;
@@ -64,6 +65,7 @@ class MemoryFiles : public CatalogFiles {
   bool AppendCatalog(const unsigned char* bytes, size_t n) override;
   bool FinishCatalog() override;
   void DiscardCatalog() override;
+  bool DiscardFailed() override { return failDiscard; }
 
  private:
   std::string catalogPath_;

@@ -76,8 +76,8 @@ StartedRun StartWithArgs(const std::string& program, const std::string& dir,
 }  // namespace
 
 StartedRun StartBinary(const std::string& program, const std::string& dir, const std::string& input,
-                       const RunSetup& setup) {
-  return StartWithArgs(program, dir, input, setup, {});
+                       const RunSetup& setup, const std::vector<std::string>& args) {
+  return StartWithArgs(program, dir, input, setup, args);
 }
 
 BinaryRun FinishBinary(StartedRun& started) {

@@ -58,7 +58,7 @@ struct StartedRun {
 
 // Starts program as RunBinary does with setup; keys that fit the pipe at once are fed now.
 StartedRun StartBinary(const std::string& program, const std::string& dir, const std::string& input,
-                       const RunSetup& setup);
+                       const RunSetup& setup, const std::vector<std::string>& args = {});
 // Feeds what is left of the keys, reads the program's output until it ends, and waits for it.
 BinaryRun FinishBinary(StartedRun& run);
 

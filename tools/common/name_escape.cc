@@ -47,9 +47,22 @@ int EscapeByte(unsigned char b, char* out) {
   return 4;
 }
 
+// True for a code point that a reader may act on or that hides what follows: a line or
+// paragraph separator (many editors and line splitters end a line there), a bidi mark,
+// embedding, override or isolate (they reorder what is shown), the byte order mark and the
+// noncharacters. The joiners, variation selectors and tag characters that scripts and emoji
+// are made of stay.
+bool IsCommanding(uint32_t code) {
+  if (code == 0x2028 || code == 0x2029) return true;
+  if (code == 0x061C || code == 0x200E || code == 0x200F) return true;
+  if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return true;
+  if (code == 0xFEFF) return true;
+  return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
 // The length of the UTF-8 sequence at p when it is well formed and encodes a printable code
-// point (U+00A0 up, no surrogate), else 0. The C1 controls U+0080 to U+009F are left out:
-// some terminals obey them as they obey ESC sequences.
+// point (U+00A0 up, no surrogate, none that IsCommanding), else 0. The C1 controls U+0080 to
+// U+009F are left out: some terminals obey them as they obey ESC sequences.
 int PrintableUtf8Length(const unsigned char* p) {
   int length = 0;
   uint32_t code = 0;
@@ -72,7 +85,7 @@ int PrintableUtf8Length(const unsigned char* p) {
   }
   const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (code < smallest[length] || code < 0xA0 || code > 0x10FFFF) return 0;
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  if ((code >= 0xD800 && code <= 0xDFFF) || IsCommanding(code)) return 0;
   return length;
 }
 

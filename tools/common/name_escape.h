@@ -18,7 +18,9 @@ int EscapeName(const char* name, char out[kEscapedNameStorage]);
 
 // bytes (NUL-terminated, of any length, a file name) escaped as EscapeName escapes a name, but
 // for well-formed UTF-8 of printable code points, which stays as it is: for human-readable
-// output, where no byte of it can command a terminal or start a new line.
+// output, where no byte of it can command a terminal or start a new line. The C1 controls,
+// U+2028 and U+2029, the bidi marks, embeddings, overrides and isolates, the byte order mark
+// and the noncharacters count as not printable: each of their bytes is escaped.
 std::string EscapeFileName(const char* bytes);
 
 // Writes bytes (NUL-terminated) as a quoted JSON string whose code points are the bytes:

@@ -56,17 +56,21 @@ bool SetWarning(LintOptions& options, const tools::OptionValue& given, const cha
   return true;
 }
 
-}  // namespace
+constexpr unsigned kLspAlone = 1u << kLspOption;
 
-LintOptions ParseLintOptions(int argc, const char* const* argv) {
+LintOptions ReadLintOptions(int argc, const char* const* argv) {
   LintOptions options{};
   options.command =
       tools::ReadToolCommand(argc, argv, kOptions, std::size(kOptions), tools::kAnyOperands);
   tools::ToolCommand& command = options.command;
-  // "--lsp" alone (or with --stdio) starts the language server before the command line is
-  // read; met here, it came with something it cannot go with.
-  if (command.action == tools::ToolAction::kWork && (command.options & (1u << kLspOption)) != 0) {
-    tools::SetUsageError(command, "--lsp takes no TEXT and no other option");
+  // --lsp is taken as getopt_long takes every option, by any prefix that names it alone
+  // ("--ls", "--l"); only with nothing else does it serve.
+  if (command.action == tools::ToolAction::kWork && (command.options & kLspAlone) != 0) {
+    if (command.options == kLspAlone && command.operands.empty()) {
+      options.languageServer = true;
+    } else {
+      tools::SetUsageError(command, "--lsp takes no TEXT and no other option");
+    }
   } else if (command.action == tools::ToolAction::kWork && command.operands.empty()) {
     tools::SetUsageError(command, "missing text operand");
   }
@@ -91,6 +95,19 @@ LintOptions ParseLintOptions(int argc, const char* const* argv) {
   options.json = (command.options & (1u << kJsonOption)) != 0;
   options.summary = (command.options & (1u << kSummaryOption)) != 0;
   return options;
+}
+
+}  // namespace
+
+LintOptions ParseLintOptions(int argc, const char* const* argv) {
+  // The "--stdio" that some clients add after --lsp names the transport the server always
+  // uses; it is no option of the command line.
+  constexpr int kWithStdio = 3;
+  if (argc == kWithStdio && std::strcmp(argv[2], "--stdio") == 0) {
+    const LintOptions server = ReadLintOptions(argc - 1, argv);
+    if (server.languageServer) return server;
+  }
+  return ReadLintOptions(argc, argv);
 }
 
 const char* UsageText() {

@@ -240,10 +240,12 @@ LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink)
   return lint.summary;
 }
 
-LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
-                     ColumnEncoding columns) {
+namespace {
+
+// Lints storage.file once opened was tried, its columns counted as columns says.
+LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
   Lint lint = StartLint(storage, sink, columns);
-  if (!storage.file.Open(path)) {
+  if (!opened) {
     Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0, 0}, "cannot open the text: %s",
         std::strerror(errno));
     return lint.summary;
@@ -260,6 +262,17 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
   }
   SummariseCounts(lint);
   return lint.summary;
+}
+
+}  // namespace
+
+LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
+                     ColumnEncoding columns) {
+  return LintFile(storage.file.Open(path), storage, sink, columns);
+}
+
+LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
+  return LintFile(storage.file.OpenDescriptor(fd), storage, sink, columns);
 }
 
 }  // namespace orvcat::lint

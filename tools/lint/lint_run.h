@@ -67,6 +67,11 @@ enum class ColumnEncoding {
 LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
                      ColumnEncoding columns = ColumnEncoding::kBytes);
 
+// LintText on the text that fd is open on, such as standard input: a pipe, a socket, a
+// terminal or a file. fd stays open.
+LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink,
+                           ColumnEncoding columns = ColumnEncoding::kBytes);
+
 // LintText on the text that source holds, such as an editor's buffer: read from its start,
 // and not looked at for changes. Its findings name no file; the caller knows which it is.
 LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink);
