@@ -1,19 +1,15 @@
 // orvcat-dump: shows the records of a catalog, or checks a catalog against its text.
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "common/tool_exit.h"
-#include "dump/catalog_check.h"
-#include "dump/catalog_file.h"
-#include "dump/dump_options.h"
-#include "dump/findings.h"
-#include "dump/json_view.h"
-#include "dump/line_locator.h"
 #include "common/name_escape.h"
-#include "dump/text_markers.h"
+#include "common/tool_exit.h"
+#include "dump/catalog_file.h"
+#include "dump/check_run.h"
+#include "dump/dump_options.h"
+#include "dump/json_view.h"
 #include "dump/text_view.h"
 
 namespace {
@@ -21,18 +17,14 @@ namespace {
 using namespace orvcat::dump;
 
 constexpr int kStatusGood = 0;
-constexpr int kStatusStale = 1;
 using orvcat::tools::kStatusTrouble;
 
-// Everything sized by the lists' capacities, in static storage, so memory stays flat
-// however large the text is.
+// Sized by the lists' capacities, in static storage.
 LoadedCatalog catalog;
-LineLocator locator;
-TextMarkers markers;
-Findings findings;
 
 void Complain(const char* path, const char* message) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, orvcat::tools::EscapeFileName(path).c_str(), message);
+  std::fprintf(stderr, "%s: %s: %s\n", kProgramName, orvcat::tools::EscapeFileName(path).c_str(),
+               message);
 }
 
 bool Load(const char* path) {
@@ -58,36 +50,16 @@ bool Load(const char* path) {
   return false;
 }
 
-int Check(const DumpOptions& options) {
-  WantRecordOffsets(catalog.contents, locator);
-  if (!locator.Open(options.textPath)) {
-    Complain(options.textPath, std::strerror(errno));
-    return kStatusTrouble;
-  }
-  const TextReadStatus read = ReadTextMarkers(locator, markers);
-  const int readError = errno;
-  locator.Close();
-  if (read == TextReadStatus::kReadError) {
-    Complain(options.textPath, std::strerror(readError));
-    return kStatusTrouble;
-  }
-  CheckCatalog(catalog.contents, markers, locator, findings);
-  SortFindings(findings);
-  if (options.json) {
-    WriteFindingsJson(stdout, options.catalogPath, options.textPath, findings);
-  } else {
-    WriteFindingsText(stdout, options.textPath, findings);
-  }
-  return findings.errors > 0 ? kStatusStale : kStatusGood;
-}
-
 int Run(const DumpOptions& options) {
   if (const std::optional<int> status =
           orvcat::tools::AnswerCommand(kProgramName, options.command, UsageText())) {
     return *status;
   }
   if (!Load(options.catalogPath)) return kStatusTrouble;
-  if (options.textPath != nullptr) return Check(options);
+  if (options.textPath != nullptr) {
+    return RunCatalogCheck(kProgramName, catalog.contents, options.catalogPath, options.textPath,
+                           options.json);
+  }
   if (options.json) {
     WriteJsonView(stdout, options.catalogPath, catalog.size, catalog.contents);
   } else {

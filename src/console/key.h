@@ -3,10 +3,15 @@
 
 namespace orvcat {
 
+// Which extended key a terminal's sequence stands for, where a reader of keys tells them
+// apart; the field input takes every extended key alike.
+enum class KeyName : unsigned char { kOther, kUp, kDown, kPageUp, kPageDown, kHome, kEnd };
+
 // One key press, as the keyboard service delivers it.
 struct Key {
-  int code;  // character code 1 to 255; 0 for an extended key
-  int scan;  // scan code; kScanEndOfInput when the input ran out
+  int code;                        // character code 1 to 255; 0 for an extended key
+  int scan;                        // scan code; kScanEndOfInput when the input ran out
+  KeyName name = KeyName::kOther;  // for an extended key: which one, where known
 };
 
 // The character code Backspace and Ctrl+H give.

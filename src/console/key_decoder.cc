@@ -15,8 +15,40 @@ constexpr unsigned char kDelete = 127;
 Key CharacterKey(int code) {
   return Key{code, kScanNone};
 }
-Key ExtendedKey() {
-  return Key{0, kScanExtended};
+Key ExtendedKey(KeyName name = KeyName::kOther) {
+  return Key{0, kScanExtended, name};
+}
+
+// The key that a sequence ending in final with first number parameter names: the cursor
+// keys and the paging keys as xterm and the Linux console send them.
+KeyName NameOfSequence(unsigned char final, int parameter) {
+  switch (final) {
+    case 'A':
+      return KeyName::kUp;
+    case 'B':
+      return KeyName::kDown;
+    case 'H':
+      return KeyName::kHome;
+    case 'F':
+      return KeyName::kEnd;
+    case '~':
+      switch (parameter) {
+        case 1:
+        case 7:
+          return KeyName::kHome;
+        case 4:
+        case 8:
+          return KeyName::kEnd;
+        case 5:
+          return KeyName::kPageUp;
+        case 6:
+          return KeyName::kPageDown;
+        default:
+          return KeyName::kOther;
+      }
+    default:
+      return KeyName::kOther;
+  }
 }
 
 // Parameter and intermediate bytes (0x20-0x3F) may continue a sequence in any order: being
@@ -57,6 +89,7 @@ void ResetKeyDecoder(KeyDecoder& decoder, bool alt_combinations) {
   decoder.state = kStateIdle;
   decoder.pending = kNoPending;
   decoder.altCombinations = alt_combinations;
+  decoder.parameter = 0;
 }
 
 bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key) {
@@ -69,12 +102,9 @@ bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key) {
   }
   switch (decoder.state) {
     case kStateEscape:
-      if (byte == '[') {
-        decoder.state = kStateCsi;
-        return false;
-      }
-      if (byte == 'O') {
-        decoder.state = kStateSs3;
+      if (byte == '[' || byte == 'O') {
+        decoder.state = byte == '[' ? kStateCsi : kStateSs3;
+        decoder.parameter = 0;
         return false;
       }
       if (decoder.altCombinations && byte != kEscape) {
@@ -85,10 +115,18 @@ bool FeedKeyByte(KeyDecoder& decoder, unsigned char byte, Key* key) {
       return EndStateBefore(decoder, byte, CharacterKey(kEscape), key);
     case kStateCsi:
     case kStateSs3:
-      if (ContinuesSequence(byte)) return false;
+      if (ContinuesSequence(byte)) {
+        const bool digit = byte >= '0' && byte <= '9';
+        if (decoder.parameter >= 0 && digit && decoder.parameter < 1000) {
+          decoder.parameter = decoder.parameter * 10 + (byte - '0');
+        } else if (!digit) {
+          decoder.parameter = -1;
+        }
+        return false;
+      }
       if (EndsSequence(byte)) {
         decoder.state = kStateIdle;
-        *key = ExtendedKey();
+        *key = ExtendedKey(NameOfSequence(byte, decoder.parameter));
         return true;
       }
       return EndStateBefore(decoder, byte, ExtendedKey(), key);

@@ -20,6 +20,7 @@ struct KeyDecoder {
   int state;             // idle, after Esc, inside a CSI or an SS3 sequence
   int pending;           // a byte whose key is due next, or -1
   bool altCombinations;  // Esc and a byte that begins no sequence are one extended key
+  int parameter;         // the first number of the sequence being read, or -1 past it
 };
 
 // Makes decoder idle with nothing waiting, decoding Alt combinations when asked.

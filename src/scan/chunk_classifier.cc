@@ -61,10 +61,13 @@ ChunkMasks ClassifyBytes(const char* p, size_t n) {
 // reach its 81st byte there, so only its first byte begins a read in it; the line that was
 // open when the chunk began has at most one read start in it, as reads are 80 bytes apart.
 uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart) {
-  const auto toNextRead = static_cast<uint64_t>(ReadStartAtOrAfter(lineStart, base) - base);
   const uint64_t openBytes = m.lf != 0 ? static_cast<uint64_t>(LowestBit(m.lf)) : n;
-  const uint64_t starts =
-      (m.lf << 1) | (uint64_t{toNextRead < openBytes} << (toNextRead & (kChunk - 1)));
+  uint64_t openStarts = LowBits(openBytes);
+  if (lineStart != kLineStartUnknown) {
+    const auto toNextRead = static_cast<uint64_t>(ReadStartAtOrAfter(lineStart, base) - base);
+    openStarts = uint64_t{toNextRead < openBytes} << (toNextRead & (kChunk - 1));
+  }
+  const uint64_t starts = (m.lf << 1) | openStarts;
   if (m.lf != 0) lineStart = base + HighestBit(m.lf) + 1;
   return m.markers & starts;
 }

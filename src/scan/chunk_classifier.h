@@ -27,8 +27,13 @@ ChunkMasks ClassifyChunk(const char* p);
 // whose next byte is not there, counts as a marker for the caller to look at.
 ChunkMasks ClassifyBytes(const char* p, size_t n);
 
+// A lineStart not known yet: a range that begins inside a line does not know where the reads
+// of that line begin until the ranges before it are read.
+inline constexpr int64_t kLineStartUnknown = -1;
+
 // The markers of a classified chunk of n bytes at raw offset base that begin a read, and
 // moves lineStart (a read start of the line open at base) to one of the line open after it.
+// With lineStart kLineStartUnknown, every marker before the chunk's first LF may begin one.
 uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart);
 
 // The form of the pass over quiet chunks: SSE2, which every x86-64 has, or AVX2.

@@ -151,5 +151,28 @@ TEST(KeyDecoder, FeedingOrderNeverChangesTheKeys) {
   }
 }
 
+// The cursor and paging keys are told apart, as xterm and the Linux console send them; other
+// sequences stay extended keys with no name, and a cut sequence names nothing.
+TEST(KeyDecoder, NamesTheCursorAndPagingKeys) {
+  const struct {
+    std::string bytes;
+    KeyName name;
+  } kNamed[] = {
+      {"\x1B[A", KeyName::kUp},        {"\x1BOA", KeyName::kUp},
+      {"\x1B[B", KeyName::kDown},      {"\x1B[5~", KeyName::kPageUp},
+      {"\x1B[6~", KeyName::kPageDown}, {"\x1B[H", KeyName::kHome},
+      {"\x1B[1~", KeyName::kHome},     {"\x1BOF", KeyName::kEnd},
+      {"\x1B[4~", KeyName::kEnd},      {"\x1B[15~", KeyName::kOther},
+      {"\x1B[1;5A", KeyName::kUp},     {"\x1B[5;2~", KeyName::kOther},
+      {"\x1B[5", KeyName::kOther},
+  };
+  for (const auto& c : kNamed) {
+    const std::vector<Key> keys = Decode(c.bytes, true);
+    ASSERT_EQ(keys.size(), 1u) << c.bytes.substr(1);
+    EXPECT_EQ(keys[0].scan, kScanExtended) << c.bytes.substr(1);
+    EXPECT_EQ(keys[0].name, c.name) << c.bytes.substr(1);
+  }
+}
+
 }  // namespace
 }  // namespace orvcat

@@ -84,6 +84,7 @@ TEST(Install, PrefixHoldsWorkingProgramsPagesAndTheFormatDocument) {
   EXPECT_TRUE(IsExecutable(prefix.File("bin/orvcat")));
   EXPECT_TRUE(IsExecutable(prefix.File("bin/orvcat-dump")));
   EXPECT_TRUE(IsExecutable(prefix.File("bin/orvcat-lint")));
+  EXPECT_TRUE(IsExecutable(prefix.File("bin/orvcat-view")));
   EXPECT_NE(ReadFileBytes(prefix.File("share/doc/orvcat/catalog-format.md")), "<absent>");
   ExpectWorkingPrograms(prefix.File("bin"));
   ExpectRenderedPage(
@@ -94,6 +95,9 @@ TEST(Install, PrefixHoldsWorkingProgramsPagesAndTheFormatDocument) {
   ExpectRenderedPage(prefix.File("share/man/man1/orvcat-lint.1.gz"),
                      "report every problem of a help text",
                      {"OPTIONS", "JSON", "EXIT STATUS", "EXAMPLES"});
+  ExpectRenderedPage(prefix.File("share/man/man1/orvcat-view.1.gz"),
+                     "read a help text through its orvcat catalog",
+                     {"OPTIONS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"});
 }
 
 }  // namespace

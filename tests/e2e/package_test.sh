@@ -54,7 +54,7 @@ echo "Depends: $depends"
 [[ $depends =~ libc6\ \(\>=\ [0-9] ]] || fail "Depends gives no version of libc6"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for program in orvcat orvcat-dump orvcat-lint; do
+for program in orvcat orvcat-dump orvcat-lint orvcat-view; do
   grep -qx "./usr/bin/$program" <<< "$contents" || fail "$program is not in /usr/bin"
 done
 for page in "$source_dir"/docs/man/*.1; do

@@ -130,7 +130,8 @@ const FindingCase kCases[] = {
     // Table rules and rows have no letter right after the '|'; "|X|x|" is a row of
     // single-letter cells, as a keyboard table has.
     {"PassedOver",
-     "|T|t|\r\n|m|x|\r\n|X|Exit|\r\n  |M|x|\r\n\t|M\r\n|---|---|\r\n| a | b |\r\n|X|x|\r\n",
+     "|T|t|\r\n|m|x|\r\n|X|Exit|\r\n  |M|x|\r\n\t|M\r\n|---|---|\r\n| a | b |\r\n|X|x|\r\n"
+     "  |m|y|\r\n",
      "T.TXT:2:1: warning: 'm' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
      "passes over this line\n"
      "T.TXT:3:1: warning: 'X' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
@@ -138,7 +139,9 @@ const FindingCase kCases[] = {
      "T.TXT:4:1: warning: '|M' behind leading blanks: a marker line begins in column 1, so orvcat "
      "passes over this line; take out what stands before the '|'\n"
      "T.TXT:5:1: warning: '|M' behind leading tabs: a marker line begins in column 1, so orvcat "
-     "passes over this line; take out what stands before the '|'\n",
+     "passes over this line; take out what stands before the '|'\n"
+     "T.TXT:9:1: warning: '|m' behind leading blanks: a marker line begins in column 1, so orvcat "
+     "passes over this line\n",
      1},
     // A keyboard table's rows of letters that are no kind letter are passed over as meant; a
     // lower-case kind letter before more cells may be either, and is said apart.

@@ -8,7 +8,7 @@
 namespace orvcat::tools {
 
 inline constexpr int kOptionErrorStorage = 256;
-inline constexpr int kLongOptionCapacity = 8;
+inline constexpr int kLongOptionCapacity = 12;
 
 // A long option: its name without the "--", and the number that reading it yields; with
 // argument, it takes one ("--name=VALUE" or "--name VALUE"); with a short name, "-C VALUE"

@@ -106,19 +106,21 @@ bool LooksLikeUtf16(const char* bytes, long n) {
          (nulsEven * 10 >= half * 9 && nulsOdd * 10 < half);
 }
 
-// The warning's text after the letter, for a '|' behind the blanks and tabs text[0..n).
-std::string_view BehindLeadText(const char* text, int n) {
+// The warning's text after the letter, for a '|' behind the blanks and tabs text[0..n); with
+// the fix when the letter is a kind letter, which makes a marker line in column 1.
+std::string_view BehindLeadText(const char* text, int n, bool with_fix) {
+  constexpr std::string_view kFix = "; take out what stands before the '|'";
   bool blanks = false;
   bool tabs = false;
   for (int i = 0; i < n; ++i) (text[i] == '\t' ? tabs : blanks) = true;
-  if (blanks && tabs) {
-    return "' behind leading blanks and tabs: a marker line begins in column 1, so orvcat "
-           "passes over this line; take out what stands before the '|'";
-  }
-  return tabs ? "' behind leading tabs: a marker line begins in column 1, so orvcat passes over "
-                "this line; take out what stands before the '|'"
-              : "' behind leading blanks: a marker line begins in column 1, so orvcat passes "
-                "over this line; take out what stands before the '|'";
+  const std::string_view said =
+      blanks && tabs ? "' behind leading blanks and tabs: a marker line begins in column 1, so "
+                       "orvcat passes over this line; take out what stands before the '|'"
+      : tabs         ? "' behind leading tabs: a marker line begins in column 1, so orvcat passes "
+                       "over this line; take out what stands before the '|'"
+                     : "' behind leading blanks: a marker line begins in column 1, so orvcat "
+                       "passes over this line; take out what stands before the '|'";
+  return with_fix ? said : said.substr(0, said.size() - kFix.size());
 }
 
 // "||" and a kind letter and '|' at a line start: a marker line with one bar too many.
@@ -157,10 +159,8 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
   // A keyboard table's row, "|Q|W|E|R|", is passed over as its author means.
   if (!kindInEitherCase && LetterCells(read, i) >= 2) return;
   if (i > 0) {
-    if (IsKindLetter(letter)) {
-      WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
-                     BehindLeadText(read.text, i));
-    }
+    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
+                   BehindLeadText(read.text, i, IsKindLetter(letter)));
     return;
   }
   // "|a|s|d|f|" may be a keyboard row as well as an A item mistyped.

@@ -1,0 +1,118 @@
+// orvcat-view on a terminal, read through the pseudo-terminal harness: the main menu, a topic,
+// back, an index search and a search in the topic, with a resize and a Ctrl+Z on the way, at
+// 80 x 25 and on a larger terminal.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support/dump_runs.h"
+#include "support/pty_screen.h"
+
+namespace orvcat::testing {
+namespace {
+
+constexpr CellColours kReverse{0, 7};
+constexpr CellColours kGrey{7, 0};
+
+struct TerminalSize {
+  int rows;
+  int cols;
+};
+
+class TerminalView : public ::testing::TestWithParam<TerminalSize> {
+ protected:
+  TerminalView() : screen_(GetParam().rows, GetParam().cols) {}
+
+  // Waits until row shows text from column 0.
+  void ExpectRow(int row, const std::string& text) {
+    ASSERT_TRUE(screen_.WaitForTextAt(row, 0, text)) << screen_.Dump();
+  }
+
+  TempDir dir_;
+  PtyScreen screen_;
+};
+
+TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
+  BuildCatalog(dir_, "HELP.TXT",
+               ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT"));
+  // A shell with job control runs a program without arguments: a script hands them over.
+  const std::string script = dir_.File("view.sh");
+  WriteFileBytes(script, "#!/bin/sh\nexec '" + std::string(ORVCAT_VIEW_BINARY) + "' HELP.TXT\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  ASSERT_TRUE(screen_.Start(script, dir_.path(), {.jobControl = true}));
+
+  ExpectRow(0, "orvcat-view  Main menu");
+  ExpectRow(2, "  T  WELCOME");
+  ExpectRow(3, "    M  ARRIVALS");
+  EXPECT_EQ(screen_.ColoursAt(2, 5), kReverse) << "the bar stands on the first record";
+  EXPECT_EQ(screen_.Text(24, 0, 43), " HELP.cat | HELP.TXT | T WELCOME | offset 1");
+
+  // Down to BERTHS, the group's second record, and open it.
+  screen_.Type("\x1B[B\x1B[B");
+  ASSERT_TRUE(screen_.WaitUntil([&] { return screen_.ColoursAt(4, 7) == kReverse; }))
+      << screen_.Dump();
+  screen_.Type("\r");
+  ExpectRow(0, "orvcat-view  M BERTHS");
+  ExpectRow(2, "Each berth has a length, a depth and a list of services.");
+  ExpectRow(3, "-- end of the topic --");
+  EXPECT_EQ(screen_.Text(24, 0, 53), " HELP.cat | HELP.TXT | M BERTHS | offset 223 | line 7");
+
+  // A new size and a stop and continue redraw the same screen.
+  screen_.Resize(GetParam().rows + 5, GetParam().cols + 10);
+  screen_.Type("\x1A");
+  ASSERT_TRUE(screen_.WaitForText(kStoppedMark)) << screen_.Dump();
+  EXPECT_TRUE(SameMode(screen_.ModeNow(), screen_.ModeBefore()));
+  screen_.Type("fg\n");
+  ASSERT_TRUE(screen_.WaitUntil([&] { return screen_.Text(0, 0, 21) == "orvcat-view  M BERTHS"; }))
+      << screen_.Dump();
+  ExpectRow(2, "Each berth has a length, a depth and a list of services.");
+
+  // Back to the menu, the bar where it was.
+  screen_.Type("l");
+  ExpectRow(0, "orvcat-view  Main menu");
+  ASSERT_TRUE(screen_.WaitUntil([&] { return screen_.ColoursAt(4, 7) == kReverse; }))
+      << screen_.Dump();
+  EXPECT_EQ(screen_.ColoursAt(2, 5), kGrey);
+
+  // An index search by the name's beginning, then a search in its topic.
+  screen_.Type("i");
+  ExpectRow(23, "Index search:");
+  screen_.Type("gloss\r");
+  ExpectRow(0, "orvcat-view  N GLOSSARY");
+  ExpectRow(2, "Berth: a place where a ship lies alongside.");
+  screen_.Type("/");
+  ExpectRow(23, "/");
+  screen_.Type("DEPTH\r");
+  // The topic's last rows are all shown already: the match stays on its row, shown in reverse.
+  ASSERT_TRUE(screen_.WaitUntil([&] { return screen_.ColoursAt(3, 13) == kReverse; }))
+      << screen_.Dump();
+  ExpectRow(3, "Draught: the depth of water a ship needs.");
+  EXPECT_EQ(screen_.ColoursAt(3, 17), kReverse);
+  EXPECT_EQ(screen_.ColoursAt(3, 12), kGrey);
+  EXPECT_EQ(screen_.ColoursAt(3, 18), kGrey);
+
+  // The whole check, on its own screen, and back.
+  screen_.Type("k");
+  ExpectRow(0, "orvcat-view  Check of the catalog against its text");
+  ExpectRow(2, "The catalog matches its text.");
+  screen_.Type("l");
+  ExpectRow(0, "orvcat-view  N GLOSSARY");
+
+  screen_.Type("q");
+  EXPECT_EQ(screen_.WaitForExit(), 0);
+  EXPECT_TRUE(SameMode(screen_.ModeNow(), screen_.ModeBefore()))
+      << "the terminal's mode was not handed back";
+  EXPECT_TRUE(screen_.CursorVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalView,
+                         ::testing::Values(TerminalSize{25, 80}, TerminalSize{30, 100}),
+                         [](const auto& size_info) {
+                           return std::to_string(size_info.param.rows) + "x" +
+                                  std::to_string(size_info.param.cols);
+                         });
+
+}  // namespace
+}  // namespace orvcat::testing

@@ -1,0 +1,26 @@
+// The help as a static web site: an index page with the menus, and a page per topic.
+#pragma once
+
+#include <string>
+
+#include "view/help_book.h"
+#include "view/view_options.h"
+
+namespace orvcat::view {
+
+struct HtmlOutcome {
+  std::string error;  // empty when every page was written; else one line naming the file
+  int pages;          // topic pages written
+};
+
+// Writes dir/index.html (the main menu, the index, the C/S/A list and the T list as
+// navigation) and one dir/topic-OFFSET.html per offset that a record leads to, with the text
+// in encoding turned into UTF-8. Creates dir when it is not there. Links are relative, so
+// the pages work from file:// and from any server; a record that leads elsewhere is exported
+// as it leads, and its page says so.
+HtmlOutcome ExportHtml(HelpBook& book, const std::string& dir, TextEncoding encoding);
+
+// The file name of the page of the topic at offset: "topic-OFFSET.html".
+std::string TopicPageName(int64_t offset);
+
+}  // namespace orvcat::view

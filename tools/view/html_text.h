@@ -1,0 +1,48 @@
+// Bytes of a help text or a name as HTML text: each character in UTF-8, escaped so that no
+// byte can open markup.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "view/view_options.h"
+
+namespace orvcat::view {
+
+// Turns bytes written in encoding into escaped UTF-8, a piece at a time: a character of a
+// UTF-8 text may be cut between two pieces. A line feed stays a line feed; every other
+// control byte shows as its PC screen symbol, and bytes that are no character of the encoding
+// as U+FFFD.
+class HtmlText {
+ public:
+  explicit HtmlText(TextEncoding encoding);
+  // Appends the escaped form of bytes[0..n) to out.
+  void Append(const char* bytes, size_t n, std::string& out);
+  // Ends the text: a character left unfinished shows as U+FFFD.
+  void Finish(std::string& out);
+
+ private:
+  void AppendUtf8(const unsigned char* bytes, size_t n, std::string& out);
+  void FlushPending(std::string& out);
+
+  TextEncoding encoding_;
+  // cp437 and latin1: the escaped form of each byte, "&quot;" the longest.
+  struct ByteForm {
+    char bytes[8];
+    uint8_t length;
+  };
+  using ByteTable = ByteForm[256];
+  // The table of encoding, made once.
+  static const ByteTable& TableOf(TextEncoding encoding);
+  const ByteForm* table_ = nullptr;
+  unsigned char pending_[4] = {};
+  int pendingCount_ = 0;
+  int pendingNeed_ = 0;
+  uint32_t pendingMin_ = 0;
+};
+
+// bytes (a name, NUL-ended) as escaped HTML text in encoding.
+std::string HtmlOfName(const char* bytes, TextEncoding encoding);
+
+}  // namespace orvcat::view

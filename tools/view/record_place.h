@@ -1,0 +1,23 @@
+// Whether a catalog record still leads to its own marker line, told from a few bytes of the
+// text around its offset.
+#pragma once
+
+#include "catalog/catalog_reader.h"
+#include "dump/catalog_lists.h"
+#include "scan/file_text.h"
+
+namespace orvcat::view {
+
+enum class Place {
+  kStands,     // the read that ends at the offset is the record's own marker line
+  kElsewhere,  // it is not: the text changed since the catalog was built
+  kNone,       // an S or A record, which keeps no offset
+  kTextStart,  // the T record with no name that heads a text without T items: offset 0
+};
+
+// Where record of list leads in text: the read that ends at its offset, by the run's own
+// read rules, must be a marker line of the record's kind and stored name. Reads the text from
+// the start of the line that holds that read to the offset, and no more.
+Place PlaceOf(FileText& text, dump::ListId list, const ItemRecord& record);
+
+}  // namespace orvcat::view

@@ -1,0 +1,55 @@
+#include "view/text_reads.h"
+
+#include <cstring>
+
+namespace orvcat::view {
+
+TextReads::TextReads(FileText& text, int64_t from, size_t fetch)
+    : file_(text),
+      fetch_(fetch < kReadBytesMax  ? kReadBytesMax
+             : fetch > kBufferBytes ? kBufferBytes
+                                    : fetch),
+      position_(from),
+      fileAt_(from) {}
+
+void TextReads::Refill() {
+  // A read needs at most kReadBytesMax bytes to be told; keep what is left and fetch more.
+  std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+  while (!ended_ && end_ < kReadBytesMax) {
+    const size_t room = sizeof buffer_ - end_;
+    const long n = file_.ReadAt(buffer_ + end_, room < fetch_ ? room : fetch_, fileAt_);
+    if (n <= 0) {
+      failed_ = n < 0;
+      ended_ = true;
+      break;
+    }
+    const auto* mark = static_cast<const char*>(std::memchr(buffer_ + end_, kEndOfText, n));
+    if (mark != nullptr) {
+      end_ = static_cast<size_t>(mark - buffer_);
+      endedByMark_ = true;
+      ended_ = true;
+      break;
+    }
+    end_ += static_cast<size_t>(n);
+    fileAt_ += n;
+    // A walk that goes on is a long one: fetch more at a time.
+    fetch_ = fetch_ * 2 < kBufferBytes ? fetch_ * 2 : kBufferBytes;
+  }
+}
+
+bool TextReads::Next() {
+  if (end_ - begin_ < kReadBytesMax) Refill();
+  if (begin_ == end_) return false;
+  TakeTextModeRead(buffer_ + begin_, end_ - begin_, ended_, text_, &read_);
+  begin_ += read_.taken;
+  position_ += static_cast<int64_t>(read_.taken);
+  return true;
+}
+
+bool IsCatalogedMarker(const char* text, int length) {
+  return length >= 2 && text[0] == kMarkerBar && IsKindLetter(text[1]);
+}
+
+}  // namespace orvcat::view

@@ -1,0 +1,33 @@
+#include "view/topic_output.h"
+
+#include <cstring>
+
+#include "console/fd_io.h"
+#include "console/symbol_output.h"
+
+namespace orvcat::view {
+
+TopicWrite WriteTopic(FileText& text, int64_t offset, int fd, TopicForm form) {
+  // Reads are 80 bytes at most: gathered, so that a long topic costs few writes.
+  constexpr size_t kOutBytes = 64 * 1024;
+  static char out[kOutBytes];
+  size_t used = 0;
+  bool written = true;
+  const auto flush = [&] {
+    if (used == 0 || !written) return;
+    written = form == TopicForm::kRaw ? WriteAll(fd, out, used) : WriteScreenSymbols(fd, out, used);
+    used = 0;
+  };
+  const TopicEnd end = WalkTopic(text, offset, [&](const TextReads& reads) {
+    const char* bytes = form == TopicForm::kRaw ? reads.raw() : reads.text();
+    const size_t n = form == TopicForm::kRaw ? reads.taken() : static_cast<size_t>(reads.length());
+    if (used + n > kOutBytes) flush();
+    std::memcpy(out + used, bytes, n);
+    used += n;
+    return written;
+  });
+  flush();
+  return {end, written};
+}
+
+}  // namespace orvcat::view
