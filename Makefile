@@ -2,11 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # The Debian packages each kind of work needs: building and running orvcat; the tests (the
-# language-server tests drive neovim and emacs with eglot, strace injects system call failures
-# into orvcat, the web pages are loaded in chromium); the package; the fuzzers; valgrind.
+# language-server tests drive neovim and emacs with eglot, the lint test vim, strace injects
+# system call failures into orvcat, the web pages are loaded in chromium); the package; the
+# fuzzers; valgrind.
 RUN_PACKAGES := cmake g++ make
 TEST_PACKAGES := libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
-  nlohmann-json3-dev neovim emacs-nox elpa-eglot clang-tidy clang-format jq strace chromium
+  nlohmann-json3-dev neovim emacs-nox elpa-eglot vim clang-tidy clang-format jq strace chromium
 PACKAGE_PACKAGES := dpkg-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev nlohmann-json3-dev
 VALGRIND_PACKAGES := valgrind

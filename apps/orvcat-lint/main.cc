@@ -46,8 +46,9 @@ int Lint(const LintOptions& options) {
     // "-" is standard input, as in other tools; its findings name it "-".
     const bool standardInput = std::strcmp(path, "-") == 0;
     const int warningsBefore = filter.warnings();
-    const LintSummary summary = standardInput ? LintDescriptor(STDIN_FILENO, storage, filter)
-                                              : LintText(path, storage, filter);
+    const LintSummary summary = standardInput
+                                    ? LintDescriptor(STDIN_FILENO, storage, filter, options.columns)
+                                    : LintText(path, storage, filter, options.columns);
     errors += summary.errors;
     warnings += filter.warnings() - warningsBefore;
     unreadable = unreadable || !summary.readable;

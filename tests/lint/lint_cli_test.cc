@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -49,7 +50,10 @@ TEST(LintCli, WrongCommandLinesSayWhatAndHowToGetHelp) {
           {{"--summary=no", "a.txt"}, "option '--summary' doesn't allow an argument"},
           {{"a.txt", "-W"}, "option requires an argument -- 'W'"},
           {{"-W", "no-top-limit", "a.txt"},
-           "no warning kind 'no-top-limit'; orvcat-lint --help lists them"},
+           "no warning kind 'top-limit'; orvcat-lint --help lists them"},
+          {{"-W", "no-bogus", "a.txt"}, "no warning kind 'bogus'; orvcat-lint --help lists them"},
+          {{"--encoding=ebcdic", "a.txt"},
+           "no encoding 'ebcdic'; --encoding takes cp437, latin1 or utf-8"},
           {{"--lsp", "a.txt"}, "--lsp takes no TEXT and no other option"},
           {{"--json", "--lsp"}, "--lsp takes no TEXT and no other option"},
           {{"--ls", "a.txt"}, "--lsp takes no TEXT and no other option"},
@@ -92,8 +96,8 @@ TEST(LintCli, WarningKindsTurnedOff) {
   WriteFileBytes(dir.File("W.TXT"), "|T|t|\r\n|Total | 12 |\r\n|M|a|\r\n|M|a|\r\n");
   const std::string tableRow =
       "W.TXT:2:1: warning: the third character is 'o', not '|': orvcat files this line as T item "
-      "\"TAL \", whose name begins at the fourth character ('t'); a table row that must not "
-      "become an item begins with a blank or another character, as '| Number |'\n";
+      "\"TAL \", whose name begins at the fourth character ('t'); for a table row, put a blank "
+      "right after its first '|'\n";
   const std::string twice =
       "W.TXT:4:1: warning: M item \"A\" has the same name as the M item of line 3 in the same "
       "group; a reader cannot tell them apart\n"
@@ -212,15 +216,68 @@ TEST(LintCli, SummaryShowsTheMenuAsItsLimitTestSeesIt) {
   text += "|T|Fifth|\r\n" + MarkerLines('M', "m", 37) + "|T|Sixth|\r\n";
   WriteFileBytes(dir.File("SIX.TXT"), text);
   WriteFileBytes(dir.File("LOST.TXT"), "|M|a|\r\n|M|b|\r\n|T|t|\r\n|M|c|\r\n");
-  const BinaryRun run = RunLint(dir, {"--summary", "SIX.TXT", "LOST.TXT"});
+  // 19 C items, then an A item: A items count in A + C, but orvcat tests it at C items only.
+  WriteFileBytes(dir.File("AC.TXT"), "|T|t|\r\n" + MarkerLines('C', "c", 19) + "|A|a|\r\n");
+  const BinaryRun run = RunLint(dir, {"--summary", "SIX.TXT", "LOST.TXT", "AC.TXT"});
   EXPECT_EQ(run.out,
             "LOST.TXT:1:1: warning: the 2 M items from here to the first T item, on line 3, never "
             "reach the catalog\n"
             "SIX.TXT: largest group \"G1\" 89/89, N 0/99, T + A 6/6, A + C 0/19, main menu "
             "398/398 + 1 T record not tested, C/S/A 0/400\n"
             "LOST.TXT: largest group (before the first T item) 2/89, N 0/99, T + A 1/6, A + C "
-            "0/19, main menu 2/398, C/S/A 0/400\n");
+            "0/19, main menu 2/398, C/S/A 0/400\n"
+            "AC.TXT: largest group 0/89, N 0/99, T + A 2/6, A + C 19/19 + 1 A item not tested, "
+            "main menu 1/398, C/S/A 20/400\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// The UTF-8 bytes that each byte from 0x80 up takes in the PC character set, by the C
+// library's own table of it.
+int64_t Cp437Utf8Bytes(const std::string& bytes) {
+  iconv_t to = iconv_open("UTF-8", "CP437");
+  EXPECT_NE(to, reinterpret_cast<iconv_t>(-1));
+  int64_t total = 0;
+  for (char c : bytes) {
+    char in[1] = {c};
+    char out[8];
+    char* inAt = in;
+    char* outAt = out;
+    size_t inLeft = 1;
+    size_t outLeft = sizeof out;
+    EXPECT_NE(iconv(to, &inAt, &inLeft, &outAt, &outLeft), static_cast<size_t>(-1));
+    total += static_cast<int64_t>(sizeof out - outLeft);
+  }
+  iconv_close(to);
+  return total;
+}
+
+// --encoding counts a column as an editor holding the text in UTF-8 does: every byte before
+// the place as the encoding decodes it and UTF-8 encodes it again. Without it, and with
+// utf-8, the column counts the file's bytes.
+TEST(LintCli, EncodingCountsColumnsAsTheEditorHoldsTheText) {
+  TempDir dir;
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
+  // The marker behind the CR is lost; its warning stands at its '|'.
+  WriteFileBytes(dir.File("E.TXT"), "|T|t|\r\n" + high + "\r|M|x|\r\n");
+  const auto columnOf = [&](const std::vector<std::string>& args) {
+    const BinaryRun run = RunLint(dir, args);
+    const size_t at = run.out.find("E.TXT:2:");
+    EXPECT_NE(at, std::string::npos) << run.out;
+    return std::stoll(run.out.substr(at + 8));
+  };
+  EXPECT_EQ(columnOf({"E.TXT"}), 130);
+  EXPECT_EQ(columnOf({"--encoding=utf-8", "E.TXT"}), 130);
+  EXPECT_EQ(columnOf({"--encoding=latin1", "E.TXT"}), 1 + 2 * 128 + 1);
+  EXPECT_EQ(columnOf({"--encoding", "cp437", "E.TXT"}), 1 + Cp437Utf8Bytes(high) + 1);
+  // The notes of earlier lines too: the first of two names stands behind an 'e' acute.
+  WriteFileBytes(dir.File("E.TXT"), "|T|t|\r\n" + std::string(80, '\x82') + "|M|x|\r\n" +
+                                        std::string(80, '\x82') + "|M|x|\r\n");
+  const BinaryRun twice = RunLint(dir, {"--encoding=latin1", "-Wno-mid-line-marker", "E.TXT"});
+  EXPECT_EQ(twice.out,
+            "E.TXT:3:161: warning: M item \"X\" has the same name as the M item of line 2 in the "
+            "same group; a reader cannot tell them apart\n"
+            "E.TXT:2:161: note: the first M item \"X\"\n");
 }
 
 TEST(LintCli, JsonHoldsTheSameFindings) {

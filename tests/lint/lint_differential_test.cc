@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -246,12 +247,33 @@ TEST(LintDifferential, ErrsExactlyWhereOrvcatStops) {
 namespace orvcat::testing {
 namespace {
 
+// A letter that is no kind letter in either case, upper or lower case.
+char NoKindLetter(std::mt19937& rng) {
+  static const char kLetters[] = "BDEFGHIJKLOPQRUVWXYZbdefghijklopqruvwxyz";
+  return kLetters[rng() % (sizeof kLetters - 1)];
+}
+
 // A line of a help text as authors write them: prose, table rows that begin with '|' and a
-// capital, marker lines with names a reader sees wrongly, and now and then a doubled bar.
+// capital, keyboard rows, marker lines with names a reader sees wrongly, now and then a
+// doubled bar, and bytes a reader does not see before and inside marker lines.
 std::string RandomAuthorLine(std::mt19937& rng) {
   static const char* const kNames[] = {"Setup", " Payslips", "Tax  ", "  ", "a\tb", "x", "Ab|c|d"};
+  static const char kUnseen[] = {'\f', '\0', '\x01', '\x7F', '\x0B', '\x1B'};
   const auto capital = static_cast<char>('A' + rng() % 26);
-  switch (rng() % 9) {
+  switch (rng() % 16) {
+    case 9:
+      return std::string("|") + NoKindLetter(rng) + "|" + NoKindLetter(rng) + "|" +
+             NoKindLetter(rng) + (rng() % 2 == 0 ? "|" : "|R|");
+    case 10:
+      return std::string(1, kUnseen[rng() % 6]) + "|" + "MNTCS"[rng() % 5] + "|Lost|";
+    case 11:
+      return rng() % 2 == 0 ? std::string("|M|ab\0cd|", 9) : std::string("|N\0|y|", 6);
+    case 12:
+      return "|M|a\x7F"
+             "b|";
+    case 13:
+      // Exactly 80 characters, or 79, which are read whole.
+      return "|M|Keys|" + std::string(rng() % 2 == 0 ? 72 : 71, ' ');
     case 0:
       return std::string("|") + capital + "ord | x |";
     case 1:
@@ -270,15 +292,55 @@ std::string RandomAuthorLine(std::mt19937& rng) {
   }
 }
 
-// A text of such lines, most ended by CR LF or LF, a few by a CR alone.
+// A text of such lines, most ended by CR LF or LF, a few by a CR alone; now and then behind
+// a UTF-8 byte order mark, and ended early by a 0x1A right before a marker.
 std::string RandomAuthorText(std::mt19937& rng) {
   std::string text = "|T|Start|\r\n";
+  // A second T item: the first one the mark hides leaves no M item before any T item.
+  if (rng() % 10 == 0) text = "\xEF\xBB\xBF" + text + "|T|Second|\r\n";
   const bool crOnly = rng() % 10 == 0;
   for (int n = 2 + static_cast<int>(rng() % 14); n > 0; --n) {
     const unsigned end = rng() % 8;
     text += RandomAuthorLine(rng) + (crOnly || end == 0 ? "\r" : end < 4 ? "\n" : "\r\n");
   }
+  if (!crOnly && rng() % 8 == 0) {
+    text += "\n\x1A|S|After|\r\n";
+    if (rng() % 2 == 0) text += "|M|Later|\r\n";
+  }
   return text;
+}
+
+// A line of the text as its author sees it: from one LF to the next, without the bytes a
+// reader does not see (the control bytes but the tab and the CR, DEL, 0x1A, and a byte order
+// mark at the start of the text).
+struct AuthorLine {
+  std::string shown;
+  int64_t line;
+  int64_t after;  // the raw offset after its LF
+};
+
+std::vector<AuthorLine> AuthorLines(const std::string& text) {
+  std::vector<AuthorLine> lines;
+  size_t begin = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  for (int64_t line = 1; begin < text.size(); ++line) {
+    size_t end = text.find('\n', begin);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    std::string shown;
+    for (size_t i = begin; i < next; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) continue;
+      shown += text[i];
+    }
+    // CR LF ends a line as LF does.
+    if (shown.size() >= 2 && shown.compare(shown.size() - 2, 2, "\r\n") == 0) {
+      shown.erase(shown.size() - 2, 1);
+    }
+    lines.push_back({shown, line, static_cast<int64_t>(next)});
+    // Nothing after a 0x1A is read.
+    if (text.find('\x1A', begin) < next) break;
+    begin = next;
+  }
+  return lines;
 }
 
 // Where the reads of a text begin, as orvcat reads it, with their line and column.
@@ -305,6 +367,11 @@ std::vector<ReadStart> ReadStarts(const std::string& text) {
   return starts;
 }
 
+// A control byte, DEL included, which a reader of the catalog does not see in a name.
+bool IsControlByte(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+}
+
 bool IsKind(char c) {
   return std::string_view("MNTCSA").find(c) != std::string_view::npos && c != '\0';
 }
@@ -316,9 +383,18 @@ bool FiledWrongly(const ReadStart& read, std::string name) {
   if (third != '|' && third != '\n' && third != '\0') return true;
   if (!name.empty() && name.back() == '\n') name.pop_back();
   if (name.empty()) return false;
-  const bool control = std::any_of(name.begin(), name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  const bool control = std::any_of(name.begin(), name.end(), IsControlByte);
   return control || name.front() == ' ' || name.back() == ' ';
+}
+
+// The warnings that say how a marker line is filed or why it is lost: all but the names seen
+// twice and the M items before the first T item, which may stand on such a line too.
+bool SaysHowItIsFiledOrLost(lint::FindingKind kind) {
+  return kind != lint::FindingKind::kDuplicateName && kind != lint::FindingKind::kLostItems;
+}
+
+bool AnyWarning(lint::FindingKind) {
+  return true;
 }
 
 bool SaysHowItIsFiled(lint::FindingKind kind) {
@@ -338,15 +414,21 @@ int WarningsAt(const LintCapture& capture, int64_t line, int64_t column,
 }
 
 // Over texts like those authors write: every record of orvcat's catalog that a reader would
-// see wrongly has exactly one warning that says how it is filed, and every marker that a CR
-// without a LF hides from orvcat has one warning of its own.
+// see wrongly has exactly one warning that says how it is filed; every marker that a CR
+// without a LF hides from orvcat has one warning of its own; every line that its author sees
+// as a marker line, "|K|" at its start, and that the catalog lacks or holds with another name
+// or offset than the line shows (unseen bytes, a byte order mark, a 0x1A, 80 characters) has
+// exactly one warning at its start; and a keyboard row of letters that are no kind letters
+// has none.
 TEST(LintDifferential, WarnsOnceAboutEveryRecordFiledWrongly) {
   std::mt19937 rng(1016);
   auto storage = std::make_unique<lint::LintStorage>();
   auto contents = std::make_unique<CatalogContents>();
   int wrongly = 0;
   int hidden = 0;
-  for (int i = 0; i < 400; ++i) {
+  int unlike = 0;
+  int keyboard = 0;
+  for (int i = 0; i < 600; ++i) {
     const std::string text = RandomAuthorText(rng);
     TempDir dir;
     WriteFileBytes(dir.File("T.TXT"), text);
@@ -415,10 +497,55 @@ TEST(LintDifferential, WarnsOnceAboutEveryRecordFiledWrongly) {
                 1)
           << "text " << i << ", line " << line << ", column " << column;
     }
+    // The records as the catalog holds them, each taken once: C items with their offsets,
+    // S and A items without, as their records store none.
+    std::multiset<std::tuple<char, std::string, int64_t>> held;
+    for (int m = 0; m < contents->MenuList.count; ++m) {
+      const ItemRecord& r = contents->MenuList.records[m];
+      held.emplace(r.kind, r.name, r.offset);
+    }
+    for (int n = 0; n < contents->NList.count; ++n) {
+      held.emplace('N', contents->NList.records[n].name, contents->NList.records[n].offset);
+    }
+    for (int c = 0; c < contents->CsaList.count; ++c) {
+      const ItemRecord& r = contents->CsaList.records[c];
+      held.emplace(r.kind, r.name, r.kind == 'C' ? r.offset : 0);
+    }
+    for (const AuthorLine& line : AuthorLines(text)) {
+      const std::string& shown = line.shown;
+      if (shown.size() >= 3 && shown[0] == '|' && shown[2] == '|' && !IsKind(shown[1]) &&
+          !IsKind(static_cast<char>(shown[1] & ~0x20))) {
+        if (std::string_view(shown).find_first_not_of("|\r\n") != std::string::npos &&
+            shown.size() >= 5 && shown[4] == '|' && shown[3] != '|') {
+          ++keyboard;
+          EXPECT_EQ(WarningsAt(capture, line.line, 1, AnyWarning), 0)
+              << "text " << i << ", keyboard row on line " << line.line;
+        }
+        continue;
+      }
+      if (shown.size() < 3 || shown[0] != '|' || !IsKind(shown[1]) || shown[2] != '|') continue;
+      // A CR without a LF goes on with the line for orvcat and ends it for many a reader: the
+      // markers behind it are told of above, and the lines it joins are no one line to see.
+      if (shown.find('\r') != std::string::npos) continue;
+      const ScanRecord promised =
+          MakeScanRecord(shown.data(), static_cast<int>(shown.size()), line.after, line.line);
+      const char kind = promised.kind;
+      const auto found =
+          held.find({kind, promised.name, kind == 'S' || kind == 'A' ? 0 : promised.position});
+      if (found != held.end()) {
+        held.erase(found);
+        continue;
+      }
+      ++unlike;
+      EXPECT_EQ(WarningsAt(capture, line.line, 1, SaysHowItIsFiledOrLost), 1)
+          << "text " << i << ", line " << line.line << ": \"" << shown << "\"";
+    }
   }
-  // The texts hold many of both, or the property says little.
+  // The texts hold many of each, or the property says little.
   EXPECT_GT(wrongly, 300);
   EXPECT_GT(hidden, 50);
+  EXPECT_GT(unlike, 300);
+  EXPECT_GT(keyboard, 100);
 }
 
 }  // namespace

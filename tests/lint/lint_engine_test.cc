@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lint/memory_text.h"
 #include "support/lint_capture.h"
@@ -80,6 +82,138 @@ TEST(LintEngine, ATextInMemoryReadsAsTheSameTextOnDisk) {
   EXPECT_EQ(fromMemory.warnings, fromDisk.warnings);
   EXPECT_EQ(fromMemory.largestGroup, fromDisk.largestGroup);
   EXPECT_EQ(fromMemory.menuRecords, fromDisk.menuRecords);
+}
+
+// The findings of text in memory.
+std::vector<lint::Finding> LintBytes(const std::string& text, lint::LintStorage& storage) {
+  LintCapture capture;
+  lint::MemoryText buffer(text.data(), text.size());
+  lint::LintSource(buffer, storage, capture);
+  return capture.findings;
+}
+
+// A line of a text: where it begins and where its line end begins.
+struct LineSpan {
+  size_t begin;
+  size_t end;
+};
+
+LineSpan LineOf(const std::string& text, int64_t line) {
+  size_t begin = 0;
+  for (int64_t n = 1; n < line; ++n) begin = text.find('\n', begin) + 1;
+  size_t end = text.find('\n', begin);
+  if (end == std::string::npos) end = text.size();
+  if (end > begin && text[end - 1] == '\r') --end;
+  return {begin, end};
+}
+
+// The text with one fix that message suggests made to line, literally as its words say; an
+// empty string for a message whose fix is not among these.
+std::vector<std::string> FixesOf(const std::string& text, int64_t line,
+                                 const std::string& message) {
+  std::vector<std::string> fixed;
+  const LineSpan span = LineOf(text, line);
+  const std::string content = text.substr(span.begin, span.end - span.begin);
+  const auto withLine = [&](const std::string& replaced) {
+    return text.substr(0, span.begin) + replaced + text.substr(span.end);
+  };
+  const auto has = [&](const char* words) { return message.find(words) != std::string::npos; };
+  if (const size_t at = message.find("write the line as '"); at != std::string::npos) {
+    const size_t from = at + 19;
+    fixed.push_back(withLine(message.substr(from, message.find("'; ", from) - from)));
+  }
+  if (has("put a blank right after its first '|'")) {
+    fixed.push_back(withLine(content.substr(0, 1) + " " + content.substr(1)));
+  }
+  if (has("take out what stands before the '|'") || has("delete that byte before the '|'") ||
+      has("delete what stands before the '|'")) {
+    fixed.push_back(withLine(content.substr(content.find('|'))));
+  }
+  if (has("save the text without a byte order mark")) fixed.push_back(text.substr(3));
+  if (has("remove the NUL")) {
+    std::string c = content;
+    std::erase(c, '\0');
+    fixed.push_back(withLine(c));
+  }
+  if (has("remove the 0x1A")) {
+    std::string t = text;
+    std::erase(t, '\x1A');
+    fixed.push_back(t);
+  }
+  if (has("shorten the line to 79 characters")) fixed.push_back(withLine(content.substr(0, 79)));
+  if (has("close the name with a '|' and end the line with CR LF")) {
+    std::string c = content;
+    c.replace(c.find('\r'), 1, "|\r\n");
+    fixed.push_back(withLine(c));
+  }
+  if (has("end the line before it with CR LF or LF")) {
+    std::string c = content;
+    c.insert(c.find("\r|") + 1, "\n");
+    fixed.push_back(withLine(c));
+  }
+  if (has("write blanks instead")) {
+    std::string c = content;
+    std::replace(c.begin(), c.end(), '\t', ' ');
+    fixed.push_back(withLine(c));
+  }
+  if (has("take it out")) {
+    std::string c = content;
+    std::erase_if(c, [](char b) { return static_cast<unsigned char>(b) < 0x20 || b == '\x7F'; });
+    fixed.push_back(withLine(c));
+  }
+  if (has("write 'A' and end the line after the name")) {
+    std::string c = content;
+    c[1] = 'A';
+    fixed.push_back(withLine(c.substr(0, c.find('|', 3) + 1)));
+  }
+  return fixed;
+}
+
+// Every fix a warning suggests works as written: made to the text literally, it leaves no
+// finding on the line it was made to.
+TEST(LintEngine, EveryFixWorksAsWritten) {
+  const std::string kTexts[] = {
+      "|T|t|\r\n|A|S|D|F|\r\n",
+      "|T|t|\r\n|M |Overtime|\r\n",
+      "|T|t|\r\n|Mx|\r\n",
+      "|T|t|\r\n|C  Help|\r\n",
+      "|T|t|\r\n|Number | Kind |\r\n",
+      "|T|t|\r\n  |M|x|\r\n",
+      "|T|t|\r\n\t |M|x|\r\n",
+      "|T|One|\r\n\f|T|Two|\r\n|M|Page|\r\n",
+      std::string("|T|t|\r\n\0\0|M|x|\r\n", 16),
+      "\xEF\xBB\xBF|T|Top|\r\n|M|a|\r\n",
+      std::string("|T|t|\r\n|M|ab\0cd|\r\n", 18),
+      std::string("|T|t|\r\n|M\0|y|\r\n", 15),
+      "|T|Top|\r\n\x1A|S|After|\n",
+      "|T|t|\r\n|M|Keys|" + std::string(72, ' ') + "\r\n",
+      "|T|t|\r\n|M|Keys|" + std::string(90, '-') + "\r\n",
+      "|T|t|\r\n|M|ab\rcd|\r\n",
+      "|T|t|\r\nFirst steps.\r|M|Install|\r\n",
+      "|T|t|\r\n|M|a\x7F"
+      "b|\r\n",
+      "|T|t|\r\n|M|a\tb|\r\n",
+      "|T|t|\r\n|a|s|d|f|\r\n",
+  };
+  auto storage = std::make_unique<lint::LintStorage>();
+  int fixes = 0;
+  for (const std::string& text : kTexts) {
+    const std::vector<lint::Finding> before = LintBytes(text, *storage);
+    ASSERT_FALSE(before.empty()) << text;
+    for (const lint::Finding& f : before) {
+      if (f.severity != lint::Severity::kWarning || f.line == 0) continue;
+      const std::vector<std::string> fixed = FixesOf(text, f.line, f.message);
+      EXPECT_FALSE(fixed.empty()) << "no fix to make in: " << f.message;
+      for (const std::string& after : fixed) {
+        ++fixes;
+        for (const lint::Finding& g : LintBytes(after, *storage)) {
+          EXPECT_NE(g.line, f.line)
+              << "fixed as \"" << f.message << "\" says, line " << f.line << " has: " << g.message;
+        }
+      }
+    }
+  }
+  EXPECT_GE(fixes, 20);
 }
 
 }  // namespace

@@ -122,16 +122,35 @@ const FindingCase kCases[] = {
      1},
     {"EmptyName", "|T\r\n|M||\r\n",
      "T.TXT:1:1: warning: T item without a name\nT.TXT:2:1: warning: M item without a name\n", 1},
-    // Table rules and rows have no letter right after the '|'.
-    {"PassedOver", "|T|t|\r\n|m|x|\r\n|X|x|\r\n  |M|x|\r\n\t|M\r\n|---|---|\r\n| a | b |\r\n",
+    // Table rules and rows have no letter right after the '|'; "|X|x|" is a row of
+    // single-letter cells, as a keyboard table has.
+    {"PassedOver",
+     "|T|t|\r\n|m|x|\r\n|X|Exit|\r\n  |M|x|\r\n\t|M\r\n|---|---|\r\n| a | b |\r\n|X|x|\r\n"
+     "  |m|y|\r\n",
      "T.TXT:2:1: warning: 'm' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
      "passes over this line\n"
      "T.TXT:3:1: warning: 'X' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
      "passes over this line\n"
      "T.TXT:4:1: warning: '|M' behind leading blanks: a marker line begins in column 1, so orvcat "
-     "passes over this line\n"
+     "passes over this line; take out what stands before the '|'\n"
      "T.TXT:5:1: warning: '|M' behind leading tabs: a marker line begins in column 1, so orvcat "
+     "passes over this line; take out what stands before the '|'\n"
+     "T.TXT:9:1: warning: '|m' behind leading blanks: a marker line begins in column 1, so orvcat "
      "passes over this line\n",
+     1},
+    // A keyboard table's rows of letters that are no kind letter are passed over as meant; a
+    // lower-case kind letter before more cells may be either, and is said apart.
+    {"KeyboardRows",
+     "|T|Keys|\r\n|Q|W|E|R|\r\n|Z|X|C|V|\r\n|q|w|e|r\r\n  |Q|W|\r\n|a|s|d|f|\r\n|m|x|\r\n"
+     "|A|S|D|F|\r\n",
+     "T.TXT:6:1: warning: 'a' is no kind letter (kinds are upper case), so orvcat passes over "
+     "this line, as it should a table row; if an A item was meant, write 'A' and end the line "
+     "after the name\n"
+     "T.TXT:7:1: warning: 'm' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line\n"
+     "T.TXT:8:1: warning: more cells follow the name on this line: orvcat files it as A item "
+     "\"S\" and reads nothing after the name; for a table row, put a blank right after its first "
+     "'|'\n",
      1},
     // Rows of a table that begin with '|' and a capital are marker lines all the same; one
     // that begins with "| " is not.
@@ -139,17 +158,30 @@ const FindingCase kCases[] = {
      "|T|Pay|\r\n|Number    | Kind |\r\n|Total | 12 |\r\n|A|S|D|F|\r\n| Number | ok |\r\n"
      "|M |Overtime|\r\n",
      "T.TXT:2:1: warning: the third character is 'u', not '|': orvcat files this line as N item "
-     "\"MBER    \", whose name begins at the fourth character ('m'); a table row that must not "
-     "become an item begins with a blank or another character, as '| Number |'\n"
+     "\"MBER    \", whose name begins at the fourth character ('m'); for a table row, put a blank "
+     "right after its first '|'\n"
      "T.TXT:3:1: warning: the third character is 'o', not '|': orvcat files this line as T item "
-     "\"TAL \", whose name begins at the fourth character ('t'); a table row that must not "
-     "become an item begins with a blank or another character, as '| Number |'\n"
+     "\"TAL \", whose name begins at the fourth character ('t'); for a table row, put a blank "
+     "right after its first '|'\n"
      "T.TXT:4:1: warning: more cells follow the name on this line: orvcat files it as A item "
-     "\"S\" and reads nothing after the name; a table row that must not become an item begins "
-     "with a blank, as '| A | ... |'\n"
+     "\"S\" and reads nothing after the name; for a table row, put a blank right after its first "
+     "'|'\n"
      "T.TXT:6:1: warning: the third character is ' ', not '|': orvcat files this line as M item "
-     "\"\", whose name begins at the fourth character ('|'); a table row that must not become an "
-     "item begins with a blank or another character, as '| Number |'\n",
+     "\"\", whose name begins at the fourth character ('|'); for the marker line, write the line "
+     "as '|M|Overtime|'; for a table row, put a blank right after its first '|'\n",
+     1},
+    // A mistyped marker line is offered the marker line first; one whose first cell would
+    // draw a warning of its own, only the table row's way.
+    {"MistypedMarkers", "|T|t|\r\n|Mx|\r\n|C  Help|\r\n|N |a very long name|\r\n",
+     "T.TXT:2:1: warning: the third character is 'x', not '|': orvcat files this line as M item "
+     "\"\", whose name begins at the fourth character ('|'); for the marker line, write the line "
+     "as '|M|x|'; for a table row, put a blank right after its first '|'\n"
+     "T.TXT:3:1: warning: the third character is ' ', not '|': orvcat files this line as C item "
+     "\" HELP\", whose name begins at the fourth character (' '); for the marker line, write the "
+     "line as '|C|Help|'; for a table row, put a blank right after its first '|'\n"
+     "T.TXT:4:1: warning: the third character is ' ', not '|': orvcat files this line as N item "
+     "\"\", whose name begins at the fourth character ('|'); for a table row, put a blank right "
+     "after its first '|'\n",
      1},
     {"DoubledBar", "|T|t|\r\n||M|Bonuses|\r\n||x|\r\n",
      "T.TXT:2:1: warning: '||M|' begins with two bars, so orvcat passes over this line and the "
@@ -163,10 +195,68 @@ const FindingCase kCases[] = {
      "reader does not see\n"
      "T.TXT:4:1: warning: the name of this M item, stored as \"  \", is blanks only, which a "
      "reader sees as no name\n"
-     "T.TXT:5:1: warning: the name of this M item, stored as \"A\\tB\", holds a control byte, "
-     "which a reader does not see\n"
+     "T.TXT:5:1: warning: the name of this M item, stored as \"A\\tB\", holds a tab (0x09), a "
+     "control byte that a reader sees as blanks; write blanks instead\n"
      "T.TXT:6:1: warning: no '|' closes the name of this M item, so its name \"C\\n\" ends in a "
      "line feed\n",
+     1},
+    // A DEL is the control byte it is; a CR without a LF ends the line to a reader, so the
+    // cells after it are no table row's, and the marker behind it is lost.
+    {"ControlsInNames",
+     "|T|t|\r\n|M|a\x7F"
+     "b|\r\n|N|Network\r|N|Search|\r\n|M|Tax   \n",
+     "T.TXT:2:1: warning: the name of this M item, stored as \"A\\x7fB\", holds a DEL (0x7F), a "
+     "control byte that a reader does not see; take it out\n"
+     "T.TXT:3:1: warning: the name of this N item, stored as \"NETWORK\\r\", holds a CR (0x0D) "
+     "without a LF, which a reader takes for a line end and orvcat for a character of the name; "
+     "in its place, close the name with a '|' and end the line with CR LF\n"
+     "T.TXT:3:12: warning: '|N' follows a CR without a LF, where orvcat sees no line start: the "
+     "item is lost; end the line before it with CR LF or LF\n"
+     "T.TXT:4:1: warning: the name of this M item, stored as \"TAX   \\n\", has blanks before its "
+     "line feed, which a reader does not see\n"
+     "T.TXT:4:1: warning: no '|' closes the name of this M item, so its name \"TAX   \\n\" ends "
+     "in a line feed\n",
+     1},
+    // The name ends at a NUL; a NUL as the third character moves the name one on.
+    {"NulInMarker", std::string("|T|t|\r\n|M|ab\0cd|\r\n|M\0|y|\r\n", 26),
+     "T.TXT:2:1: warning: a NUL byte, which a reader does not see, stands at column 6 of this "
+     "marker line: orvcat files it as M item \"AB\", its name ended by the NUL; remove the NUL\n"
+     "T.TXT:3:1: warning: a NUL byte, which a reader does not see, stands at column 3 of this "
+     "marker line: orvcat files it as M item \"\", its name begun after it; remove the NUL\n",
+     1},
+    // Unseen bytes before the '|': the line is passed over, and what the item's loss does to
+    // the groups is said.
+    {"ControlBeforeMarker",
+     std::string("|T|One|\r\n\f|T|Two|\r\n|M|Page|\r\n\0|N|Index|\r\n \x01|M|x|\r\n"
+                 "\x7F|C|c|\r\n\f|q|w|\r\n",
+                 66),
+     "T.TXT:2:1: warning: a form feed (0x0C) stands before '|T' at the start of this line, where "
+     "a reader does not see it: orvcat passes over the line, so T item \"TWO\" is lost, and the M "
+     "items after it join group \"ONE\"; delete that byte before the '|'\n"
+     "T.TXT:4:1: warning: a NUL byte (0x00) stands before '|N' at the start of this line, where a "
+     "reader does not see it: orvcat passes over the line, so N item \"INDEX\" is lost; delete "
+     "that byte before the '|'\n"
+     "T.TXT:5:1: warning: a control byte (0x01) stands before '|M' at the start of this line, "
+     "where a reader does not see it: orvcat passes over the line, so M item \"X\" is lost from "
+     "group \"ONE\"; delete what stands before the '|'\n"
+     "T.TXT:6:1: warning: a DEL byte (0x7F) stands before '|C' at the start of this line, where a "
+     "reader does not see it: orvcat passes over the line, so C item \"C\" is lost; delete that "
+     "byte before the '|'\n",
+     1},
+    {"ByteOrderMark", "\xEF\xBB\xBF|T|Top|\r\n|M|a|\r\n|T|Next|\r\n",
+     "T.TXT:1:1: warning: the text begins with a UTF-8 byte order mark (EF BB BF), which a reader "
+     "does not see: orvcat takes it for the first characters of this line and passes over the "
+     "line, so T item \"TOP\" is lost, and the M items after it belong to no T item; save the "
+     "text without a byte order mark\n"
+     "T.TXT:2:1: warning: this M item comes before the first T item, on line 3, and never "
+     "reaches the catalog\n",
+     1},
+    // Before a line that is no marker line it loses nothing.
+    {"ByteOrderMarkBeforeProse", "\xEF\xBB\xBFWelcome\r\n|T|Top|\r\n", "", 0},
+    {"Utf16", std::string("\xFF\xFE|\0T\0|\0T\0o\0p\0|\0\r\0\n\0", 20),
+     "T.TXT: warning: the text holds no marker line: orvcat builds a catalog of one T record "
+     "without a name; it looks like UTF-16, a NUL by every character, and orvcat reads bytes: "
+     "save it as 8-bit text\n",
      1},
     // They get the one warning that says so, and none about their names.
     {"MItemsBeforeTheFirstT", "|M| a|\r\n|M|bbbbbbbbbbbbbbbbbb\r\ntext\r\n|T|t|\r\n|M|c|\r\n",
@@ -175,20 +265,35 @@ const FindingCase kCases[] = {
      1},
     // Without any T item they reach the catalog, under a T record without a name.
     {"MItemsWithoutAnyT", "|M|a|\r\n|M|b|\r\n", "", 0},
-    // Lines of exactly 80 characters are read whole.
+    // A line of exactly 80 characters is read without its line end, whose CR or LF the
+    // offset then falls on, as it falls inside a longer one; 79 characters are read whole.
     {"LongMarkerLine",
      "|T|t|" + std::string(80, 'x') + "\r\n|S|y|" + std::string(75, 'y') + "\r\n|S|z|" +
-         std::string(75, 'z') + "\n",
-     "T.TXT:1:1: warning: marker line longer than 80 characters: the T item's offset 80 falls "
-     "inside the line, at column 81\n",
+         std::string(75, 'z') + "\n|M|Keys|" + std::string(71, ' ') + "\r\n|S|w|" +
+         std::string(74, 'w') + "\n",
+     "T.TXT:1:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
+     "time, its line end counted, so the T item's offset 80 falls inside the line, at column 81; "
+     "shorten the line to 79 characters\n"
+     "T.TXT:2:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
+     "time, its line end counted, so the S item's offset 167 falls inside the line, at column 81; "
+     "shorten the line to 79 characters\n"
+     "T.TXT:3:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
+     "time, its line end counted, so the S item's offset 249 falls inside the line, at column 81; "
+     "shorten the line to 79 characters\n",
      1},
     {"MidLineMarker", std::string(80, 'x') + "|M|inside|\r\n" + std::string(160, 'y') + "|m|no\r\n",
      "T.TXT:1:81: warning: '|M' begins a read here, in the middle of a long line that orvcat "
      "reads 80 characters at a time, and orvcat files it as M item \"INSIDE\"\n",
      1},
-    {"EarlyEnd", "|T|t|\r\n\x1A|M|a|\r\n|M|b|\r\n",
-     "T.TXT:2:1: warning: a 0x1A byte ends the text here; orvcat reads nothing after it, and 1 "
-     "marker line follows\n",
+    {"EarlyEnd", "|T|t|\r\nx\x1A|M|a|\r\n|M|b|\r\n|N|c|\r\n",
+     "T.TXT:2:2: warning: a 0x1A byte ends the text here; orvcat reads nothing after it, and 2 "
+     "marker lines follow\n",
+     1},
+    // At a line start the marker right behind it looks like a marker line of its own.
+    {"EarlyEndMarker", "|T|t|\r\n\x1A|M|a|\r\n|M|b|\r\n",
+     "T.TXT:2:1: warning: a 0x1A byte, which a reader does not see, ends the text right before "
+     "'|M': orvcat reads nothing after it, so M item \"A\" is lost from group \"T\"; 1 more marker "
+     "line follows; remove the 0x1A\n",
      1},
     {"EndMarkAtTheEnd", "|T|t|\r\n\x1A\r\n", "", 0},
     // Blanks and NULs after it lose nothing.
@@ -241,12 +346,14 @@ const FindingCase kCases[] = {
      "T.TXT:400:1: error: orvcat stops here: Max. number of main menu items exceeded (398). "
      "Closing group \"SIXTH\" takes the main menu to 400, 2 past the limit of 398 at the end of "
      "the text\n"
-     "T.TXT:399:1: note: group \"SIXTH\" begins here, with 1 M items; the menu held 398 records "
+     "T.TXT:399:1: note: group \"SIXTH\" begins here, with 1 M item; the menu held 398 records "
      "before it\n"
      "T.TXT:400:1: note: M record \"X\" is record 400 of the main menu\n",
      2},
     {"BinaryBytes", std::string("\0\x01\n|M\0|\xff\xfe\r\r\n|\x1b[m|\n", 18),
-     "T.TXT:2:1: warning: M item without a name\n", 1},
+     "T.TXT:2:1: warning: a NUL byte, which a reader does not see, stands at column 3 of this "
+     "marker line: orvcat files it as M item \"\", its name begun after it; remove the NUL\n",
+     1},
 };
 
 class LintFindings : public ::testing::TestWithParam<FindingCase> {};

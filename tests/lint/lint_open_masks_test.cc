@@ -35,7 +35,8 @@ Masks Defined(const std::string& chunk) {
     const char c = chunk[k];
     const bool barBeforeLetter = c == '|' && OpensAfterBar(chunk[k + 1]);
     m.lf |= static_cast<uint64_t>(c == '\n') << k;
-    m.opens |= static_cast<uint64_t>(c == ' ' || c == '\t' || barBeforeLetter) << k;
+    const bool control = (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F';
+    m.opens |= static_cast<uint64_t>(c == ' ' || control || barBeforeLetter) << k;
     m.crBars |= static_cast<uint64_t>(c == '\r' && chunk[k + 1] == '|') << k;
   }
   m.lfCount = std::popcount(m.lf);
@@ -44,7 +45,8 @@ Masks Defined(const std::string& chunk) {
 
 TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
   // The bytes that the masks tell apart, their neighbours in the code table, and any byte.
-  static const char kBytes[] = "\n\n||||  \t\taAzZmM@[\\]`{}\r\r\x1A\x80\xC1\xFF-0";
+  static const char kBytes[] =
+      "\n\n||||  \t\taAzZmM@[\\]`{}\r\r\x1A\x80\xC1\xFF-0\f\x01\x1F\x7F\x7E";
   std::mt19937 rng(64);
 #if defined(__x86_64__)
   const bool wide = __builtin_cpu_supports("avx2");

@@ -56,6 +56,16 @@ const char* FindingKindName(FindingKind kind) {
       return "cr-line-ends";
     case FindingKind::kNoMarkerLines:
       return "no-marker-lines";
+    case FindingKind::kControlBeforeMarker:
+      return "control-before-marker";
+    case FindingKind::kNulInMarker:
+      return "nul-in-marker";
+    case FindingKind::kByteOrderMark:
+      return "byte-order-mark";
+    case FindingKind::kEarlyEndMarker:
+      return "early-end-marker";
+    case FindingKind::kAmbiguousRow:
+      return "ambiguous-row";
   }
   return "?";
 }

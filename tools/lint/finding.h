@@ -11,32 +11,37 @@ enum class Severity { kError, kWarning, kNote };
 
 // What a finding is about; its name is the "kind" of the JSON form.
 enum class FindingKind {
-  kCantOpen,        // the text cannot be opened
-  kCantRead,        // reading the text failed
-  kGroupLimit,      // a group of more than 89 M items
-  kNLimit,          // an N item past the 99th
-  kTopLimit,        // a T or A item that takes T + A past 6
-  kAcLimit,         // a C item that takes A + C past 19
-  kMenuLimit,       // a group whose close takes the main menu past 398 records
-  kCsaLimit,        // a C, S or A item past the 400th
-  kOffsetLimit,     // a marker line beyond the offsets a catalog holds
-  kCutName,         // a name cut at 12 characters
-  kUnclosedName,    // a name that ends in a line feed
-  kEmptyName,       // a marker line without a name
-  kPassedOver,      // a line that looks like a marker line and is passed over
-  kLostItems,       // M items before the first T item
-  kLongMarkerLine,  // a marker line of more than 80 characters
-  kMidLineMarker,   // a marker that begins a read in the middle of a long line
-  kEarlyEnd,        // a 0x1A byte that ends the text before its end
-  kDuplicateName,   // a name a reader sees twice
-  kKindWithoutBar,  // a marker line whose third character is not '|', a table row often
-  kExtraCells,      // a marker line with more cells after its name
-  kDoubledBar,      // "||" and a kind letter: passed over, the item is lost
-  kBlankName,       // a name with a leading blank, trailing blanks or only blanks
-  kControlInName,   // a name holding a control byte
-  kLoneCr,          // a CR without a LF before a marker, which orvcat does not see
-  kCrLineEnds,      // a text whose lines end in CR alone: orvcat reads one line
-  kNoMarkerLines,   // a text without any marker line
+  kCantOpen,             // the text cannot be opened
+  kCantRead,             // reading the text failed
+  kGroupLimit,           // a group of more than 89 M items
+  kNLimit,               // an N item past the 99th
+  kTopLimit,             // a T or A item that takes T + A past 6
+  kAcLimit,              // a C item that takes A + C past 19
+  kMenuLimit,            // a group whose close takes the main menu past 398 records
+  kCsaLimit,             // a C, S or A item past the 400th
+  kOffsetLimit,          // a marker line beyond the offsets a catalog holds
+  kCutName,              // a name cut at 12 characters
+  kUnclosedName,         // a name that ends in a line feed
+  kEmptyName,            // a marker line without a name
+  kPassedOver,           // a line that looks like a marker line and is passed over
+  kLostItems,            // M items before the first T item
+  kLongMarkerLine,       // a marker line of more than 80 characters
+  kMidLineMarker,        // a marker that begins a read in the middle of a long line
+  kEarlyEnd,             // a 0x1A byte that ends the text before its end
+  kDuplicateName,        // a name a reader sees twice
+  kKindWithoutBar,       // a marker line whose third character is not '|', a table row often
+  kExtraCells,           // a marker line with more cells after its name
+  kDoubledBar,           // "||" and a kind letter: passed over, the item is lost
+  kBlankName,            // a name with a leading blank, trailing blanks or only blanks
+  kControlInName,        // a name holding a control byte
+  kLoneCr,               // a CR without a LF before a marker, which orvcat does not see
+  kCrLineEnds,           // a text whose lines end in CR alone: orvcat reads one line
+  kNoMarkerLines,        // a text without any marker line
+  kControlBeforeMarker,  // a control byte before a '|' and a kind letter: passed over, lost
+  kNulInMarker,          // a NUL in a marker line, which ends its name there
+  kByteOrderMark,        // a UTF-8 byte order mark before the first marker line: it is lost
+  kEarlyEndMarker,       // a 0x1A byte right before a marker: it is lost, and all after it
+  kAmbiguousRow,         // a lower-case kind letter before more cells: a table row, or a typo
 };
 
 inline constexpr int kMessageStorage = 320;

@@ -67,12 +67,13 @@ void ReportGroupClose(Lint& lint, Place at, bool at_end) {
   ReportOverLimit(lint, FindingKind::kMenuLimit, RunStop::kMenuLimit, at,
                   {subject, "the main menu", after, kMenuRecordsMax, "",
                    at_end ? " at the end of the text" : ""});
-  Say(lint, Severity::kNote, FindingKind::kMenuLimit, {c.head.line, c.head.column},
-      c.groupOpen ? "group %s begins here, with %lld M items; the menu held %lld records before it"
-                  : "the M items of a text without T items%s begin here, %lld of them; the menu "
-                    "held %lld records before them",
+  Say(lint, Severity::kNote, FindingKind::kMenuLimit, PlaceOfItem(c.head),
+      c.groupOpen ? "group %s begins here, with %lld M item%s; the menu held %lld records before "
+                    "it"
+                  : "the M items of a text without T items%s begin here, %lld of them%s; the "
+                    "menu held %lld records before them",
       c.groupOpen ? group.text : "", static_cast<long long>(c.limits.group),
-      static_cast<long long>(before - 1));
+      c.groupOpen && c.limits.group != 1 ? "s" : "", static_cast<long long>(before - 1));
   // The record that breaks the limit, in the menu's order of the group's M items.
   if (c.limits.group > kSortIndexCapacity) return;
   const ItemRecord* sorted[kSortIndexCapacity];
@@ -82,7 +83,7 @@ void ReportGroupClose(Lint& lint, Place at, bool at_end) {
   const int64_t k = close.breakingM - 1;
   const auto index = static_cast<int>(sorted[k] - lint.s.group);
   const NamedItem& item = lint.s.groupNames.items[index];
-  Say(lint, Severity::kNote, FindingKind::kMenuLimit, {item.line, item.column},
+  Say(lint, Severity::kNote, FindingKind::kMenuLimit, PlaceOfItem(item),
       "M record %s is record %lld of the main menu", Quoted(item.name).text,
       static_cast<long long>(before + k + 1));
 }
@@ -110,7 +111,7 @@ void ReportGroupBreak(Lint& lint, Place at) {
   }
   ReportOverLimit(lint, FindingKind::kGroupLimit, RunStop::kGroupLimit, at,
                   {"M item", what, c.limits.group, kGroupItemsMax, "", ""});
-  Say(lint, Severity::kNote, FindingKind::kGroupLimit, {c.head.line, c.head.column},
+  Say(lint, Severity::kNote, FindingKind::kGroupLimit, PlaceOfItem(c.head),
       c.groupOpen ? "group %s begins here and holds %s"
                   : "the M items before the first T item begin here (the first is %s); they "
                     "are %s",

@@ -14,6 +14,7 @@ struct Counts {
   LimitCounts limits;
   int64_t menu;
   int64_t menuUntested;  // T records put into the main menu after its last test
+  int64_t acUntested;    // A items after the last C item, which the A + C limit test never sees
   bool groupOpen;        // a T item opened the group
   bool groupBroken;      // the open group's limit is reported
   bool strayLost;        // the M items before the first T item never reach the catalog

@@ -23,7 +23,7 @@ void ReportTopBreak(Lint& lint, char kind, Place at) {
   const NameBook<kTopItemsMax>& top = lint.s.topItems;
   for (int i = 0; i < top.count; ++i) {
     const NamedItem& item = top.items[i];
-    Say(lint, Severity::kNote, FindingKind::kTopLimit, {item.line, item.column},
+    Say(lint, Severity::kNote, FindingKind::kTopLimit, PlaceOfItem(item),
         "counted in T + A: %c item %s", item.kind, Quoted(item.name).text);
   }
 }

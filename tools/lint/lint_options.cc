@@ -7,25 +7,49 @@
 namespace orvcat::lint {
 namespace {
 
-enum OptionId { kJsonOption, kSummaryOption, kWarnOption, kNoWarnOption, kLspOption };
+enum OptionId {
+  kJsonOption,
+  kSummaryOption,
+  kWarnOption,
+  kNoWarnOption,
+  kLspOption,
+  kEncodingOption
+};
 
 constexpr tools::LongOption kOptions[] = {{"json", kJsonOption},
                                           {"summary", kSummaryOption},
                                           {"warn", kWarnOption, true, 'W'},
                                           {"no-warn", kNoWarnOption, true},
-                                          {"lsp", kLspOption}};
+                                          {"lsp", kLspOption},
+                                          {"encoding", kEncodingOption, true}};
 
 constexpr char kNoPrefix[] = "no-";
 
+// The encoding named name, as --encoding takes it. False for any other name.
+bool EncodingNamed(const char* name, ColumnEncoding* columns) {
+  if (std::strcmp(name, "utf-8") == 0 || std::strcmp(name, "utf8") == 0) {
+    *columns = ColumnEncoding::kBytes;
+  } else if (std::strcmp(name, "latin1") == 0) {
+    *columns = ColumnEncoding::kLatin1;
+  } else if (std::strcmp(name, "cp437") == 0) {
+    *columns = ColumnEncoding::kCp437;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Turns the warning kind of one -W or --no-warn argument off, or on again ("-W KIND"), as
-// compilers do; the last one for a kind holds. False: no warning kind has that name.
-bool SetWarning(LintOptions& options, const tools::OptionValue& given) {
+// compilers do; the last one for a kind holds. False: no warning kind has that name, which
+// *name is then, without its "no-".
+bool SetWarning(LintOptions& options, const tools::OptionValue& given, const char** name_out) {
   const char* name = given.value;
   bool off = given.id == kNoWarnOption;
   if (!off && std::strncmp(name, kNoPrefix, sizeof kNoPrefix - 1) == 0) {
     name += sizeof kNoPrefix - 1;
     off = true;
   }
+  *name_out = name;
   FindingKind kind{};
   if (!WarningKindNamed(name, &kind)) return false;
   options.off[static_cast<int>(kind)] = off;
@@ -52,10 +76,18 @@ LintOptions ReadLintOptions(int argc, const char* const* argv) {
   }
   if (command.action == tools::ToolAction::kWork) {
     for (const tools::OptionValue& given : command.values) {
-      if (SetWarning(options, given)) continue;
       char error[tools::kOptionErrorStorage];
+      if (given.id == kEncodingOption) {
+        if (EncodingNamed(given.value, &options.columns)) continue;
+        std::snprintf(error, sizeof error,
+                      "no encoding '%s'; --encoding takes cp437, latin1 or utf-8", given.value);
+        tools::SetUsageError(command, error);
+        break;
+      }
+      const char* name = given.value;
+      if (SetWarning(options, given, &name)) continue;
       std::snprintf(error, sizeof error, "no warning kind '%s'; orvcat-lint --help lists them",
-                    given.value);
+                    name);
       tools::SetUsageError(command, error);
       break;
     }
@@ -96,6 +128,9 @@ const char* UsageText() {
          "      --json            print one JSON document instead of text\n"
          "      --lsp             serve the Language Server Protocol on standard input\n"
          "                        and output\n"
+         "      --encoding=ENC    count columns as an editor that decodes TEXT as ENC\n"
+         "                        (cp437, latin1 or utf-8) and holds it in UTF-8 does,\n"
+         "                        as Vim does; without it, columns count bytes\n"
          "  -W no-KIND, --no-warn=KIND\n"
          "                        leave out the warnings of KIND and their notes;\n"
          "                        -W KIND takes them back; errors always show\n"
@@ -103,9 +138,10 @@ const char* UsageText() {
          "      --version         output version information and exit\n"
          "\n"
          "Warning KINDs: cut-name, unclosed-name, empty-name, blank-name, control-in-name,\n"
-         "kind-without-bar, extra-cells, doubled-bar, passed-over, lost-items,\n"
+         "nul-in-marker, kind-without-bar, extra-cells, doubled-bar, passed-over,\n"
+         "ambiguous-row, control-before-marker, byte-order-mark, lost-items,\n"
          "long-marker-line, mid-line-marker, lone-cr, cr-line-ends, early-end,\n"
-         "duplicate-name, no-marker-lines.\n"
+         "early-end-marker, duplicate-name, no-marker-lines.\n"
          "\n"
          "Exit status: 0 if nothing was found, 1 if there were warnings only, 2 if orvcat\n"
          "would stop on some TEXT, a TEXT cannot be read, or the command line is wrong.\n";

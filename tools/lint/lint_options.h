@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/command_line.h"
+#include "lint/lint_run.h"
 #include "lint/warning_filter.h"
 
 namespace orvcat::lint {
@@ -14,6 +15,7 @@ struct LintOptions {
   bool json;
   bool summary;
   bool off[kFindingKinds];  // the warning kinds -W no-KIND turned off, by FindingKind
+  ColumnEncoding columns;   // what the findings' columns count (--encoding)
 };
 
 // Reads the command line in GNU style: options anywhere before "--", each also by a prefix that

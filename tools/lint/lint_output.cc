@@ -101,14 +101,19 @@ void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
     std::snprintf(untested, sizeof untested, " + %lld T record%s not tested",
                   static_cast<long long>(s.menuUntested), s.menuUntested == 1 ? "" : "s");
   }
+  char acUntested[64] = "";
+  if (s.acUntested > 0) {
+    std::snprintf(acUntested, sizeof acUntested, " + %lld A item%s not tested",
+                  static_cast<long long>(s.acUntested), s.acUntested == 1 ? "" : "s");
+  }
   std::fprintf(out,
-               "%s: largest group %s%lld/%d, N %lld/%d, T + A %lld/%d, A + C %lld/%d, main menu "
+               "%s: largest group %s%lld/%d, N %lld/%d, T + A %lld/%d, A + C %lld/%d%s, main menu "
                "%lld/%d%s, C/S/A %lld/%d\n",
                shown.c_str(), LargestGroupName(s).text, static_cast<long long>(s.largestGroup),
                kGroupItemsMax, static_cast<long long>(s.nItems), kNItemsMax,
                static_cast<long long>(s.topItems), kTopItemsMax, static_cast<long long>(s.acItems),
-               kAcItemsMax, static_cast<long long>(s.menuRecords), kMenuRecordsMax, untested,
-               static_cast<long long>(s.csaItems), kCsaCapacity);
+               kAcItemsMax, acUntested, static_cast<long long>(s.menuRecords), kMenuRecordsMax,
+               untested, static_cast<long long>(s.csaItems), kCsaCapacity);
 }
 
 JsonOutput::JsonOutput(std::FILE* out) : out_(out) {
@@ -155,10 +160,11 @@ void JsonOutput::Finish(const char* const* paths, const LintSummary* summaries, 
       }
       std::fprintf(out_,
                    ", \"n\": %lld, \"t_plus_a\": %lld, \"a_plus_c\": %lld, \"main_menu\": %lld, "
-                   "\"main_menu_untested_t\": %lld, \"csa\": %lld}",
+                   "\"main_menu_untested_t\": %lld, \"csa\": %lld, \"a_plus_c_untested_a\": %lld}",
                    static_cast<long long>(s.nItems), static_cast<long long>(s.topItems),
                    static_cast<long long>(s.acItems), static_cast<long long>(s.menuRecords),
-                   static_cast<long long>(s.menuUntested), static_cast<long long>(s.csaItems));
+                   static_cast<long long>(s.menuUntested), static_cast<long long>(s.csaItems),
+                   static_cast<long long>(s.acUntested));
     }
     std::fputs("\n  ],\n", out_);
   }

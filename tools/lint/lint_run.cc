@@ -19,6 +19,14 @@
 namespace orvcat::lint {
 namespace {
 
+// Whether the record of the marker read read stores an offset inside its line: the read is
+// 80 characters without its LF, and the line goes on, if only with its line end. One rule
+// for the line of exactly 80 characters, whose offset falls on its CR, and the longer ones.
+bool OffsetInsideLine(const TextRead& read) {
+  return read.length == kReadLength && read.text[kReadLength - 1] != '\n' &&
+         (read.lineGoesOn || read.after == '\r' || read.after == '\n');
+}
+
 // What the author likely did not mean in the marker line of read, whose name is name: where
 // the read begins, how it files its item (one warning at most), and what became of the name.
 void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place at) {
@@ -29,19 +37,21 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
         "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
         "characters at a time, and orvcat files it as %c item %s",
         kind, kReadLength, kind, Quoted(name).text);
-  } else if (read.length == kReadLength && read.lineGoesOn && !lint.oneLine) {
+  } else if (OffsetInsideLine(read) && !lint.oneLine) {
     Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
-        "marker line longer than %d characters: the %c item's offset %lld falls inside the line, "
-        "at column %lld",
-        kReadLength, kind, static_cast<long long>(read.position),
-        static_cast<long long>(read.column + kReadLength));
+        "marker line of %d characters or more: orvcat reads %d characters at a time, its line "
+        "end counted, so the %c item's offset %lld falls inside the line, at column %lld; "
+        "shorten the line to %d characters",
+        kReadLength, kReadLength, kind, static_cast<long long>(read.position),
+        static_cast<long long>(read.column + kReadLength), kReadLength - 1);
   }
   if (read.lineStart) {
     const MarkerShape shape = DescribeMarkerShape(read, name);
     if (shape.found) {
       SayShape(lint, shape, at);
       // That warning names what is stored, cut or empty as it may be.
-      if (shape.kind == FindingKind::kKindWithoutBar) return;
+      if (shape.kind == FindingKind::kKindWithoutBar || shape.kind == FindingKind::kNulInMarker)
+        return;
     }
   }
   if (nameLength == 0) {
@@ -75,7 +85,7 @@ void FileMarker(Lint& lint, const TextRead& read) {
   const char kind = read.text[1];
   char name[kNameStorage];
   ReadMarkerName(read.text, read.length, name);
-  const Place at{read.line, read.column};
+  const Place at = PlaceOf(read);
   lint.filed = true;
   lint.recordAt = at;
   lint.recordKind = kind;
@@ -95,6 +105,8 @@ void FileMarker(Lint& lint, const TextRead& read) {
   if (kind == 'T') OpenGroup(lint, name, at);
   const ItemBreaks broken = BrokenLimits(kind, lint.c.limits);
   CountItem(kind, lint.c.limits);
+  if (kind == 'C') lint.c.acUntested = 0;
+  if (kind == 'A') ++lint.c.acUntested;
   if (kind == 'M') {
     FileM(lint, name, read, at, broken);
   } else {
@@ -113,39 +125,66 @@ bool IsMarker(const TextRead& read) {
 
 void EndText(Lint& lint) {
   const TextReads& reads = lint.s.reads;
-  const Place end{reads.line, ReadsColumn(reads)};
+  const Place end{reads.line, ReadsColumn(reads), ReadsOffset(reads)};
   // A text that ends with its LF has no line after it; editors know the last line only.
   const bool pastLastLine = reads.subAt < 0 && end.column == 1 && end.line > 1;
-  const Place lastLine = pastLastLine ? Place{end.line - 1, 1} : end;
+  const Place lastLine = pastLastLine ? Place{end.line - 1, 1, 0} : end;
   if (!lint.filed) {
     // Of the text as a whole: an empty text has no line to stand on.
-    Say(lint, Severity::kWarning, FindingKind::kNoMarkerLines, {0, 0},
-        "the text holds no marker line: orvcat builds a catalog of one T record without a name");
+    Say(lint, Severity::kWarning, FindingKind::kNoMarkerLines, {0, 0, 0},
+        "the text holds no marker line: orvcat builds a catalog of one T record without a "
+        "name%s",
+        lint.utf16 ? "; it looks like UTF-16, a NUL by every character, and orvcat reads "
+                     "bytes: save it as 8-bit text"
+                   : "");
   }
   ReportGroupClose(lint, lastLine, true);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
-  const EarlyEndTexts texts =
-      DescribeEarlyEnd(ReadTail(lint.s.ahead, *reads.file, reads.subAt + 1));
+  const TextTail tail = ReadTail(lint.s.ahead, *reads.file, reads.subAt + 1);
+  // A marker right behind a 0x1A at a line start looks like a marker line to a reader, who
+  // does not see the 0x1A.
+  if (end.column == 1 && tail.firstLength >= 2 && tail.first[0] == kMarkerBar &&
+      IsKindLetter(tail.first[1])) {
+    char name[kNameStorage];
+    ReadMarkerName(tail.first, tail.firstLength, name);
+    char lost[kMessageStorage];
+    FormLostItem(lint, tail.first[1], name, lost, sizeof lost);
+    char more[64] = "";
+    if (tail.markerLines > 0) {
+      std::snprintf(more, sizeof more, "; %s%lld more marker line%s follow%s",
+                    tail.failed ? "at least " : "", static_cast<long long>(tail.markerLines),
+                    tail.markerLines == 1 ? "" : "s", tail.markerLines == 1 ? "s" : "");
+    }
+    Say(lint, Severity::kWarning, FindingKind::kEarlyEndMarker, end,
+        "a 0x1A byte, which a reader does not see, ends the text right before '|%c': orvcat "
+        "reads nothing after it, so %s%s; remove the 0x1A",
+        tail.first[1], lost, more);
+    return;
+  }
+  const EarlyEndTexts texts = DescribeEarlyEnd(tail);
   if (!texts.warned) return;
   Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, end, "%s", texts.warning);
   if (texts.noted) Say(lint, Severity::kNote, FindingKind::kEarlyEnd, end, "%s", texts.note);
 }
 
-// Begins a lint with empty name books.
-Lint StartLint(LintStorage& storage, LintSink& sink) {
+// Begins a lint with empty name books; its columns count as columns says.
+Lint StartLint(LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
   storage.groupNames.count = 0;
   storage.tNames.count = 0;
   storage.nNames.count = 0;
   storage.cNames.count = 0;
   storage.topItems.count = 0;
-  return Lint{storage, sink, {}, {}, false, false, {0, 0}, '\0', nullptr};
+  return Lint{storage, sink,  {},    {},        nullptr, columns,
+              false,   false, false, {0, 0, 0}, '\0',    nullptr};
 }
 
 // Reads source from its start and reports what its reads show. False: reading it failed
 // before its end, which is reported.
 bool LintReads(Lint& lint, TextSource& source) {
   TextReads& reads = lint.s.reads;
+  lint.source = &source;
+  CheckTextStart(lint, source);
   const int64_t firstCr = FirstCrOfCrLines(lint, source);
   lint.oneLine = firstCr >= 0;
   bool crNoted = !lint.oneLine;
@@ -156,8 +195,9 @@ bool LintReads(Lint& lint, TextSource& source) {
     const ReadStep step = NextRead(reads, &read);
     if (step == ReadStep::kEnd) break;
     if (step == ReadStep::kReadError) {
-      Say(lint, Severity::kError, FindingKind::kCantRead, {reads.line, ReadsColumn(reads)},
-          "cannot read the text: %s", std::strerror(reads.error));
+      Say(lint, Severity::kError, FindingKind::kCantRead,
+          {reads.line, ReadsColumn(reads), ReadsOffset(reads)}, "cannot read the text: %s",
+          std::strerror(reads.error));
       return false;
     }
     // In text order: after the findings of the reads before it.
@@ -185,12 +225,15 @@ void SummariseCounts(Lint& lint) {
   lint.summary.menuUntested = apart ? c.menuUntested : 0;
   lint.summary.menuRecords = c.menu - lint.summary.menuUntested;
   lint.summary.csaItems = c.limits.csa;
+  // So with the A items after the last C item, which the limit test never sees.
+  lint.summary.acUntested = c.limits.ac > kAcItemsMax && !c.stopped ? c.acUntested : 0;
+  lint.summary.acItems = c.limits.ac - lint.summary.acUntested;
 }
 
 }  // namespace
 
 LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink) {
-  Lint lint = StartLint(storage, sink);
+  Lint lint = StartLint(storage, sink, ColumnEncoding::kBytes);
   if (!LintReads(lint, source)) return lint.summary;
   lint.summary.readable = true;
   SummariseCounts(lint);
@@ -199,11 +242,11 @@ LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink)
 
 namespace {
 
-// Lints storage.file once opened was tried.
-LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink) {
-  Lint lint = StartLint(storage, sink);
+// Lints storage.file once opened was tried, its columns counted as columns says.
+LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
+  Lint lint = StartLint(storage, sink, columns);
   if (!opened) {
-    Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0}, "cannot open the text: %s",
+    Say(lint, Severity::kError, FindingKind::kCantOpen, {0, 0, 0}, "cannot open the text: %s",
         std::strerror(errno));
     return lint.summary;
   }
@@ -214,7 +257,7 @@ LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink) {
   // orvcat fails a run over a text that changes while it reads it.
   lint.summary.readable = CloseReads(storage.file);
   if (!lint.summary.readable) {
-    Say(lint, Severity::kError, FindingKind::kCantRead, {0, 0},
+    Say(lint, Severity::kError, FindingKind::kCantRead, {0, 0, 0},
         "cannot read the text: another program changed it while it was read");
   }
   SummariseCounts(lint);
@@ -223,12 +266,13 @@ LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink) {
 
 }  // namespace
 
-LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink) {
-  return LintFile(storage.file.Open(path), storage, sink);
+LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
+                     ColumnEncoding columns) {
+  return LintFile(storage.file.Open(path), storage, sink, columns);
 }
 
-LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink) {
-  return LintFile(storage.file.OpenDescriptor(fd), storage, sink);
+LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
+  return LintFile(storage.file.OpenDescriptor(fd), storage, sink, columns);
 }
 
 }  // namespace orvcat::lint

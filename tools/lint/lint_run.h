@@ -27,7 +27,10 @@ struct LintSummary {
   char largestName[kNameStorage];  // its T item's name, with kTItem
   int64_t nItems;
   int64_t topItems;  // T + A
-  int64_t acItems;   // A + C
+  // A + C as its limit test last saw it, and the A items after the last C item, which no
+  // test sees; a text that builds keeps acItems within the limit.
+  int64_t acItems;
+  int64_t acUntested;
   // Records of the main menu as its limit test last saw them, and the T records put in after
   // that, which no test sees; a text that builds keeps menuRecords within the limit.
   int64_t menuRecords;
@@ -48,15 +51,26 @@ struct LintStorage {
   NameBook<kTopItemsMax> topItems;  // the T and A items within the T + A limit
 };
 
+// How the editor that shows the findings decodes the text, which decides what a column
+// counts: the file's bytes, or the bytes of the text once the editor has it in UTF-8, as Vim's
+// "%c" counts them in a UTF-8 buffer.
+enum class ColumnEncoding {
+  kBytes,   // the file's bytes; also right for a text in UTF-8
+  kLatin1,  // each byte from 0x80 up takes two bytes in UTF-8
+  kCp437,   // the PC character set: from 0x80 up two or three bytes in UTF-8
+};
+
 // Reads the text at path as a catalog run reads it and reports to sink, in text order, every
 // limit it breaks and everything a catalog likely gets wrong. Prints nothing. A text that
 // cannot be opened, read to its end, or that another program changed while it was read, is
 // reported and not readable.
-LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink);
+LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
+                     ColumnEncoding columns = ColumnEncoding::kBytes);
 
 // LintText on the text that fd is open on, such as standard input: a pipe, a socket, a
 // terminal or a file. fd stays open.
-LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink);
+LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink,
+                           ColumnEncoding columns = ColumnEncoding::kBytes);
 
 // LintText on the text that source holds, such as an editor's buffer: read from its start,
 // and not looked at for changes. Its findings name no file; the caller knows which it is.

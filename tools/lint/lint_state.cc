@@ -22,7 +22,41 @@ Finding FindingAt(Severity severity, FindingKind kind, Place at) {
   return finding;
 }
 
-void Tell(Lint& lint, Finding& finding) {
+// The UTF-8 bytes that byte takes once an editor has decoded it as columns says.
+int Utf8Length(ColumnEncoding columns, unsigned char byte) {
+  if (byte < 0x80 || columns == ColumnEncoding::kBytes) return 1;
+  if (columns == ColumnEncoding::kLatin1) return 2;
+  // The PC character set's symbols from U+0800 up: the box drawing and block symbols, and a few.
+  if ((byte >= 0xB0 && byte <= 0xDF) || byte == 0x9E || byte == 0xA9 || byte == 0xEC ||
+      byte == 0xEF || byte == 0xF0 || (byte >= 0xF2 && byte <= 0xF5) || byte == 0xF7 ||
+      byte == 0xF9 || byte == 0xFB || byte == 0xFC || byte == 0xFE) {
+    return 3;
+  }
+  return 2;
+}
+
+// The column of at in the text decoded as lint.columns and encoded in UTF-8: the bytes before
+// at on its line are read again and counted. The byte column where they cannot be read.
+int64_t EncodedColumn(const Lint& lint, Place at) {
+  if (lint.columns == ColumnEncoding::kBytes || at.line == 0 || at.column <= 1 ||
+      lint.source == nullptr || lint.source->Size() < 0) {
+    return at.column;
+  }
+  char bytes[4096];
+  int64_t column = 1;
+  for (int64_t from = at.offset - (at.column - 1); from < at.offset;) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(sizeof bytes, at.offset - from));
+    const long n = lint.source->ReadAt(bytes, want, from);
+    if (n <= 0) return at.column;
+    for (long i = 0; i < n; ++i) {
+      column += Utf8Length(lint.columns, static_cast<unsigned char>(bytes[i]));
+    }
+    from += n;
+  }
+  return column;
+}
+
+void Tell(Lint& lint, Finding& finding, Place at) {
   const bool of_record = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
                          finding.column == lint.recordAt.column;
   finding.recordKind = of_record ? lint.recordKind : '\0';
@@ -31,6 +65,7 @@ void Tell(Lint& lint, Finding& finding) {
   } else {
     finding.recordName[0] = '\0';
   }
+  finding.column = EncodedColumn(lint, at);
   if (finding.severity == Severity::kError) ++lint.summary.errors;
   if (finding.severity == Severity::kWarning) ++lint.summary.warnings;
   lint.sink.Report(finding);
@@ -46,7 +81,7 @@ void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* 
   va_end(args);
   finding.length = length < 0 ? 0 : std::min(length, kMessageStorage - 1);
   if (length < 0) finding.message[0] = '\0';
-  Tell(lint, finding);
+  Tell(lint, finding, at);
 }
 
 void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view before, char letter,
@@ -61,7 +96,7 @@ void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view bef
   end = std::copy(after.begin(), after.end(), end);
   *end = '\0';
   finding.length = static_cast<int>(end - finding.message);
-  Tell(lint, finding);
+  Tell(lint, finding, at);
 }
 
 void SayShape(Lint& lint, const MarkerShape& shape, Place at) {
@@ -71,7 +106,7 @@ void SayShape(Lint& lint, const MarkerShape& shape, Place at) {
   finding.message[length] = '\0';
   finding.length = static_cast<int>(length);
   finding.tableRow = shape.tableRow;
-  Tell(lint, finding);
+  Tell(lint, finding, at);
 }
 
 void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sentence) {
@@ -85,9 +120,9 @@ void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sen
   char text[kStopTextStorage];
   FormFirstStopLine(stop, values, text);
   const size_t n = std::strlen(text);
-  const bool ends_sentence = n > 0 && text[n - 1] == '.';
+  const bool endsSentence = n > 0 && text[n - 1] == '.';
   Say(lint, Severity::kError, kind, at, "orvcat stops here: %s%s%s", text,
-      ends_sentence ? " " : ". ", sentence);
+      endsSentence ? " " : ". ", sentence);
 }
 
 void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const OverLimit& o) {
@@ -106,6 +141,7 @@ NamedItem Named(char kind, const char* name, Place at) {
   item.kind = kind;
   item.line = at.line;
   item.column = at.column;
+  item.offset = at.offset;
   return item;
 }
 

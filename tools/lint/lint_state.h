@@ -13,11 +13,23 @@
 
 namespace orvcat::lint {
 
-// A line and column of the text, both from 1; 0 for the text as a whole.
+// A line and byte column of the text, both from 1, and the raw offset of the byte there; all
+// 0 for the text as a whole.
 struct Place {
   int64_t line;
   int64_t column;
+  int64_t offset;
 };
+
+// The place of the first byte of read.
+inline Place PlaceOf(const TextRead& read) {
+  return {read.line, read.column, read.start};
+}
+
+// The place of item's marker line.
+inline Place PlaceOfItem(const NamedItem& item) {
+  return {item.line, item.column, item.offset};
+}
 
 // One lint of one text: its storage, where it reports, and what it counted so far.
 struct Lint {
@@ -25,8 +37,11 @@ struct Lint {
   LintSink& sink;
   Counts c;
   LintSummary summary;
-  bool oneLine;  // lines end in CR alone, and orvcat reads the text as one line
-  bool filed;    // a marker line was filed
+  TextSource* source;      // the text, read again for the columns of columnEncoding
+  ColumnEncoding columns;  // what the columns of the findings count
+  bool utf16;              // the text looks like UTF-16
+  bool oneLine;            // lines end in CR alone, and orvcat reads the text as one line
+  bool filed;              // a marker line was filed
   // The marker line being filed, whose findings at its place name its record.
   Place recordAt;
   char recordKind;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lint/quoted_name.h"
+#include "run/item_record.h"
 #include "scan/read_rules.h"
 
 namespace orvcat::lint {
@@ -48,13 +49,17 @@ bool IsTableRowWithoutBar(const TextRead& read) {
 enum class NameFault { kNone, kControl, kOnlyBlanks, kLeadingBlank, kTrailingBlanks };
 
 // What makes a stored name read wrongly; the LF that ends an unclosed name is not looked at.
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+}
+
 NameFault NameFaultOf(const char* name) {
   size_t n = std::strlen(name);
   if (n > 0 && name[n - 1] == '\n') --n;
   if (n == 0) return NameFault::kNone;
   bool blanks_only = true;
   for (size_t i = 0; i < n; ++i) {
-    if (static_cast<unsigned char>(name[i]) < 0x20) return NameFault::kControl;
+    if (IsControl(name[i])) return NameFault::kControl;
     blanks_only = blanks_only && name[i] == ' ';
   }
   if (blanks_only) return NameFault::kOnlyBlanks;
@@ -63,20 +68,74 @@ NameFault NameFaultOf(const char* name) {
   return NameFault::kNone;
 }
 
-const char* NameFaultText(NameFault fault) {
+// What the fault of name does, in the message's words.
+void FormNameFault(NameFault fault, const char* name, char* out, size_t size) {
+  const size_t n = std::strlen(name);
+  const bool unclosed = n > 0 && name[n - 1] == '\n';
   switch (fault) {
-    case NameFault::kControl:
-      return "holds a control byte, which a reader does not see";
+    case NameFault::kControl: {
+      size_t i = 0;
+      while (!IsControl(name[i])) ++i;
+      const auto byte = static_cast<unsigned char>(name[i]);
+      if (byte == '\r') {
+        std::snprintf(out, size,
+                      "holds a CR (0x0D) without a LF, which a reader takes for a line end and "
+                      "orvcat for a character of the name; in its place, close the name with a "
+                      "'|' and end the line with CR LF");
+      } else if (byte == '\t') {
+        std::snprintf(out, size,
+                      "holds a tab (0x09), a control byte that a reader sees as blanks; write "
+                      "blanks instead");
+      } else {
+        std::snprintf(out, size,
+                      "holds %s (0x%02X), a control byte that a reader does not see; take it out",
+                      byte == 0x7F ? "a DEL" : "a control byte", byte);
+      }
+      return;
+    }
     case NameFault::kOnlyBlanks:
-      return "is blanks only, which a reader sees as no name";
+      std::snprintf(out, size, "is blanks only, which a reader sees as no name");
+      return;
     case NameFault::kLeadingBlank:
-      return "begins with a blank, so it sorts before every letter";
+      std::snprintf(out, size, "begins with a blank, so it sorts before every letter");
+      return;
     case NameFault::kTrailingBlanks:
-      return "ends in blanks, which a reader does not see";
+      std::snprintf(out, size, "%s, which a reader does not see",
+                    unclosed ? "has blanks before its line feed" : "ends in blanks");
+      return;
     case NameFault::kNone:
       break;
   }
-  return "";
+  out[0] = '\0';
+}
+
+// Whether the cell text[from..to) makes a name that draws no warning: 1 to 12 characters,
+// none a control, no blank at either edge.
+bool IsCleanCell(const char* text, int from, int to) {
+  if (to <= from || to - from > kNameMax || text[from] == ' ' || text[to - 1] == ' ') return false;
+  for (int i = from; i < to; ++i) {
+    if (IsControl(text[i])) return false;
+  }
+  return true;
+}
+
+// The marker line that read, whose third character is not '|', was likely meant to be, such
+// as "|M|Overtime|" for "|M |Overtime|" and "|M|x|" for "|Mx|": the kind letter, a '|' and
+// the first cell, taken after the blanks behind the letter and their bar, or from the third
+// character on. False when its cell would draw a warning or more cells follow it.
+bool LikelyMarker(const TextRead& read, char* out, size_t size) {
+  int from = 2;
+  if (read.text[2] == ' ') {
+    while (from < read.length && read.text[from] == ' ') ++from;
+    if (from < read.length && read.text[from] == kMarkerBar) ++from;
+  }
+  int to = from;
+  while (!EndsRead(read, to) && read.text[to] != '\r' && read.text[to] != kMarkerBar) ++to;
+  if (!IsCleanCell(read.text, from, to)) return false;
+  if (!EndsRead(read, to) && read.text[to] == kMarkerBar && CellsFollow(read, to)) return false;
+  if (!EndsRead(read, to) && read.text[to] == '\r') return false;
+  std::snprintf(out, size, "|%c|%.*s|", read.text[1], to - from, read.text + from);
+  return true;
 }
 
 }  // namespace
@@ -85,37 +144,61 @@ MarkerShape DescribeMarkerShape(const TextRead& read, const char* name) {
   MarkerShape shape{};
   const char kind = read.text[1];
   const Quoted quoted(name);
+  const int close = kNameStart + static_cast<int>(std::strlen(name));
+  // A NUL ends the name, or stands as the third character, where a reader sees the name begin.
+  const int nul = read.text[2] == '\0' && read.length > 2 ? 2
+                  : close < read.length && close < kNameStart + kNameMax && read.text[close] == '\0'
+                      ? close
+                      : -1;
+  if (nul >= 0) {
+    shape.found = true;
+    shape.kind = FindingKind::kNulInMarker;
+    std::snprintf(shape.message, sizeof shape.message,
+                  "a NUL byte, which a reader does not see, stands at column %d of this marker "
+                  "line: orvcat files it as %c item %s%s; remove the NUL",
+                  nul + 1, kind, quoted.text,
+                  nul == close ? ", its name ended by the NUL" : ", its name begun after it");
+    return shape;
+  }
   if (!EndsRead(read, 2) && read.text[2] != kMarkerBar) {
     const bool fourth = !EndsRead(read, kNameStart);
     shape.found = true;
     shape.kind = FindingKind::kKindWithoutBar;
     shape.tableRow = IsTableRowWithoutBar(read);
+    char likely[kNameMax + 8];
+    char marker[kNameMax + 64] = "";
+    if (!shape.tableRow && LikelyMarker(read, likely, sizeof likely)) {
+      std::snprintf(marker, sizeof marker, "for the marker line, write the line as '%s'; ", likely);
+    }
     std::snprintf(shape.message, sizeof shape.message,
                   "the third character is '%s', not '|': orvcat files this line as %c item %s, "
-                  "whose name begins at the fourth character%s%s%s; a table row that must not "
-                  "become an item begins with a blank or another character, as '| Number |'",
+                  "whose name begins at the fourth character%s%s%s; %sfor a table row, put a "
+                  "blank right after its first '|'",
                   ShownByte(read.text[2]).text, kind, quoted.text, fourth ? " ('" : "",
-                  fourth ? ShownByte(read.text[kNameStart]).text : "", fourth ? "')" : "");
+                  fourth ? ShownByte(read.text[kNameStart]).text : "", fourth ? "')" : "", marker);
     return shape;
   }
-  const int close = kNameStart + static_cast<int>(std::strlen(name));
-  if (close < read.length && read.text[close] == kMarkerBar && CellsFollow(read, close)) {
+  // A CR in the name ends the line to a reader, and the cells after it are another line's.
+  if (close < read.length && read.text[close] == kMarkerBar && CellsFollow(read, close) &&
+      std::strchr(name, '\r') == nullptr) {
     shape.found = true;
     shape.kind = FindingKind::kExtraCells;
     shape.tableRow = IsWholeLine(read);
     std::snprintf(shape.message, sizeof shape.message,
                   "more cells follow the name on this line: orvcat files it as %c item %s and "
-                  "reads nothing after the name; a table row that must not become an item "
-                  "begins with a blank, as '| %c | ... |'",
-                  kind, quoted.text, kind);
+                  "reads nothing after the name; for a table row, put a blank right after its "
+                  "first '|'",
+                  kind, quoted.text);
     return shape;
   }
   const NameFault fault = NameFaultOf(name);
   if (fault == NameFault::kNone) return shape;
   shape.found = true;
   shape.kind = fault == NameFault::kControl ? FindingKind::kControlInName : FindingKind::kBlankName;
+  char what[224];
+  FormNameFault(fault, name, what, sizeof what);
   std::snprintf(shape.message, sizeof shape.message, "the name of this %c item, stored as %s, %s",
-                kind, quoted.text, NameFaultText(fault));
+                kind, quoted.text, what);
   return shape;
 }
 

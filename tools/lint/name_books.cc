@@ -31,7 +31,7 @@ void WarnTwice(Lint& lint, const NamedItem& first, Place at) {
   char message[kMessageStorage];
   FormatDuplicateName(message, sizeof message, subject, first.kind, first.line);
   Say(lint, Severity::kWarning, FindingKind::kDuplicateName, at, "%s", message);
-  Say(lint, Severity::kNote, FindingKind::kDuplicateName, {first.line, first.column},
+  Say(lint, Severity::kNote, FindingKind::kDuplicateName, PlaceOfItem(first),
       "the first %c item %s", first.kind, quoted.text);
 }
 

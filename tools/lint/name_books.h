@@ -14,6 +14,7 @@ struct NamedItem {
   char kind;
   int64_t line;
   int64_t column;
+  int64_t offset;  // of the marker line's first byte
 };
 
 // Names of one list as far as the list holds them, to find the names a reader sees twice.

@@ -20,8 +20,10 @@
 namespace orvcat::lint {
 
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] may begin a read that matters: a blank, a tab,
-// or a '|' before a letter or a byte of "[\\{|" (a second '|' among them; the others come
-// with it at no cost, and the line's own test passes them over); of *cr_bars: p[k] is a CR and
+// another control byte but the LF (0x00 to 0x1F, 0x7F: unseen bytes before a '|' hide a
+// marker line; a CR comes with them, as the empty lines it begins are few), or a '|' before a
+// letter or a byte of "[\\{|" (a second '|' among them; the others
+// come with it at no cost, and the line's own test passes them over); of *cr_bars: p[k] is a CR and
 // p[k + 1] a '|', the only CRs that may hide a marker. Reads p[0] to p[kChunk], the byte after
 // the chunk included. Returns the number of LFs.
 inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_bars) {
@@ -42,12 +44,14 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     const __m128i from_a =
         _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i next_is_letter = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(27)), from_a);
+    const __m128i is_cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+    // The blank and the control bytes, the tab among them: the bytes up to the blank, unsigned;
+    // and DEL. The LFs are taken out of the mask below, at no cost.
+    const __m128i is_lead = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
     const __m128i opens_here =
-        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), next_is_letter),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-    const __m128i is_cr_bar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                            _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), next_is_letter), is_lead);
+    const __m128i is_cr_bar = _mm_and_si128(is_cr, _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
     const int shift = 16 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_lf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opens_here))) << shift;
@@ -60,14 +64,15 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     const char c = p[k];
     const char next = static_cast<char>(p[k + 1] | 0x20);
     l |= static_cast<uint64_t>(c == '\n') << k;
-    o |= static_cast<uint64_t>(c == ' ' || c == '\t' || (c == '|' && next >= 'a' && next <= '|'))
+    const bool control = (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F';
+    o |= static_cast<uint64_t>(c == ' ' || control || (c == '|' && next >= 'a' && next <= '|'))
          << k;
     b |= static_cast<uint64_t>(c == '\r' && p[k + 1] == '|') << k;
   }
   const int lf_count = std::popcount(l);
 #endif
   *lf = l;
-  *opens = o;
+  *opens = o & ~l;
   *cr_bars = b;
   return lf_count;
 }
@@ -79,12 +84,6 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
                                                                 uint64_t* cr_bars) {
   uint64_t l = 0;
   uint64_t o = 0;
-  // Indexed by a byte's low four bits: the blank or the tab that ends in them, else a byte that
-  // no index gives back (0xFF: a byte with its top bit set is shuffled to 0). One shuffle and
-  // compare in place of two compares, and one constant fewer, which keeps the pass in registers.
-  const __m256i blank_or_tab =
-      _mm256_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1, ' ', -1,
-                       -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1);
   __m256i cr_bar[2];
   for (int k = 0; k < 2; ++k) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
@@ -93,13 +92,17 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         _mm256_sub_epi8(_mm256_or_si256(next, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
     const __m256i next_is_letter =
         _mm256_cmpeq_epi8(_mm256_min_epu8(from_a, _mm256_set1_epi8(27)), from_a);
-    const __m256i opens_here = _mm256_or_si256(
-        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), next_is_letter),
-        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank_or_tab, v), v));
-    cr_bar[k] = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                 _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
-    const int shift = 32 * k;
     const __m256i is_lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    const __m256i is_cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
+    // The blank and the control bytes, the tab among them: the bytes up to the blank, unsigned;
+    // and DEL. The LFs are taken out of the mask below, at no cost.
+    const __m256i is_lead =
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(' ')), v),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)));
+    const __m256i opens_here = _mm256_or_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), next_is_letter), is_lead);
+    cr_bar[k] = _mm256_and_si256(is_cr, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
+    const int shift = 32 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(opens_here))) << shift;
   }
@@ -110,7 +113,7 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(cr_bar[1]))) << 32;
   }
   *lf = l;
-  *opens = o;
+  *opens = o & ~l;
   *cr_bars = b;
   return std::popcount(l);
 }

@@ -1,9 +1,12 @@
 #include "lint/text_checks.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "lint/lint_state.h"
+#include "lint/quoted_name.h"
+#include "run/marker_name.h"
 #include "scan/read_rules.h"
 
 namespace orvcat::lint {
@@ -13,19 +16,111 @@ bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The warning's text after the letter, for a '|' behind the blanks and tabs text[0..n).
-std::string_view BehindLeadText(const char* text, int n) {
+char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// "an" before the kind letters said with a vowel first, "a" before the others.
+const char* ArticleOf(char kind) {
+  return std::strchr("AMNS", kind) != nullptr ? "an" : "a";
+}
+
+// Whether text[k] of read ends its line, or stands past it.
+bool AtLineEnd(const TextRead& read, int k) {
+  if (k >= read.length) return !read.lineGoesOn;
+  return read.text[k] == '\n' || read.text[k] == '\r';
+}
+
+// The cells of one letter each from the '|' at text[i] to the line's end, as in "|Q|W|E|R|";
+// 0 when the line holds anything else.
+int LetterCells(const TextRead& read, int i) {
+  int cells = 0;
+  for (;;) {
+    if (AtLineEnd(read, i)) return cells;  // "|Q|W" ends without a bar
+    if (read.text[i] != kMarkerBar) return 0;
+    if (AtLineEnd(read, i + 1)) return cells;
+    if (!IsLetter(read.text[i + 1]) || !(AtLineEnd(read, i + 2) || read.text[i + 2] == kMarkerBar))
+      return 0;
+    ++cells;
+    i += 2;
+  }
+}
+
+// Whether a cell with more than blanks and bars follows the cell that begins at the fourth
+// character: "|a|s|d|" but not "|m|x|" or "|m|x| |".
+bool CellsAfterName(const TextRead& read) {
+  int k = kNameStart;
+  while (!AtLineEnd(read, k) && read.text[k] != kMarkerBar) ++k;
+  for (++k; !AtLineEnd(read, k); ++k) {
+    if (read.text[k] != ' ' && read.text[k] != kMarkerBar) return true;
+  }
+  return false;
+}
+
+// How a message names an unseen byte c.
+struct UnseenName {
+  char text[32];
+  explicit UnseenName(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\0') {
+      std::snprintf(text, sizeof text, "a NUL byte (0x00)");
+    } else if (c == '\f') {
+      std::snprintf(text, sizeof text, "a form feed (0x0C)");
+    } else if (u == 0x7F) {
+      std::snprintf(text, sizeof text, "a DEL byte (0x7F)");
+    } else {
+      std::snprintf(text, sizeof text, "a control byte (0x%02X)", u);
+    }
+  }
+};
+
+// Warns that the bytes read.text[0..bar), among them one a reader does not see, keep the
+// marker line that follows them from orvcat.
+void WarnUnseenLead(Lint& lint, const TextRead& read, int bar, Place at) {
+  int first = 0;
+  while (!IsUnseenByte(read.text[first])) ++first;
+  char name[kNameStorage];
+  ReadMarkerName(read.text + bar, read.length - bar, name);
+  char lost[kMessageStorage];
+  FormLostItem(lint, read.text[bar + 1], name, lost, sizeof lost);
+  Say(lint, Severity::kWarning, FindingKind::kControlBeforeMarker, at,
+      "%s stands before '|%c' at the start of this line, where a reader does not see it: orvcat "
+      "passes over the line, so %s; delete %s before the '|'",
+      UnseenName(read.text[first]).text, read.text[bar + 1], lost,
+      bar == 1 ? "that byte" : "what stands");
+}
+
+// Whether the first n bytes of a text look like UTF-16: its byte order mark, or a NUL in
+// every other byte, as the characters of a Latin text take.
+bool LooksLikeUtf16(const char* bytes, long n) {
+  if (n >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    return true;
+  }
+  if (n < 8) return false;
+  long nulsEven = 0;
+  long nulsOdd = 0;
+  for (long i = 0; i < n; ++i) (i % 2 == 0 ? nulsEven : nulsOdd) += bytes[i] == '\0';
+  const long half = n / 2;
+  return (nulsOdd * 10 >= half * 9 && nulsEven * 10 < half) ||
+         (nulsEven * 10 >= half * 9 && nulsOdd * 10 < half);
+}
+
+// The warning's text after the letter, for a '|' behind the blanks and tabs text[0..n); with
+// the fix when the letter is a kind letter, which makes a marker line in column 1.
+std::string_view BehindLeadText(const char* text, int n, bool with_fix) {
+  constexpr std::string_view kFix = "; take out what stands before the '|'";
   bool blanks = false;
   bool tabs = false;
   for (int i = 0; i < n; ++i) (text[i] == '\t' ? tabs : blanks) = true;
-  if (blanks && tabs) {
-    return "' behind leading blanks and tabs: a marker line begins in column 1, so orvcat "
-           "passes over this line";
-  }
-  return tabs ? "' behind leading tabs: a marker line begins in column 1, so orvcat passes over "
-                "this line"
-              : "' behind leading blanks: a marker line begins in column 1, so orvcat passes "
-                "over this line";
+  const std::string_view said =
+      blanks && tabs ? "' behind leading blanks and tabs: a marker line begins in column 1, so "
+                       "orvcat passes over this line; take out what stands before the '|'"
+      : tabs         ? "' behind leading tabs: a marker line begins in column 1, so orvcat passes "
+                       "over this line; take out what stands before the '|'"
+                     : "' behind leading blanks: a marker line begins in column 1, so orvcat "
+                       "passes over this line; take out what stands before the '|'";
+  return with_fix ? said : said.substr(0, said.size() - kFix.size());
 }
 
 // "||" and a kind letter and '|' at a line start: a marker line with one bar too many.
@@ -38,7 +133,7 @@ bool IsDoubledBar(const TextRead& read) {
 
 void CheckPassedOver(Lint& lint, const TextRead& read) {
   if (!read.lineStart) return;
-  const Place at{read.line, read.column};
+  const Place at = PlaceOf(read);
   if (IsDoubledBar(read)) {
     WarnWithLetter(lint, FindingKind::kDoubledBar, at, "'||", read.text[2],
                    "|' begins with two bars, so orvcat passes over this line and the item is "
@@ -46,18 +141,89 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
     return;
   }
   int i = 0;
-  while (i < read.length && (read.text[i] == ' ' || read.text[i] == '\t')) ++i;
-  if (i + 1 >= read.length || read.text[i] != '|' || !IsLetter(read.text[i + 1])) return;
+  bool unseen = false;
+  while (i < read.length && IsLeadByte(read.text[i])) {
+    unseen = unseen || IsUnseenByte(read.text[i]);
+    ++i;
+  }
+  if (i + 1 >= read.length || read.text[i] != kMarkerBar) return;
+  const char letter = read.text[i + 1];
+  if (unseen) {
+    if (IsKindLetter(letter)) WarnUnseenLead(lint, read, i, at);
+    return;
+  }
+  if (!IsLetter(letter)) return;
   const char after = i + 2 < read.length ? read.text[i + 2] : '\n';
   if (after != '|' && after != '\n') return;
-  const char letter = read.text[i + 1];
+  const bool kindInEitherCase = IsKindLetter(UpperCase(letter));
+  // A keyboard table's row, "|Q|W|E|R|", is passed over as its author means.
+  if (!kindInEitherCase && LetterCells(read, i) >= 2) return;
   if (i > 0) {
-    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter, BehindLeadText(read.text, i));
-  } else {
-    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'", letter,
-                   "' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat passes "
-                   "over this line");
+    WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
+                   BehindLeadText(read.text, i, IsKindLetter(letter)));
+    return;
   }
+  // "|a|s|d|f|" may be a keyboard row as well as an A item mistyped.
+  if (kindInEitherCase && CellsAfterName(read)) {
+    Say(lint, Severity::kWarning, FindingKind::kAmbiguousRow, at,
+        "'%c' is no kind letter (kinds are upper case), so orvcat passes over this line, as it "
+        "should a table row; if %s %c item was meant, write '%c' and end the line after the "
+        "name",
+        letter, ArticleOf(UpperCase(letter)), UpperCase(letter), UpperCase(letter));
+    return;
+  }
+  WarnWithLetter(lint, FindingKind::kPassedOver, at, "'", letter,
+                 "' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat passes "
+                 "over this line");
+}
+
+void FormLostItem(const Lint& lint, char kind, const char* name, char* out, size_t size) {
+  const Quoted item(name);
+  const Counts& c = lint.c;
+  if (kind == 'T') {
+    if (c.groupOpen) {
+      std::snprintf(out, size, "T item %s is lost, and the M items after it join group %s",
+                    item.text, Quoted(c.head.name).text);
+    } else {
+      std::snprintf(out, size, "T item %s is lost, and the M items after it belong to no T item",
+                    item.text);
+    }
+  } else if (kind == 'M' && c.groupOpen) {
+    std::snprintf(out, size, "M item %s is lost from group %s", item.text,
+                  Quoted(c.head.name).text);
+  } else {
+    std::snprintf(out, size, "%c item %s is lost", kind, item.text);
+  }
+}
+
+void CheckTextStart(Lint& lint, TextSource& source) {
+  lint.utf16 = false;
+  if (source.Size() < 0) return;
+  char start[512];
+  long n = 0;
+  while (n < static_cast<long>(sizeof start)) {
+    const long got = source.ReadAt(start + n, sizeof start - static_cast<size_t>(n), n);
+    if (got <= 0) break;
+    n += got;
+  }
+  lint.utf16 = LooksLikeUtf16(start, n);
+  constexpr char kBom[] = "\xEF\xBB\xBF";
+  constexpr long kBomLength = sizeof kBom - 1;
+  if (n < kBomLength + 2 || std::memcmp(start, kBom, kBomLength) != 0 ||
+      start[kBomLength] != kMarkerBar || !IsKindLetter(start[kBomLength + 1])) {
+    return;
+  }
+  char line[kReadLength + 1];
+  const int length = TakeLineStart(start + kBomLength, n - kBomLength, line);
+  char name[kNameStorage];
+  ReadMarkerName(line, length, name);
+  char lost[kMessageStorage];
+  FormLostItem(lint, line[1], name, lost, sizeof lost);
+  Say(lint, Severity::kWarning, FindingKind::kByteOrderMark, {1, 1, 0},
+      "the text begins with a UTF-8 byte order mark (EF BB BF), which a reader does not see: "
+      "orvcat takes it for the first characters of this line and passes over the line, so %s; "
+      "save the text without a byte order mark",
+      lost);
 }
 
 int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
@@ -83,7 +249,7 @@ int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
 }
 
 bool NoteCrLines(Lint& lint, int64_t first_cr) {
-  Say(lint, Severity::kWarning, FindingKind::kCrLineEnds, {1, first_cr + 1},
+  Say(lint, Severity::kWarning, FindingKind::kCrLineEnds, {1, first_cr + 1, first_cr},
       "the lines of this text end in CR alone, and no LF: orvcat, which reads up to a LF, reads "
       "the whole text as one line and files only the marker lines that begin a read of %d "
       "characters",
@@ -95,7 +261,8 @@ void CheckHiddenMarkers(Lint& lint, const TextRead& read) {
   if (!read.crInside) return;
   for (int j = NextHiddenMarker(read, 0); j >= 0; j = NextHiddenMarker(read, j + 1)) {
     const char kind = j + 1 < read.length ? read.text[j + 1] : read.after;
-    WarnWithLetter(lint, FindingKind::kLoneCr, {read.line, read.column + j}, "'|", kind,
+    WarnWithLetter(lint, FindingKind::kLoneCr, {read.line, read.column + j, read.start + j}, "'|",
+                   kind,
                    "' follows a CR without a LF, where orvcat sees no line start: the item is "
                    "lost; end the line before it with CR LF or LF");
   }

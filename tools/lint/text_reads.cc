@@ -43,10 +43,10 @@ bool IsLetter(char c) {
 }
 
 // Whether a short line beginning at buffer[p] may hold a marker line or one that looks like
-// it: '|' and a letter or a second '|', at its start or behind blanks and tabs. True when the
-// bytes known cannot tell.
+// it: '|' and a letter or a second '|', at its start or behind blanks, tabs and other bytes
+// a reader does not see. True when the bytes known cannot tell.
 bool LineMayMatter(const TextReads& r, size_t p) {
-  while (p < r.end && (r.buffer[p] == ' ' || r.buffer[p] == '\t')) ++p;
+  while (p < r.end && IsLeadByte(r.buffer[p])) ++p;
   if (p + 1 >= r.end) return true;
   return r.buffer[p] == '|' && (IsLetter(r.buffer[p + 1]) || r.buffer[p + 1] == '|');
 }
@@ -332,6 +332,17 @@ int64_t ReadsColumn(const TextReads& reads) {
   return ReadsOffset(reads) - reads.lineBegin + 1;
 }
 
+int TakeLineStart(const char* bytes, long n, char out[kReadLength + 1]) {
+  int length = 0;
+  for (long i = 0; i < n && length < kReadLength; ++i) {
+    if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') continue;
+    out[length++] = bytes[i];
+    if (bytes[i] == '\n') break;
+  }
+  out[length] = '\0';
+  return length;
+}
+
 TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset) {
   TextTail tail{};
   // The byte after the 0x1A still stands on the 0x1A's line.
@@ -344,6 +355,7 @@ TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset) {
       tail.error = tail.failed ? errno : 0;
       return tail;
     }
+    if (tail.bytesRead == 0) tail.firstLength = TakeLineStart(reads.buffer, n, tail.first);
     offset += n;
     tail.bytesRead += n;
     for (long i = 0; i < n; ++i) {

@@ -24,6 +24,19 @@ struct TextRead {
   char after;        // the raw byte after it, NUL at the end of the text
 };
 
+// A byte that may stand before the '|' of a line that looks like a marker line, and that a
+// reader sees as nothing or as a blank: a blank, a tab, or a control byte (DEL among them)
+// other than the LF and the CR, which end lines.
+inline bool IsLeadByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == ' ' || (u < 0x20 && c != '\n' && c != '\r') || u == 0x7F;
+}
+
+// A lead byte other than the blank and the tab: one that a reader does not see.
+inline bool IsUnseenByte(char c) {
+  return IsLeadByte(c) && c != ' ' && c != '\t';
+}
+
 enum class ReadStep { kRead, kEnd, kReadError };
 
 inline constexpr size_t kReadBufferBytes = 256 * 1024;
@@ -89,7 +102,15 @@ struct TextTail {
   bool failed;          // a read failed before the end: the counts are of bytesRead only
   int error;            // errno of the failure
   int64_t bytesRead;
+  // The characters right after the 0x1A up to their line's end, at most kReadLength, CR LF
+  // given as LF, as a read would deliver them were the 0x1A not there.
+  char first[kReadLength + 1];
+  int firstLength;
 };
+
+// The characters of bytes[0..n) up to the end of their first line, at most kReadLength, CR LF
+// given as LF, as a read delivers them, ended by a NUL in out; returns their count.
+int TakeLineStart(const char* bytes, long n, char out[kReadLength + 1]);
 
 // Looks through the raw bytes of text from offset to its end, with reads' buffer; text must be
 // read at any offset, as a regular file is.
