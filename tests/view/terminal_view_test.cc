@@ -78,6 +78,11 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   screen_.Resize(rows, cols);
   ExpectStatusLine(rows, cols, berths_status);
   ExpectRow(2, "Each berth has a length, a depth and a list of services.");
+  // Below 80 x 25 one line says so, until the terminal is large enough again.
+  screen_.Resize(20, 70);
+  ASSERT_TRUE(screen_.WaitForText("now 70 columns, 20 rows.")) << screen_.Dump();
+  screen_.Resize(rows, cols);
+  ExpectStatusLine(rows, cols, berths_status);
   screen_.Type("\x1A");
   ASSERT_TRUE(screen_.WaitForText(kStoppedMark)) << screen_.Dump();
   EXPECT_TRUE(SameMode(screen_.ModeNow(), screen_.ModeBefore()));
