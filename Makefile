@@ -2,11 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # The Debian packages each kind of work needs: building and running orvcat; the tests (the
-# language-server test drives neovim, strace injects system call failures into orvcat, the
-# web pages are loaded in chromium); the package; the fuzzers; valgrind.
+# language-server tests drive neovim and emacs with eglot, strace injects system call failures
+# into orvcat, the web pages are loaded in chromium); the package; the fuzzers; valgrind.
 RUN_PACKAGES := cmake g++ make
 TEST_PACKAGES := libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
-  nlohmann-json3-dev neovim clang-tidy jq strace chromium
+  nlohmann-json3-dev neovim emacs-nox elpa-eglot clang-tidy clang-format jq strace chromium
 PACKAGE_PACKAGES := dpkg-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev nlohmann-json3-dev
 VALGRIND_PACKAGES := valgrind
@@ -20,7 +20,7 @@ install_missing = missing=""; for p in $(1); do \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-.PHONY: run test build configure package naming deps test-deps package-deps fuzz-deps valgrind-deps
+.PHONY: run test build configure package naming format-check deps test-deps package-deps fuzz-deps valgrind-deps
 
 deps:
 	@$(call install_missing,$(RUN_PACKAGES))
@@ -57,14 +57,21 @@ package: package-deps
 	cmake --build build-release -j $(JOBS)
 	cd build-release && cpack -G DEB
 
-# The naming of data members (.clang-tidy) over every source file of src/ and tools/; only a
-# misnamed member is shown, and fails the target.
+# The naming rule (.clang-tidy) over every source file of src/, tools/ and apps/; only a
+# misnamed name is shown, and fails the target.
 naming: build
-	@out=$$(find src tools -name '*.cc' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1) \
+	@out=$$(find src tools apps -name '*.cc' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet 2>&1) \
 	  || { printf '%s\n' "$$out" | grep -v ' generated\.$$'; exit 1; }
+
+# Every tracked .h and .cc file as .clang-format lays it out; a file that differs is shown
+# with its first difference, and fails the target (clang-format -i lays it out).
+format-check:
+	@{ git ls-files '*.h' '*.cc' 2>/dev/null || find src tools apps tests bench -name '*.h' -o -name '*.cc'; } | \
+	  xargs clang-format --dry-run -Werror
 
 # The tests' packages come first, so that the configure step finds them.
 test: test-deps
+	$(MAKE) format-check
 	$(MAKE) naming
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 

@@ -13,7 +13,7 @@ constexpr size_t kChunk = 1 << 20;
 char chunk[kChunk];
 
 int Usage() {
-  std::fprintf(stderr, "usage: orvcat-bench-text prose|tables|long BYTES FILE\n");
+  std::fprintf(stderr, "usage: orvcat-bench-text prose|tables|long|oneline BYTES FILE\n");
   return 2;
 }
 

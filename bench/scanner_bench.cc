@@ -135,7 +135,7 @@ void BM_ScanFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanFile)
-    ->ArgsProduct({{1, 2, 4, 8, 16, 64, 256}, {1, 2, 4, 6, orvcat::kRangesMax}})
+    ->ArgsProduct({{1, 2, 4, 8, 16, 64, 256}, {1, 2, 4, 8, 16, 32}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Scan, prose, TextShape::kProse, kLargeText, false)

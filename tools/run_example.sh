@@ -2,9 +2,10 @@
 # The last step of `make run`: orvcat on a fresh copy of the bundled example, in a folder of
 # the build tree, so the source tree never gets a catalog and each run starts alike.
 # Usage: tools/run_example.sh ORVCAT EXAMPLES_DIR WORK_DIR
-# On a terminal the user types the name; without one the name is piped in. The program's own
-# ends are no failure (status 1 follows a message it has shown); a terminal too small for the
-# window is, and is said in one line before orvcat starts, since orvcat itself ends silently.
+# On a terminal the user types the name; without one the name is piped in, and the last line
+# names the catalog and its size. The program's own ends are no failure (status 1 follows a
+# message it has shown); a terminal too small for the window is, and is said in one line
+# before orvcat starts, since orvcat itself ends silently.
 set -u
 orvcat=$1
 examples=$2
@@ -37,3 +38,16 @@ case $status in
     exit "$status"
     ;;
 esac
+# Without a terminal nothing was drawn and a completed run prints nothing, so the last line
+# says what the run left; a stop's message ends without a line feed, hence the one before.
+if [ ! -t 0 ]; then
+  catalog=$work/HELP.cat
+  size=$(wc -c < "$catalog" 2>/dev/null) || size=
+  if [ "$status" -eq 0 ]; then
+    echo "Catalog written: $catalog, $size bytes"
+  elif [ -n "$size" ]; then
+    printf '\norvcat stopped (status 1): %s holds %s bytes\n' "$catalog" "$size"
+  else
+    printf '\norvcat stopped (status 1): no catalog in %s\n' "$work"
+  fi
+fi

@@ -40,8 +40,8 @@ void Put(SectionOutput& to, char c) {
 void PutRecord(SectionOutput& to, const SectionSetting& setting, const ItemRecord& record) {
   const char kind = setting.fixedKind != 0 ? setting.fixedKind : record.kind;
   Put(to, kind);
-  const size_t nameLength = std::strlen(record.name);
-  for (size_t i = 0; i < nameLength; ++i) Put(to, record.name[i]);
+  const size_t name_length = std::strlen(record.name);
+  for (size_t i = 0; i < name_length; ++i) Put(to, record.name[i]);
   Put(to, '|');
   if (setting.onlyCNumbered && kind != 'C') return;
   char digits[kDigitStorage];

@@ -1,5 +1,4 @@
-// The system calls through which the catalog is finished and emptied, so that a test can make
-// each of them fail as a disk or a file system makes it fail.
+// The system calls that finish and empty the catalog, each of which a test can make fail.
 #pragma once
 
 #include <sys/types.h>

@@ -6,8 +6,8 @@
 #include "run/catalog_encoder.h"
 #include "run/catalog_files.h"
 #include "run/item_lists.h"
-#include "scan/piece_scanner.h"
 #include "run/run_stop.h"
+#include "scan/piece_scanner.h"
 
 namespace orvcat {
 

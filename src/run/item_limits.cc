@@ -9,7 +9,7 @@ ItemBreaks BrokenLimits(char kind, const LimitCounts& before) {
   };
   // C, S and A items find CsaList full before they are stored; every other test counts the
   // item itself.
-  const bool csaFull = before.csa >= kCsaCapacity;
+  const bool csa_full = before.csa >= kCsaCapacity;
   switch (kind) {
     case 'M':
       test(before.group + 1 > kGroupItemsMax, RunStop::kGroupLimit);
@@ -21,16 +21,16 @@ ItemBreaks BrokenLimits(char kind, const LimitCounts& before) {
       test(before.a + before.t + 1 > kTopItemsMax, RunStop::kTopLimitAtT);
       break;
     case 'C':
-      test(csaFull, RunStop::kCsaFull);
+      test(csa_full, RunStop::kCsaFull);
       test(before.ac + 1 > kAcItemsMax, RunStop::kAcLimit);
       break;
     case 'S':
-      test(csaFull, RunStop::kCsaFull);
+      test(csa_full, RunStop::kCsaFull);
       break;
     case 'A':
       // A items raise A + C but are not tested against it.
       test(before.a + 1 + before.t > kTopItemsMax, RunStop::kTopLimitAtA);
-      test(csaFull, RunStop::kCsaFull);
+      test(csa_full, RunStop::kCsaFull);
       break;
     default:
       break;
@@ -68,12 +68,12 @@ void CountItem(char kind, LimitCounts& counts) {
 }
 
 GroupClose CloseGroupCounts(int64_t menu_before, int64_t group_items) {
-  const int64_t withT = menu_before + 1;
-  const int64_t after = withT + group_items;
+  const int64_t with_t = menu_before + 1;
+  const int64_t after = with_t + group_items;
   if (group_items == 0 || after <= kMenuRecordsMax) return {after, 0};
   // The first M record to make the menu exceed the limit; the T record alone may already
   // have reached it.
-  return {after, withT >= kMenuRecordsMax ? 1 : kMenuRecordsMax - withT + 1};
+  return {after, with_t >= kMenuRecordsMax ? 1 : kMenuRecordsMax - with_t + 1};
 }
 
 }  // namespace orvcat

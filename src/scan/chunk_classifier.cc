@@ -31,13 +31,13 @@ int HighestBit(uint64_t m) {
   return 63 - __builtin_clzll(m);
 }
 
-// Moves lineStart, a read start of the line open at data[from], to one of the line open at
+// Moves line_start, a read start of the line open at data[from], to one of the line open at
 // data[to]: the start after the last LF between them, if there is one. Each skipped stretch is
 // searched back once, so this costs far less than following every LF on the way.
-void CatchUpLineStart(const char* data, size_t from, size_t to, int64_t base, int64_t& lineStart) {
+void CatchUpLineStart(const char* data, size_t from, size_t to, int64_t base, int64_t& line_start) {
   if (to == from) return;
   if (const void* lf = memrchr(data + from, '\n', to - from)) {
-    lineStart = base + (static_cast<const char*>(lf) - data) + 1;
+    line_start = base + (static_cast<const char*>(lf) - data) + 1;
   }
 }
 
@@ -57,15 +57,18 @@ ChunkMasks ClassifyBytes(const char* p, size_t n) {
 }
 
 // The bars of a chunk at raw offset base that begin a read and may begin a marker line; moves
-// lineStart to the last line start in the chunk. A line that begins inside a chunk cannot
+// line_start to the last line start in the chunk. A line that begins inside a chunk cannot
 // reach its 81st byte there, so only its first byte begins a read in it; the line that was
 // open when the chunk began has at most one read start in it, as reads are 80 bytes apart.
-uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart) {
-  const auto toNextRead = static_cast<uint64_t>(ReadStartAtOrAfter(lineStart, base) - base);
-  const uint64_t openBytes = m.lf != 0 ? static_cast<uint64_t>(LowestBit(m.lf)) : n;
-  const uint64_t starts =
-      (m.lf << 1) | (uint64_t{toNextRead < openBytes} << (toNextRead & (kChunk - 1)));
-  if (m.lf != 0) lineStart = base + HighestBit(m.lf) + 1;
+uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& line_start) {
+  const uint64_t open_bytes = m.lf != 0 ? static_cast<uint64_t>(LowestBit(m.lf)) : n;
+  uint64_t openStarts = LowBits(open_bytes);
+  if (line_start != kLineStartUnknown) {
+    const auto to_next_read = static_cast<uint64_t>(ReadStartAtOrAfter(line_start, base) - base);
+    openStarts = uint64_t{to_next_read < open_bytes} << (to_next_read & (kChunk - 1));
+  }
+  const uint64_t starts = (m.lf << 1) | openStarts;
+  if (m.lf != 0) line_start = base + HighestBit(m.lf) + 1;
   return m.markers & starts;
 }
 
@@ -132,13 +135,13 @@ bool MayBeginMarker(const char* p) {
 #endif
 
 // Passes over the chunks from data[at] on that hold no bar that a capital follows and no
-// 0x1A, while a byte after the chunk is there, and keeps lineStart up with them. Returns the
+// 0x1A, while a byte after the chunk is there, and keeps line_start up with them. Returns the
 // index of the first chunk that needs a closer look, or of the last bytes of the data.
-size_t SkipQuietChunksNarrow(const char* block, size_t end, int64_t blockBase, size_t at,
-                             int64_t& lineStart) {
+size_t SkipQuietChunksNarrow(const char* block, size_t end, int64_t block_base, size_t at,
+                             int64_t& line_start) {
   const size_t from = at;
   while (end - at > kChunk && !MayBeginMarker(block + at)) at += kChunk;
-  CatchUpLineStart(block, from, at, blockBase, lineStart);
+  CatchUpLineStart(block, from, at, block_base, line_start);
   return at;
 }
 
@@ -155,8 +158,8 @@ __attribute__((target("avx2"))) __m256i InKindRangeWide(const char* p) {
 }
 
 __attribute__((target("avx2"))) size_t SkipQuietChunksWide(const char* block, size_t end,
-                                                           int64_t blockBase, size_t at,
-                                                           int64_t& lineStart) {
+                                                           int64_t block_base, size_t at,
+                                                           int64_t& line_start) {
   const size_t from = at;
   const __m256i bar = _mm256_set1_epi8(kBar);
   const __m256i eot = _mm256_set1_epi8(kEndOfText);
@@ -171,7 +174,7 @@ __attribute__((target("avx2"))) size_t SkipQuietChunksWide(const char* block, si
         bars, _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot)));
     if (!_mm256_testz_si256(any, any)) break;
   }
-  CatchUpLineStart(block, from, at, blockBase, lineStart);
+  CatchUpLineStart(block, from, at, block_base, line_start);
   return at;
 }
 
@@ -181,9 +184,9 @@ bool ProcessorHasWideChunks() {
 
 #else
 
-size_t SkipQuietChunksWide(const char* block, size_t end, int64_t blockBase, size_t at,
-                           int64_t& lineStart) {
-  return SkipQuietChunksNarrow(block, end, blockBase, at, lineStart);
+size_t SkipQuietChunksWide(const char* block, size_t end, int64_t block_base, size_t at,
+                           int64_t& line_start) {
+  return SkipQuietChunksNarrow(block, end, block_base, at, line_start);
 }
 
 bool ProcessorHasWideChunks() {
@@ -198,10 +201,10 @@ ChunkMasks ClassifyChunk(const char* p) {
   return ClassifyChunkAt(p);
 }
 
-size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& lineStart,
+size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& line_start,
                        ChunkPass pass) {
-  return pass == ChunkPass::kWide ? SkipQuietChunksWide(data, end, base, at, lineStart)
-                                  : SkipQuietChunksNarrow(data, end, base, at, lineStart);
+  return pass == ChunkPass::kWide ? SkipQuietChunksWide(data, end, base, at, line_start)
+                                  : SkipQuietChunksNarrow(data, end, base, at, line_start);
 }
 
 ChunkPass BestChunkPass() {

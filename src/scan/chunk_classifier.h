@@ -27,18 +27,23 @@ ChunkMasks ClassifyChunk(const char* p);
 // whose next byte is not there, counts as a marker for the caller to look at.
 ChunkMasks ClassifyBytes(const char* p, size_t n);
 
+// A line start not known yet: a range that begins inside a line does not know where the reads
+// of that line begin until the ranges before it are read.
+inline constexpr int64_t kLineStartUnknown = -1;
+
 // The markers of a classified chunk of n bytes at raw offset base that begin a read, and
-// moves lineStart (a read start of the line open at base) to one of the line open after it.
-uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& lineStart);
+// moves line_start (a read start of the line open at base) to one of the line open after it.
+// With line_start kLineStartUnknown, every marker before the chunk's first LF may begin one.
+uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& line_start);
 
 // The form of the pass over quiet chunks: SSE2, which every x86-64 has, or AVX2.
 enum class ChunkPass { kNarrow, kWide };
 
 // Passes over the chunks of data[at, end) that hold no '|' followed by a byte from 'A' to 'T'
-// and no 0x1A, as long as a byte after the chunk is there, keeping lineStart up with them; data[0]
+// and no 0x1A, as long as a byte after the chunk is there, keeping line_start up with them; data[0]
 // is at raw offset base. Returns the index of the first chunk that needs a closer look, or of the
 // last bytes of the data. kWide only where BestChunkPass gives it.
-size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& lineStart,
+size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& line_start,
                        ChunkPass pass);
 
 // The fastest pass this processor runs, found out once per process.

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <new>
 
 #include "scan/chunk_classifier.h"
 #include "scan/fault_signals.h"
@@ -20,28 +21,45 @@ int ProcessorsAllowed() {
   return CPU_COUNT(&cpus);
 }
 
+TextRange& RangeOf(PieceScanner& s, int i) {
+  return i == 0 ? s.first : s.others[i - 1].range;
+}
+
 void* RunWorker(void* context) {
   auto& w = *static_cast<RangeWorker*>(context);
   PieceScanner& s = *w.scanner;
-  TextRange& r = s.range[w.range];
-  if (FindRangeStart(r, *s.source, w.cutAt, w.endFrom, s.pass, s.stop)) {
-    ScanRange(r, *s.source, &s.stop, ScanPause::kWhenFull);
-  }
+  TextRange& r = RangeOf(s, w.range);
+  ScanRange(r, *s.source, &s.stop, ScanPause::kWhenFull);
   MarkRangeScanned(r);
   return nullptr;
 }
 
-// The raw offset near which range i of n begins: range i begins just after the first LF at or
-// after it, less one, so that a cut right after a LF stays where it is.
+// The raw offset where range i of n begins when the text is divided evenly.
 int64_t NominalCut(int64_t size, int i, int n) {
   return size / n * i + size % n * i / n;
 }
 
-// Cuts the text into ranges and starts a worker for each but the first, which finds its own
-// start. False: one could not be started, and none runs.
-bool StartWorkers(PieceScanner& s, int64_t size) {
+// Where range i begins: at cuts[i - 1], or where the text divided evenly begins it.
+int64_t CutOf(int64_t size, int i, int n, const int64_t* cuts) {
+  if (i == 0) return 0;
+  if (i == n) return kTextEnd;
+  return cuts != nullptr ? std::clamp<int64_t>(cuts[i - 1], 0, size) : NominalCut(size, i, n);
+}
+
+// Cuts the text into ranges and starts a worker for each but the first. False: the ranges
+// could not be had or a worker could not be started, and none runs.
+bool StartWorkers(PieceScanner& s, int64_t size, const int64_t* cuts) {
   const int n = s.ranges;
-  StartRange(s.range[0], 0, NominalCut(size, 1, n) - 1, LineCount::kNotCounted, s.pass);
+  s.others = new (std::nothrow) WorkerRange[static_cast<size_t>(n - 1)];
+  if (s.others == nullptr) return false;
+  int64_t from = 0;
+  for (int i = 0; i < n; ++i) {
+    // Cuts out of order would overlap ranges; a cut before the one before it is that one.
+    const int64_t to = std::max(from, CutOf(size, i + 1, n, cuts));
+    StartRange(RangeOf(s, i), from, to, LineCount::kNotCounted, s.pass);
+    if (i > 0) s.others[i - 1].worker.running = false;
+    from = to;
+  }
   // Signals from outside are the main thread's to take: their handlers draw and restore the
   // screen, which a worker taking a resize or a stop would do beside the main thread's own
   // drawing. A fault is the faulting thread's own and must stay deliverable there.
@@ -51,13 +69,10 @@ bool StartWorkers(PieceScanner& s, int64_t size) {
   for (int sig : kFaultSignals) sigdelset(&outside, sig);
   pthread_sigmask(SIG_SETMASK, &outside, &before);
   bool started = true;
-  for (int i = 1; i < s.ranges && started; ++i) {
-    RangeWorker& w = s.worker[i];
+  for (int i = 1; i < n && started; ++i) {
+    RangeWorker& w = s.others[i - 1].worker;
     w.scanner = &s;
     w.range = i;
-    w.cutAt = NominalCut(size, i, n);
-    w.endFrom = i + 1 == n ? kTextEnd : NominalCut(size, i + 1, n) - 1;
-    MarkRangePending(s.range[i]);
     w.running = pthread_create(&w.thread, nullptr, RunWorker, &w) == 0;
     started = w.running;
   }
@@ -73,31 +88,46 @@ PieceStep EndScan(PieceScanner& s, PieceStep step) {
   return step;
 }
 
-}  // namespace
-
-ScanPlan PlanScan(TextSource& source, LineCount lines) {
-  const int64_t size = source.Size();
-  if (lines == LineCount::kCounted || size < kRangedTextMin) return ScanPlan{1, BestChunkPass()};
-  const auto most = static_cast<int>(std::min<int64_t>(size / kRangeBytesMin, kRangesMax));
-  return ScanPlan{std::clamp(ProcessorsAllowed(), 1, most), BestChunkPass()};
-}
-
-void StartPlannedScan(PieceScanner& s, TextSource& source, LineCount lines, const ScanPlan& plan) {
+// Starts a scan of source in ranges ranges (1: in order), cut at cuts or evenly.
+void StartRanges(PieceScanner& s, TextSource& source, LineCount lines, ChunkPass pass, int ranges,
+                 const int64_t* cuts) {
   StopPieceScanner(s);
   s.source = &source;
-  s.pass = plan.pass;
+  s.pass = pass;
   s.current = 0;
   s.ended = false;
   s.endStep = PieceStep::kEnd;
   s.stop.store(false);
   const int64_t size = source.Size();
-  s.ranges = lines == LineCount::kCounted || size <= 0 ? 1 : std::clamp(plan.ranges, 1, kRangesMax);
+  s.ranges = lines == LineCount::kCounted || size <= 0 ? 1 : std::max(ranges, 1);
   if (s.ranges > 1) {
-    if (StartWorkers(s, size)) return;
+    if (StartWorkers(s, size, cuts)) return;
     s.stop.store(false);
     s.ranges = 1;
   }
-  StartRange(s.range[0], 0, kTextEnd, lines, s.pass);
+  StartRange(s.first, 0, kTextEnd, lines, s.pass);
+}
+
+}  // namespace
+
+ScanPlan PlanScan(TextSource& source, LineCount lines) {
+  const int64_t size = source.Size();
+  if (lines == LineCount::kCounted || size < kRangedTextMin) return ScanPlan{1, BestChunkPass()};
+  const int64_t most = size / kRangeBytesMin;
+  return ScanPlan{static_cast<int>(std::clamp<int64_t>(ProcessorsAllowed(), 1, most)),
+                  BestChunkPass()};
+}
+
+void StartPlannedScan(PieceScanner& s, TextSource& source, LineCount lines, const ScanPlan& plan) {
+  // More ranges than bytes would only be empty ones.
+  const int64_t size = std::max<int64_t>(source.Size(), 1);
+  StartRanges(s, source, lines, plan.pass,
+              static_cast<int>(std::clamp<int64_t>(plan.ranges, 1, size)), nullptr);
+}
+
+void StartScanAtCuts(PieceScanner& s, TextSource& source, LineCount lines, ChunkPass pass,
+                     const int64_t* cuts, int cut_count) {
+  StartRanges(s, source, lines, pass, cut_count + 1, cuts);
 }
 
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount lines) {
@@ -107,7 +137,7 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount line
 PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
   if (s.ended) return s.endStep;
   for (;;) {
-    TextRange& r = s.range[s.current];
+    TextRange& r = RangeOf(s, s.current);
     if (TakeMarkerRead(r, read)) return PieceStep::kMarker;
     switch (StateOf(r)) {
       case RangeState::kReadError:
@@ -123,18 +153,26 @@ PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
         break;
     }
     if (s.current + 1 == s.ranges) return EndScan(s, PieceStep::kEnd);
+    // Each range learns where its reads begin from the one before it, now read to its end.
+    const int64_t firstRead = NextReadStart(r);
     ++s.current;
-    if (s.worker[s.current].running) WaitForRangeScanned(s.range[s.current]);
+    RangeWorker& w = s.others[s.current - 1].worker;
+    if (w.running) WaitForRangeScanned(RangeOf(s, s.current));
+    ResolveRangeStart(RangeOf(s, s.current), firstRead);
   }
 }
 
 void StopPieceScanner(PieceScanner& s) {
+  if (s.others == nullptr) return;
   s.stop.store(true, std::memory_order_relaxed);
-  for (RangeWorker& w : s.worker) {
+  for (int i = 1; i < s.ranges; ++i) {
+    RangeWorker& w = s.others[i - 1].worker;
     if (!w.running) continue;
     pthread_join(w.thread, nullptr);
     w.running = false;
   }
+  delete[] s.others;
+  s.others = nullptr;
 }
 
 }  // namespace orvcat

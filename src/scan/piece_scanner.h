@@ -13,10 +13,6 @@
 
 namespace orvcat {
 
-// The most ranges a large text is cut into, each read by a thread of its own. Measured on
-// page-cached 1 GiB texts with 15 processors: 8 threads come within 1.1 times the floor of
-// the machine (bench/compare); 10 to 15 gain little more than the noise between runs.
-inline constexpr int kRangesMax = 8;
 // The smallest text read in ranges, and the least a range holds: each thread costs about 40 µs
 // to start and to wait for. Measured (scanner_bench, BM_ScanFile, page-cached prose): 2 MiB
 // scan as fast alone as in ranges; 4 MiB take 0.39 ms alone, 0.26 ms in 4 ranges and 0.38 ms
@@ -28,7 +24,7 @@ enum class PieceStep { kMarker, kEnd, kReadError };
 
 // How a scan reads its text.
 struct ScanPlan {
-  int ranges;      // read side by side, 1 to kRangesMax; 1: the text is read in order
+  int ranges;      // read side by side, 1 or more; 1: the text is read in order
   ChunkPass pass;  // kWide only where BestChunkPass gives it
 };
 
@@ -36,17 +32,22 @@ struct ScanPlan {
 struct RangeWorker {
   struct PieceScanner* scanner;
   int range;
-  int64_t cutAt;    // the range begins after the first LF at or after cutAt - 1
-  int64_t endFrom;  // and ends after the first LF at or after endFrom
-  bool running;     // its thread was started and not yet joined
+  bool running;  // its thread was started and not yet joined
   pthread_t thread;
+};
+
+// A range read by a worker, with its thread.
+struct WorkerRange {
+  TextRange range;
+  RangeWorker worker;
 };
 
 // Reads a text the way a DOS text-mode stream delivers it, at most kReadLength characters a
 // read, and stops at the reads that begin with '|' and a kind letter (M, N, T, C, S or A).
 // The calling thread scans the first range itself; workers scan the others side by side, and
-// their findings are taken in text order. Static storage, zeroed before its first start; no
-// allocation.
+// their findings are taken in text order. Static storage, zeroed before its first start. A
+// text read in order allocates nothing; one read in n ranges allocates the n - 1 ranges after
+// the first at its start, about 170 KiB each, and frees them at its end.
 struct PieceScanner {
   TextSource* source;
   ChunkPass pass;
@@ -55,13 +56,13 @@ struct PieceScanner {
   bool ended;   // the text ended, as endStep says
   PieceStep endStep;
   std::atomic<bool> stop;
-  TextRange range[kRangesMax];
-  RangeWorker worker[kRangesMax];
+  TextRange first;      // range 0
+  WorkerRange* others;  // ranges 1 to ranges - 1, while a scan in ranges runs
 };
 
 // The plan StartPieceScanner takes: ranges only for a regular text of kRangedTextMin bytes or
 // more whose lines are not counted, as many as the processors this process may run on allow,
-// at most kRangesMax and at most one for each kRangeBytesMin of the text; BestChunkPass.
+// at most one for each kRangeBytesMin of the text; BestChunkPass.
 ScanPlan PlanScan(TextSource& source, LineCount lines);
 
 // Prepares scanner to read source from its start by plan (a text read in order, or whose
@@ -69,6 +70,12 @@ ScanPlan PlanScan(TextSource& source, LineCount lines);
 // earlier scan of scanner first.
 void StartPlannedScan(PieceScanner& scanner, TextSource& source, LineCount lines,
                       const ScanPlan& plan);
+
+// Prepares scanner to read source from its start in cut_count + 1 ranges, the first from 0,
+// range i + 1 from cuts[i] (ascending, within the text), and starts their workers; a text
+// read in order, or whose lines are counted, is one range whatever the cuts.
+void StartScanAtCuts(PieceScanner& scanner, TextSource& source, LineCount lines, ChunkPass pass,
+                     const int64_t* cuts, int cut_count);
 
 // StartPlannedScan by PlanScan.
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount lines);

@@ -43,12 +43,14 @@ constexpr bool IsKindLetter(char c) {
 // The largest offset a catalog record holds: its field has 32 bits, signed.
 inline constexpr int64_t kOffsetMax = 2147483647;
 
-// The first offset at or after at where a read begins, on a line that begins at line_start (at
-// or before at): a read begins at the line start and every kReadLength bytes after it, up to
-// the line's LF. Offset: a raw offset of the text, or an index into a buffer of it.
+// The first offset at or after at where a read begins, on a line one of whose reads begins at
+// line_start (the line's start, or any read start of it; one after at is itself the answer):
+// a read begins at the line start and every kReadLength bytes after it, up to the line's LF.
+// Offset: a raw offset of the text, or an index into a buffer of it.
 template <typename Offset>
 constexpr Offset ReadStartAtOrAfter(Offset line_start, Offset at) {
   constexpr auto kLength = static_cast<Offset>(kReadLength);
+  if (at <= line_start) return line_start;
   return line_start + (at - line_start + kLength - 1) / kLength * kLength;
 }
 

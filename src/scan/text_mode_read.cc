@@ -10,10 +10,10 @@ bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* text,
   // Only a LF ends a read early; an LF just past 80 characters belongs to the read only when
   // the 80th is the CR in front of it.
   const auto* lf = static_cast<const char*>(std::memchr(raw, '\n', std::min(avail, kReadBytesMax)));
-  const bool lineEnded = lf != nullptr && (lf - raw < kReadLength || raw[kReadLength - 1] == '\r');
+  const bool line_ended = lf != nullptr && (lf - raw < kReadLength || raw[kReadLength - 1] == '\r');
   size_t taken;
   size_t delivered;
-  if (lineEnded) {
+  if (line_ended) {
     taken = static_cast<size_t>(lf - raw) + 1;
     delivered = (lf != raw && lf[-1] == '\r') ? taken - 1 : taken;
   } else {
@@ -25,7 +25,7 @@ bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* text,
     taken = delivered;
   }
   std::memcpy(text, raw, delivered);
-  if (lineEnded) text[delivered - 1] = '\n';
+  if (line_ended) text[delivered - 1] = '\n';
   text[delivered] = '\0';
   read->taken = taken;
   read->length = static_cast<int>(delivered);

@@ -17,7 +17,7 @@ void CountLinesTo(TextRange& r, size_t upto) {
 void EndTextAt(TextRange& r, size_t at) {
   r.end = at;
   r.textEnds = r.closed = true;
-  r.failed = false;
+  r.failed = r.atCut = false;
 }
 
 // Ends the text at the first 0x1A in block[from, from + n), if there is one.
@@ -28,28 +28,24 @@ void ClipAtEndOfText(TextRange& r, size_t from, size_t n) {
   }
 }
 
-// Appends one read of the source behind block[end]; false when none came. The range ends
-// just after its first LF from endFrom on, so the bytes behind that LF are cut off here.
+// Appends one read of the source behind block[end], up to the range's end; false when none
+// came.
 bool ReadMore(TextRange& r, TextSource& source) {
   if (r.closed) return false;
   const size_t from = r.end;
-  const long got = source.ReadAt(r.block + from, kBlockCapacity - from, r.readAt);
+  const auto want = static_cast<size_t>(
+      std::min<int64_t>(static_cast<int64_t>(kBlockCapacity - from), r.endAt - r.readAt));
+  const long got = want == 0 ? 0 : source.ReadAt(r.block + from, want, r.readAt);
   if (got <= 0) {
+    r.atCut = want == 0;
     r.failed = got < 0;
-    r.textEnds = got == 0;
+    r.textEnds = got == 0 && !r.atCut;
     r.closed = true;
     return false;
   }
   r.end += static_cast<size_t>(got);
   r.readAt += got;
-  if (r.endFrom < r.readAt) {
-    const int64_t look = std::max(r.endFrom, r.blockBase + static_cast<int64_t>(from));
-    const auto at = static_cast<size_t>(look - r.blockBase);
-    if (const void* lf = std::memchr(r.block + at, '\n', r.end - at)) {
-      r.end = static_cast<size_t>(static_cast<const char*>(lf) - r.block) + 1;
-      r.closed = true;
-    }
-  }
+  if (r.readAt == r.endAt) r.closed = r.atCut = true;
   return true;
 }
 
@@ -65,44 +61,100 @@ void GatherRead(TextRange& r, TextSource& source, size_t at) {
   }
 }
 
-// Keeps the marker read that begins at block[at]; its bytes are all there, or the range has no
-// more. False: it needs a byte the source failed to give.
-bool KeepRead(TextRange& r, size_t at) {
-  // The scan has not looked this far ahead yet.
-  ClipAtEndOfText(r, at, kReadBytesMax);
+// Keeps the marker read that begins at raw offset r.blockBase + at, whose bytes from there,
+// avail of them, are at raw; text_ends: no byte follows them. False: the read needs a byte the
+// source failed to give.
+bool KeepRead(TextRange& r, size_t at, const char* raw, size_t avail, bool text_ends) {
   CountLinesTo(r, at);
   MarkerRead& f = r.found[r.count];
   TextModeRead read;
-  if (!TakeTextModeRead(r.block + at, r.end - at, r.textEnds, f.text, &read)) return false;
-  f.position = r.blockBase + static_cast<int64_t>(at + read.taken);
+  if (!TakeTextModeRead(raw, avail, text_ends, f.text, &read)) return false;
+  f.start = r.blockBase + static_cast<int64_t>(at);
+  f.position = f.start + static_cast<int64_t>(read.taken);
   f.line = r.lines == LineCount::kCounted ? r.lineNumber + 1 : 0;
   f.length = read.length;
   ++r.count;
+  if (r.lineStart == kLineStartUnknown) {
+    // It may not begin a read at all: the reads that begin inside it are looked at too.
+    ++r.tentative;
+    r.begin = at + 1;
+    return true;
+  }
   // The next read starts right after this one, at a line start or 80 bytes into the line.
-  r.begin = at + read.taken;
+  r.begin = std::min(at + read.taken, r.end);
   r.lineStart = f.position;
   return true;
 }
 
+// Where the line start is not known, keeps a read that failed as one of length 0: the text
+// fails there only if it begins a read. False: the line start is known, and the range fails.
+bool KeepFailedRead(TextRange& r, size_t at) {
+  if (r.lineStart != kLineStartUnknown) return false;
+  MarkerRead& f = r.found[r.count++];
+  f.start = f.position = r.blockBase + static_cast<int64_t>(at);
+  f.line = 0;
+  f.length = 0;
+  f.text[0] = '\0';
+  ++r.tentative;
+  r.begin = at + 1;
+  return true;
+}
+
+// Keeps the marker read at block[at] from the bytes the block holds.
+bool KeepBlockRead(TextRange& r, size_t at) {
+  // The scan has not looked this far ahead yet.
+  ClipAtEndOfText(r, at, kReadBytesMax);
+  return KeepRead(r, at, r.block + at, r.end - at, r.textEnds);
+}
+
 enum class Bar { kPassOver, kKept, kRescan, kFull, kFailed };
+
+// Decides a read that begins with the '|' at block[at] and runs on past the range's end: its
+// bytes are read apart from the block, which ends at the cut. A 0x1A among them ends the read;
+// the range after this one meets it and ends the text there.
+Bar TryReadPastEnd(TextRange& r, TextSource& source, size_t at) {
+  char raw[kReadBytesMax];
+  const int64_t from = r.blockBase + static_cast<int64_t>(at);
+  size_t have = 0;
+  bool ends = false;
+  for (;;) {
+    if (const void* stop = std::memchr(raw, kEndOfText, have)) {
+      have = static_cast<size_t>(static_cast<const char*>(stop) - raw);
+      ends = true;
+    }
+    if (have >= 2 ? !IsKindLetter(raw[1]) : ends) return Bar::kPassOver;
+    // Reads on only while the read needs more: a byte past it may fail where reading in
+    // order would not.
+    if (have >= 2 && KeepRead(r, at, raw, have, ends)) return Bar::kKept;
+    const long got =
+        source.ReadAt(raw + have, kReadBytesMax - have, from + static_cast<int64_t>(have));
+    if (got < 0) return KeepFailedRead(r, at) ? Bar::kKept : Bar::kFailed;
+    ends = got == 0;
+    have += static_cast<size_t>(got);
+  }
+}
 
 // Decides the read that begins with the '|' at block[at]: a marker read when a kind letter
 // follows. kRescan: the bytes moved to bring in what the read needs; the scan goes on from the
 // '|', now at begin.
 Bar TryBar(TextRange& r, TextSource& source, size_t at) {
   if (r.end - at <= kReadBytesMax && !r.closed) {
-    r.lineStart = r.blockBase + static_cast<int64_t>(at);
+    if (r.lineStart != kLineStartUnknown) r.lineStart = r.blockBase + static_cast<int64_t>(at);
     GatherRead(r, source, at);
     return Bar::kRescan;
   }
-  if (at + 1 == r.end || !IsKindLetter(r.block[at + 1])) return Bar::kPassOver;
+  const bool pastEnd = r.atCut && r.end - at <= kReadBytesMax;
+  if (at + 1 < r.end ? !IsKindLetter(r.block[at + 1]) : !pastEnd) return Bar::kPassOver;
   if (r.count == kRangeFindingsMax) {
     // Paused on this read: it is looked at again when the scan goes on.
     r.begin = at;
-    r.lineStart = r.blockBase + static_cast<int64_t>(at);
+    if (r.lineStart != kLineStartUnknown) r.lineStart = r.blockBase + static_cast<int64_t>(at);
     return Bar::kFull;
   }
-  return KeepRead(r, at) ? Bar::kKept : Bar::kFailed;
+  if (pastEnd) return TryReadPastEnd(r, source, at);
+  if (KeepBlockRead(r, at)) return Bar::kKept;
+  // Before the first LF the read may not begin at all: the range fails where its block ends.
+  return r.lineStart == kLineStartUnknown ? Bar::kPassOver : Bar::kFailed;
 }
 
 // Every byte of block has been scanned; the next read replaces them. False: the range is
@@ -118,41 +170,45 @@ bool NextBlock(TextRange& r, TextSource& source) {
 
 }  // namespace
 
-void StartRange(TextRange& r, int64_t from, int64_t end_from, LineCount lines, ChunkPass pass) {
-  r.endFrom = end_from;
+void StartRange(TextRange& r, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass) {
+  r.endAt = end_at;
   r.lines = lines;
   r.pass = pass;
-  r.finished = r.textEnds = r.failed = r.closed = false;
-  r.count = r.taken = 0;
+  r.finished = r.textEnds = r.failed = r.closed = r.atCut = false;
+  r.count = r.taken = r.tentative = 0;
   MarkRangePending(r);
-  r.blockBase = r.readAt = r.lineStart = from;
+  r.blockBase = r.readAt = from;
+  r.lineStart = from == 0 ? 0 : kLineStartUnknown;
   r.lineNumber = 0;
   r.begin = r.end = r.counted = 0;
 }
 
-bool FindRangeStart(TextRange& r, TextSource& source, int64_t cut_at, int64_t end_from,
-                    ChunkPass pass, const std::atomic<bool>& stop) {
-  StartRange(r, 0, end_from, LineCount::kNotCounted, pass);
-  r.finished = true;
-  for (int64_t at = std::max<int64_t>(cut_at - 1, 0); at < end_from;) {
-    if (stop.load(std::memory_order_relaxed)) return false;
-    const long got = source.ReadAt(r.block, kBlockCapacity, at);
-    // The range before this one reads these bytes too and mostly meets the same end or failure
-    // first; should it not, the bytes up to the cut are lost, so the text must end here.
-    if (got <= 0) {
-      r.failed = got < 0;
-      r.textEnds = got == 0;
-      return false;
+int64_t NextReadStart(const TextRange& r) {
+  return ReadStartAtOrAfter(r.lineStart, r.endAt);
+}
+
+void ResolveRangeStart(TextRange& r, int64_t first_read) {
+  // The reads kept before the first LF all lie on the line open where the range begins, in
+  // text order: each begins a read when it lies where the reads before it lead.
+  int64_t next = first_read;
+  int kept = 0;
+  for (int i = 0; i < r.tentative; ++i) {
+    const MarkerRead& f = r.found[i];
+    if (f.start < next || ReadStartAtOrAfter(next, f.start) != f.start) continue;
+    if (f.length == 0) {
+      // A read that failed: the text fails there, and nothing after it is read.
+      r.count = r.tentative = kept;
+      r.failed = r.finished = true;
+      r.textEnds = false;
+      return;
     }
-    const auto n = static_cast<size_t>(std::min<int64_t>(got, end_from - at));
-    if (const void* lf = std::memchr(r.block, '\n', n)) {
-      StartRange(r, at + (static_cast<const char*>(lf) - r.block) + 1, end_from,
-                 LineCount::kNotCounted, pass);
-      return true;
-    }
-    at += got;
+    next = f.position;
+    r.found[kept++] = f;
   }
-  return false;
+  std::copy(r.found + r.tentative, r.found + r.count, r.found + kept);
+  r.count = kept + (r.count - r.tentative);
+  r.tentative = 0;
+  if (r.lineStart == kLineStartUnknown) r.lineStart = next;
 }
 
 void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, ScanPause pause) {
@@ -177,13 +233,24 @@ void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, 
       m.markers &= LowBits(n);
       m.lf &= LowBits(n);
     }
+    if (r.lineStart == kLineStartUnknown && m.lf != 0) {
+      // The first LF tells where the reads after it begin; the reads kept before it may not
+      // begin at all, so the chunk ends there.
+      n = static_cast<size_t>(LowestBit(m.lf)) + 1;
+      m.markers &= LowBits(n);
+      m.lf &= LowBits(n);
+    }
     r.begin = at + n;
+    // The line start moves past this chunk only once its reads are decided: TryBar keeps a
+    // read as one that may not begin a read while the line start is not known.
+    int64_t lineAfter = r.lineStart;
     Bar bar = Bar::kPassOver;
     for (uint64_t starts =
-             ReadStartMarkers(m, r.blockBase + static_cast<int64_t>(at), n, r.lineStart);
+             ReadStartMarkers(m, r.blockBase + static_cast<int64_t>(at), n, lineAfter);
          starts != 0 && bar == Bar::kPassOver; starts &= starts - 1) {
       bar = TryBar(r, source, at + static_cast<size_t>(LowestBit(starts)));
     }
+    if (bar == Bar::kPassOver) r.lineStart = lineAfter;
     if (bar == Bar::kFull) return;
     if (bar == Bar::kFailed) {
       r.failed = r.finished = true;

@@ -1,4 +1,4 @@
-// Scans one stretch of a text that begins at a line start for its marker reads.
+// Scans one stretch of a text for its marker reads, also one that begins inside a line.
 #pragma once
 
 #include <atomic>
@@ -11,23 +11,35 @@
 
 namespace orvcat {
 
-// A stretch of a text that begins at a line start, so that it can be scanned on its own: a
-// read begins at a line start or 80·k bytes after it, and nothing before the stretch decides
-// where. The whole text read in order is one range; a large text read side by side is cut
-// into several, each cut moved forward to just after a line feed.
+// A range is a stretch of a text scanned on its own: the reads that begin in it. A large text
+// read side by side is cut at fixed offsets, whatever the bytes there, and each range scans
+// its own bytes once. Within a line, reads begin at the line's start and every 80 bytes after
+// it (a CR LF counts as one character only at the line's end, and a 0x1A ends the text), so
+// from its first LF on a range knows every read start itself. Before that LF it cannot, as
+// the line began in a range before it, perhaps many ranges before; there it keeps every '|'
+// followed by a kind letter as a read that may begin there, with the read's bytes, and scans
+// on. A read that begins before the range's end and runs past it is read whole, apart from
+// the block. The taker takes the ranges in text order: once one is finished, the first read
+// start at or after its end is known (NextReadStart), and ResolveRangeStart hands it to the
+// next range, which keeps of its possible reads exactly those that lie where the reads before
+// them lead. A range without any LF passes its line's read start on in the same way, so a text
+// without LF is split like any other, and the records, their order and the first limit a text
+// breaks are those of reading it in order.
 
 // The most bytes read from the text at once: they stay in the processor's cache.
 inline constexpr size_t kBlockCapacity = 64 * 1024;
 // The marker reads one range keeps before it pauses. A text within every limit of a catalog
 // run holds fewer than 1,000 (under 490 M, 6 T, 99 N, 400 C, S and A items), so only a text
-// that breaks a limit makes a range pause before its end.
+// that breaks a limit, or one with more '|' and kind letters than that before a range's first
+// LF, makes a range pause before its end; the taker then reads on from there.
 inline constexpr int kRangeFindingsMax = 1024;
-// A range's end when it has none before the text's: its last cut moves past any offset.
+// A range's end when it has none before the text's.
 inline constexpr int64_t kTextEnd = INT64_MAX;
 
 // A marker read: a read that begins with '|' and a kind letter, as a DOS text-mode stream
 // delivers it, so the marker line of one item.
 struct MarkerRead {
+  int64_t start;     // raw offset of the read's first byte, the '|'
   int64_t position;  // raw offset of the first byte after the read: what its record stores
   int64_t line;      // 1-based text line of the read when lines are counted, else 0
   int length;        // characters delivered, 2 to kReadLength
@@ -54,7 +66,7 @@ enum class RangeState {
 // One range and the scan of it; large, meant for static storage. The piece scanner hands it
 // over between threads only through the calls below.
 struct TextRange {
-  int64_t endFrom;        // the range ends just after its first LF at or after this raw offset
+  int64_t endAt;          // reads that begin before this raw offset belong to the range
   LineCount lines;        // fill MarkerRead::line
   ChunkPass pass;         // the form of the chunk pass
   bool finished;          // nothing of the range is left to scan
@@ -62,16 +74,19 @@ struct TextRange {
   bool failed;            // reading the text failed in the range
   int count;              // found[0, count) are kept
   int taken;              // found[0, taken) were handed out
+  int tentative;          // found[0, tentative) lie before the range's first LF: reads that may
+                          // begin there, until ResolveRangeStart
   std::atomic<int> done;  // 1 once the worker that scanned it stopped
   // The scan's working state; see text_range.cc.
   int64_t blockBase;   // raw offset of block[0]
   int64_t readAt;      // raw offset of the next byte to read
-  int64_t lineStart;   // a read start of the line that holds block[begin], at or before it
+  int64_t lineStart;   // a read start of the line that holds block[begin], or kLineStartUnknown
   int64_t lineNumber;  // line ends in the text before block[counted]
   size_t begin;        // first byte of block not yet scanned
   size_t end;          // one past the last byte of block that belongs to the range
   size_t counted;      // with countLines: how far block has been counted
   bool closed;         // no byte past end belongs to the range
+  bool atCut;          // closed at endAt, before the text's end: a read may run on past it
   MarkerRead found[kRangeFindingsMax];
   // Aligned, so that where the linker happens to place static storage cannot slow the scan:
   // with the blocks off a cache line, a page-cached 1 GiB prose text in 8 ranges took
@@ -79,16 +94,20 @@ struct TextRange {
   alignas(64) char block[kBlockCapacity + kChunk];
 };
 
-// Prepares range to begin at raw offset from, a line start, and to end just after its first
-// LF at or after end_from (kTextEnd: at the end of the text).
-void StartRange(TextRange& range, int64_t from, int64_t end_from, LineCount lines, ChunkPass pass);
+// Prepares range to be the reads of the text that begin from raw offset from up to end_at
+// (kTextEnd: to the end of the text). Offset 0 begins a line; a range that begins anywhere
+// else learns where its first read begins from ResolveRangeStart.
+void StartRange(TextRange& range, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass);
 
-// Prepares range to be the stretch of the text that follows the first LF at or after
-// cut_at - 1, up to the first LF at or after end_from; a stretch without any LF is empty,
-// and belongs to the range before it. False: the range is empty, and finished (failed or
-// textEnds when the search could not read on), or stop was set.
-bool FindRangeStart(TextRange& range, TextSource& source, int64_t cut_at, int64_t end_from,
-                    ChunkPass pass, const std::atomic<bool>& stop);
+// The first read start at or after the end of range, a finished range whose line start is
+// known: where the range after it must begin reading.
+int64_t NextReadStart(const TextRange& range);
+
+// Tells range, which begins where the range before it ends, the first read start at or after
+// its beginning (NextReadStart of the range before): of the reads it kept before its first LF,
+// only those that begin a read stay, and its scan goes on as one whose line start is known.
+// Call it once the range's worker has stopped, before its reads are taken.
+void ResolveRangeStart(TextRange& range, int64_t first_read);
 
 // Scans range on from where it stopped, until the range is finished or found is full (then it
 // pauses before the next marker read), or stop is set, or as pause says. Reads handed out by

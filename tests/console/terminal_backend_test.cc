@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "support/case_name.h"
 #include "support/pty_screen.h"
 
 namespace orvcat {
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeNoticeCase{"Cols20Rows100", 100, 20, "80x25 needed: 20x100"},
         // Narrower than the shortest wording: cut, never wrapped.
         SizeNoticeCase{"Cols12", 10, 12, "80x25 needed"}),
-    [](const ::testing::TestParamInfo<SizeNoticeCase>& param) { return param.param.name; });
+    testing::NameFrom<&SizeNoticeCase::name>());
 
 TEST_F(TerminalBackendTest, RestoreOnAScreenTooSmallPutsTheCursorBelowItsLine) {
   backend_->Show(window_);
@@ -362,6 +363,7 @@ TEST(TerminalBackendPipe, OpenRefusesADescriptorThatIsNoTerminal) {
 }
 
 struct SizeCase {
+  const char* size;  // COLSxROWS
   int rows;
   int cols;
   bool fits;
@@ -377,14 +379,13 @@ TEST_P(TerminalBackendSize, FitsOnlyAScreenOfAtLeast80By25) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalBackendSize,
-                         ::testing::Values(SizeCase{25, 80, true}, SizeCase{50, 132, true},
-                                           SizeCase{24, 80, false}, SizeCase{25, 79, false},
-                                           SizeCase{25, 40, false},
-                                           SizeCase{0, 0, true}),  // no size reported
-                         [](const ::testing::TestParamInfo<SizeCase>& param_info) {
-                           return std::to_string(param_info.param.cols) + "x" +
-                                  std::to_string(param_info.param.rows);
-                         });
+                         ::testing::Values(SizeCase{"80x25", 25, 80, true},
+                                           SizeCase{"132x50", 50, 132, true},
+                                           SizeCase{"80x24", 24, 80, false},
+                                           SizeCase{"79x25", 25, 79, false},
+                                           SizeCase{"40x25", 25, 40, false},
+                                           SizeCase{"0x0", 0, 0, true}),  // no size reported
+                         testing::NameFrom<&SizeCase::size>());
 
 }  // namespace
 }  // namespace orvcat

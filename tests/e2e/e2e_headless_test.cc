@@ -193,29 +193,41 @@ INSTANTIATE_TEST_SUITE_P(Answers, OverwriteAnswer,
                                            AnswerCase{"end_of_input", "", false}),
                          NameFrom<&AnswerCase::label>());
 
-TEST(HeadlessFiles, TextThatCannotBeOpenedLeavesAnEmptyCatalog) {
+// A text or a catalog that cannot be opened: the one message, status 1, and a catalog left
+// empty where it could be created.
+struct OpenFailure {
+  const char* label;
+  const char* directory;  // made in the folder first, or nullptr
+  const char* typed;
+  const char* out;
+  const char* catalog;  // left empty, or nullptr when it cannot be created
+};
+
+class HeadlessOpenFailure : public ::testing::TestWithParam<OpenFailure> {};
+
+TEST_P(HeadlessOpenFailure, SaysWhatCannotBeOpenedAndLeavesNothingBehind) {
+  const OpenFailure& c = GetParam();
   TempDir dir;
-  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "nope.txt\r");
-  EXPECT_EQ(run.out, "\nCant open file 'nope.txt'\n");
+  if (c.directory != nullptr) {
+    ASSERT_EQ(mkdir(dir.File(c.directory).c_str(), 0755), 0);
+  }
+  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), std::string(c.typed) + "\r");
+  EXPECT_EQ(run.out, c.out);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadFileBytes(dir.File("nope.cat")), "");
+  if (c.catalog != nullptr) {
+    EXPECT_EQ(ReadFileBytes(dir.File(c.catalog)), "");
+  }
 }
 
-TEST(HeadlessFiles, TextThatIsADirectoryCannotBeOpened) {
-  TempDir dir;
-  ASSERT_EQ(mkdir(dir.File("D.TXT").c_str(), 0755), 0);
-  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "D.TXT\r");
-  EXPECT_EQ(run.out, "\nCant open file 'D.TXT'\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadFileBytes(dir.File("D.cat")), "");
-}
-
-TEST(HeadlessFiles, CatalogInAMissingFolderCannotBeOpened) {
-  TempDir dir;
-  BinaryRun run = RunBinary(ORVCAT_BINARY, dir.path(), "none/T.TXT\r");
-  EXPECT_EQ(run.out, "\nCan't open output file.");
-  EXPECT_EQ(run.status, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessFiles, HeadlessOpenFailure,
+    ::testing::Values(OpenFailure{"TextThatCannotBeOpenedLeavesAnEmptyCatalog", nullptr, "nope.txt",
+                                  "\nCant open file 'nope.txt'\n", "nope.cat"},
+                      OpenFailure{"TextThatIsADirectoryCannotBeOpened", "D.TXT", "D.TXT",
+                                  "\nCant open file 'D.TXT'\n", "D.cat"},
+                      OpenFailure{"CatalogInAMissingFolderCannotBeOpened", nullptr, "none/T.TXT",
+                                  "\nCan't open output file.", nullptr}),
+    NameFrom<&OpenFailure::label>());
 
 TEST(HeadlessFiles, FullDiskIsAWriteErrorAndNoSuccess) {
   TempDir dir;

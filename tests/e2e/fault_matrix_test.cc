@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/marker_lines.h"
 #include "support/records.h"
 #include "support/run_binary.h"
@@ -44,57 +44,11 @@ void WriteSparse(const std::string& path, int64_t size,
   close(fd);
 }
 
-struct MeasuredRun {
-  int status;
-  std::string out;
-  long maxRssKiB;  // the child's peak resident set
-};
-
-// Runs the program in dir with input on standard input and takes the child's own peak
-// memory from wait4, which no other child of the test can blur. With a signal, sends it as
-// soon as the file named by signal_when exists and is empty.
-MeasuredRun RunMeasured(const std::string& dir, const std::string& input, int signal = 0,
-                        const std::string& signal_when = "") {
-  int in_pipe[2], out_pipe[2];
-  EXPECT_EQ(pipe(in_pipe), 0);
-  EXPECT_EQ(pipe(out_pipe), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const rlimit no_core{0, 0};  // SIGQUIT and SIGXCPU leave no core file
-    setrlimit(RLIMIT_CORE, &no_core);
-    execl(ORVCAT_BINARY, ORVCAT_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  // The keys are a few bytes, well within what a pipe holds.
-  EXPECT_EQ(write(in_pipe[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(in_pipe[1]);
-  if (signal != 0) {
-    struct stat seen {};
-    for (int waited = 0;
-         (stat(signal_when.c_str(), &seen) != 0 || seen.st_size != 0) && waited < 10000; ++waited) {
-      usleep(1000);
-    }
-    kill(pid, signal);
-  }
-  MeasuredRun run{-1, "", 0};
-  char chunk[4096];
-  for (ssize_t n; (n = read(out_pipe[0], chunk, sizeof chunk)) > 0;) {
-    run.out.append(chunk, static_cast<size_t>(n));
-  }
-  close(out_pipe[0]);
-  int status = 0;
-  rusage usage{};
-  EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.maxRssKiB = usage.ru_maxrss;
-  return run;
-}
+// SIGQUIT and SIGXCPU leave no core file.
+const RunSetup kNoCore{.inChild = [] {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+}};
 
 TEST(FaultMatrixLargeText, OnlyMarkerBeyondTwoGibibytesIsTooLarge) {
   TempDir dir;
@@ -138,8 +92,15 @@ TEST_P(FaultMatrixSignals, DuringTheScanLeaveTheCatalogEmpty) {
   WriteFileBytes(dir.File("BIG.cat"), "old catalog");
   // After the Y the catalog is cut to empty before the scan begins; the signal comes while
   // the 3 GiB are read.
-  const MeasuredRun run =
-      RunMeasured(dir.path(), "BIG.TXT\ry\r", GetParam().sig, dir.File("BIG.cat"));
+  StartedRun started = StartBinary(ORVCAT_BINARY, dir.path(), "BIG.TXT\ry\r", kNoCore);
+  struct stat seen {};
+  for (int waited = 0;
+       (stat(dir.File("BIG.cat").c_str(), &seen) != 0 || seen.st_size != 0) && waited < 10000;
+       ++waited) {
+    usleep(1000);
+  }
+  kill(started.pid, GetParam().sig);
+  const BinaryRun run = FinishBinary(started);
   EXPECT_EQ(run.status, 128 + GetParam().sig);
   EXPECT_EQ(run.out.find("Processing Completed"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(dir.File("BIG.cat")), "");
@@ -157,9 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixSignals,
                                            SignalCase{"Prof", SIGPROF}, SignalCase{"Xcpu", SIGXCPU},
                                            SignalCase{"Io", SIGIO}, SignalCase{"Pwr", SIGPWR},
                                            SignalCase{"Rtmin", SIGRTMIN}),
-                         [](const ::testing::TestParamInfo<SignalCase>& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&SignalCase::label>());
 
 // Six groups of 60 M items: a catalog of 6,606 bytes, more than a limit of 2 KiB takes.
 std::string ManyMenuItems() {
@@ -208,9 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Each, FaultMatrixLimits,
                          ::testing::Values(LimitCase{"FileSize", RLIMIT_FSIZE, 2048, 1,
                                                      "\nCan't write output file."},
                                            LimitCase{"CpuTime", RLIMIT_CPU, 1, 128 + SIGXCPU, ""}),
-                         [](const ::testing::TestParamInfo<LimitCase>& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&LimitCase::label>());
 
 // A binary file: pseudo-random bytes heavy in NULs, lone CRs and LFs (never a '|' or a 0x1A),
 // with marker lines at line starts around the boundaries of the program's 64 KiB reads.
@@ -278,14 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{"no_final_line_feed", "|C|zeta"},
         // A late 0x1A ends the text inside a line; the marker lines after it are never read.
         BinaryCase{"late_eof_byte", "|C|zeta\x1a|T|ghost|\r\n|N|x|\n"}),
-    [](const ::testing::TestParamInfo<BinaryCase>& param_info) {
-      return std::string(param_info.param.label);
-    });
+    NameFrom<&BinaryCase::label>());
 
 TEST(FaultMatrixMemory, OneLineOfHundredMebibytesInFlatMemory) {
   TempDir small_dir;
   WriteFileBytes(small_dir.File("L.TXT"), "|T|top|\r\n");
-  const MeasuredRun small = RunMeasured(small_dir.path(), "L.TXT\r");
+  const BinaryRun small = RunBinary(ORVCAT_BINARY, small_dir.path(), "L.TXT\r");
   ASSERT_EQ(small.status, 0);
 
   // One line: no line feed in 100 MiB, so every read is 80 characters and a marker counts
@@ -295,7 +250,7 @@ TEST(FaultMatrixMemory, OneLineOfHundredMebibytesInFlatMemory) {
   const int64_t deep = (size / 80 - 2) * 80;
   WriteSparse(dir.File("L.TXT"), size,
               {{0, "|T|top|"}, {deep - 40, "|N|missed|"}, {deep, "|N|deep|"}});
-  const MeasuredRun big = RunMeasured(dir.path(), "L.TXT\r");
+  const BinaryRun big = RunBinary(ORVCAT_BINARY, dir.path(), "L.TXT\r");
   EXPECT_EQ(big.out, "");
   EXPECT_EQ(big.status, 0);
   EXPECT_EQ(PlainCatalog(ReadFileBytes(dir.File("L.cat"))), "#MK|" + Rec('T', "TOP", 80) + "#JJ|" +

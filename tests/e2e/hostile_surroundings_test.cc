@@ -60,7 +60,7 @@ BinaryRun InNamespaceWithoutDevNull(const TempDir& dir, const std::string& scrip
                             "' /dev/null && mount -o remount,bind,ro /dev/null || exit 77\n" +
                             script;
   const std::vector<std::string> args = {"--mount", "--propagation", "private", "/bin/sh", "-c",
-                                        whole};
+                                         whole};
   if (access(unshare.c_str(), X_OK) != 0) return BinaryRun{77, "", "no " + unshare};
   BinaryRun run = RunBinary(unshare, dir.path(), "", args);
   // unshare itself fails, with status 1, where the namespace is refused.

@@ -89,12 +89,12 @@ TEST(Install, PrefixHoldsWorkingProgramsPagesAndTheFormatDocument) {
   ExpectWorkingPrograms(prefix.File("bin"));
   ExpectRenderedPage(
       prefix.File("share/man/man1/orvcat.1.gz"), "orvcat - build the catalog",
-      {"SCREENS", "KEYS", "LIMITS AND MESSAGES", "FAULTS GUARDED AGAINST", "EXIT STATUS", "FILES"});
+      {"SCREENS", "KEYS", "MESSAGES", "FAULTS GUARDED AGAINST", "EXIT STATUS", "FILES"});
   ExpectRenderedPage(prefix.File("share/man/man1/orvcat-dump.1.gz"), "orvcat-dump - show",
                      {"OPTIONS", "NAMES", "JSON", "EXIT STATUS"});
   ExpectRenderedPage(prefix.File("share/man/man1/orvcat-lint.1.gz"),
                      "report every problem of a help text",
-                     {"OPTIONS", "JSON", "EXIT STATUS", "EXAMPLES"});
+                     {"OPTIONS", "JSON", "LANGUAGE SERVER", "EXIT STATUS", "EXAMPLES"});
   ExpectRenderedPage(prefix.File("share/man/man1/orvcat-view.1.gz"),
                      "read a help text through its orvcat catalog",
                      {"OPTIONS", "EXIT STATUS", "EXAMPLES", "SEE ALSO"});

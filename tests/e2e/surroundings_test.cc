@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -88,9 +89,7 @@ TEST_P(Surroundings, GiveStatusOutputAndCatalog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Surroundings, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SurroundingsCase>& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&SurroundingsCase::label>());
 
 // True once somebody holds path locked, or after about two seconds.
 void WaitUntilLocked(const std::string& path) {

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "support/process_watch.h"
 #include "support/pty_screen.h"
 #include "support/run_binary.h"
@@ -213,11 +214,11 @@ TEST_P(TerminalClosedDuringTheScan, EndsAsAHangUpUnlessTheHangUpIsIgnored) {
   EXPECT_EQ(!catalog.empty(), c.catalogWhole) << catalog.size() << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HangUps, TerminalClosedDuringTheScan,
-    ::testing::Values(ClosedDuringTheScan{"SighupHandled", false, 128 + SIGHUP, false},
-                      ClosedDuringTheScan{"SighupIgnored", true, 0, true}),
-    [](const auto& param_info) { return std::string(param_info.param.label); });
+INSTANTIATE_TEST_SUITE_P(HangUps, TerminalClosedDuringTheScan,
+                         ::testing::Values(ClosedDuringTheScan{"SighupHandled", false, 128 + SIGHUP,
+                                                               false},
+                                           ClosedDuringTheScan{"SighupIgnored", true, 0, true}),
+                         NameFrom<&ClosedDuringTheScan::label>());
 
 }  // namespace
 }  // namespace orvcat::testing

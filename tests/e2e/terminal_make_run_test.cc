@@ -1,12 +1,13 @@
 // The last step of `make run` (tools/run_example.sh) on a pseudo-terminal: a terminal too
 // small for the window is said in one line before orvcat starts, and the example runs on a
-// fresh copy of itself.
+// fresh copy of itself; without a terminal the last line names the catalog and its size.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "support/case_name.h"
 #include "support/pty_screen.h"
 #include "support/run_binary.h"
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         SmallTerminal{"Cols79Rows40", 40, 79,
                       "orvcat needs 80x25, this terminal is 79x40: resize -s 40 80 or make it "
                       "larger"}),
-    [](const ::testing::TestParamInfo<SmallTerminal>& param) { return param.param.name; });
+    NameFrom<&SmallTerminal::name>());
 
 TEST(MakeRun, RunsOnAFreshCopyOfTheExampleOnATerminalOfTheWindowsSize) {
   TempDir dir;
@@ -71,6 +72,43 @@ TEST(MakeRun, RunsOnAFreshCopyOfTheExampleOnATerminalOfTheWindowsSize) {
   EXPECT_EQ(ReadFileBytes(work + "/HELP.TXT"), ReadFileBytes(kExamples + "/HELP.TXT"));
   EXPECT_EQ(std::filesystem::file_size(work + "/HELP.cat"), 307u);
 }
+
+// Without a terminal orvcat draws nothing, and a completed run prints nothing: the script's
+// last line says what the run left, after whatever orvcat printed, byte for byte.
+struct PipedRun {
+  const char* name;
+  const char* text;  // the example's HELP.TXT
+  int status;
+  const char* printed;  // standard output, WORK standing for the work folder
+};
+
+class MakeRunWithoutATerminal : public ::testing::TestWithParam<PipedRun> {};
+
+TEST_P(MakeRunWithoutATerminal, EndsWithALineNamingTheCatalogAndItsSize) {
+  const PipedRun& c = GetParam();
+  TempDir dir;
+  const std::string examples = dir.File("examples");
+  std::filesystem::create_directory(examples);
+  WriteFileBytes(examples + "/HELP.TXT", c.text);
+  const std::string work = dir.File("example");
+  const BinaryRun run = RunBinary(kScript, dir.path(), "", {ORVCAT_BINARY, examples, work});
+  EXPECT_EQ(run.status, c.status) << run.err;
+  std::string printed = c.printed;
+  printed.replace(printed.find("WORK"), 4, work);
+  EXPECT_EQ(run.out, printed);
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MakeRunWithoutATerminal,
+    ::testing::Values(PipedRun{"Completed", "|T|Start|\r\n|M|Next|\r\n", 0,
+                               "Catalog written: WORK/HELP.cat, 57 bytes\n"},
+                      PipedRun{"Stopped",
+                               "|T|a|\r\n|T|b|\r\n|T|c|\r\n|T|d|\r\n|T|e|\r\n|T|f|\r\n|T|g|\r\n", 0,
+                               "\n Too many top menu items (T + A > 6). 0, 7"
+                               "\n Program terminated abnormally because of error"
+                               "\norvcat stopped (status 1): WORK/HELP.cat holds 0 bytes\n"}),
+    NameFrom<&PipedRun::name>());
 
 }  // namespace
 }  // namespace orvcat::testing

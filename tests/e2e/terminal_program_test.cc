@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/case_name.h"
 #include "support/pty_screen.h"
 #include "support/run_binary.h"
 
@@ -197,6 +198,7 @@ TEST_F(OverwriteQuestion, NCancelsTheProgram) {
 }
 
 struct SmallScreen {
+  const char* size;  // COLSxROWS
   int rows;
   int cols;
 };
@@ -214,11 +216,9 @@ TEST_P(TerminalTooSmall, EndsWithFiveAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalTooSmall,
-                         ::testing::Values(SmallScreen{25, 40}, SmallScreen{24, 80}),
-                         [](const ::testing::TestParamInfo<SmallScreen>& param_info) {
-                           return std::to_string(param_info.param.cols) + "x" +
-                                  std::to_string(param_info.param.rows);
-                         });
+                         ::testing::Values(SmallScreen{"40x25", 25, 40},
+                                           SmallScreen{"80x24", 24, 80}),
+                         NameFrom<&SmallScreen::size>());
 
 TEST_F(TerminalProgram, ATerminalThatReportsNoSizeGetsTheScreen) {
   PtyScreen unsized(0, 0);
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"VirtualAlarm", "", SIGVTALRM}, StopCase{"Profile", "", SIGPROF},
                       StopCase{"CpuLimit", "", SIGXCPU}, StopCase{"Io", "", SIGIO},
                       StopCase{"Power", "", SIGPWR}, StopCase{"RealTime", "", SIGRTMIN}),
-    [](const auto& param_info) { return std::string(param_info.param.label); });
+    NameFrom<&StopCase::label>());
 
 struct FaultCase {
   const char* label;
@@ -287,9 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultAtThePrompt,
                                            FaultCase{"Abort", SIGABRT}, FaultCase{"Fpe", SIGFPE},
                                            FaultCase{"Ill", SIGILL}, FaultCase{"Sys", SIGSYS},
                                            FaultCase{"Trap", SIGTRAP}),
-                         [](const auto& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&FaultCase::label>());
 
 TEST_F(TerminalProgram, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResumption) {
   WriteFileBytes(dir_.File("notes.txt"), kSmallText);
@@ -348,9 +346,7 @@ TEST_P(CtrlZUnderAWrapperShell, HandsTheTerminalBackAndRedrawsAfterFg) {
 INSTANTIATE_TEST_SUITE_P(Orders, CtrlZUnderAWrapperShell,
                          ::testing::Values(WrapperStopCase{"ShellTakesTheTerminalFirst", true},
                                            WrapperStopCase{"TypedCtrlZ", false}),
-                         [](const auto& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&WrapperStopCase::label>());
 
 // A terminal window closed while a name is half typed, with SIGHUP ignored or not: the keyboard
 // is gone, and that ends the program as a hang-up, never as the end of the name.
@@ -374,9 +370,7 @@ TEST_P(TerminalGoneAway, EndsAsAHangUpAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(HangUps, TerminalGoneAway,
                          ::testing::Values(HangUpCase{"SighupIgnored", true},
                                            HangUpCase{"SighupHandled", false}),
-                         [](const auto& param_info) {
-                           return std::string(param_info.param.label);
-                         });
+                         NameFrom<&HangUpCase::label>());
 
 TEST_F(TerminalProgram, AClosedStandardOutputNeverLetsAMessageCommandTheTerminal) {
   // With descriptor 1 closed, the terminal opened again for drawing would take its place and

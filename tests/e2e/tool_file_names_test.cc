@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--" + kHostile},
                  true,
                  "orvcat-dump: unrecognized option '--" + kShown + "'"}),
-    [](const auto& param_info) { return std::string(param_info.param.label); });
+    NameFrom<&NameCase::label>());
 
 // A file name of each Unicode class through both tools' human-readable output: what splits,
 // reorders or hides the text around it is escaped byte by byte, as a C1 control is; what

@@ -4,8 +4,11 @@
 // initialize and the opening of a small text in front, so that the bytes go on to edit, ask
 // about and close a document rather than stopping at the lifecycle.
 //
+// The server runs with limits far below its own, so that small inputs reach them: a few
+// diagnostics, short messages, few and small open buffers.
+//
 // Properties: no crash, no sanitizer report, no exception out of the server; every message the
-// server sends is a JSON-RPC 2.0 object, and none is longer than a framed message may be.
+// server sends is a JSON-RPC 2.0 object, and none is longer than the server's message limit.
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "lsp/connection.h"
 #include "lsp/frame_reader.h"
 #include "lsp/lsp_server.h"
 
@@ -56,22 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bytes.append(reinterpret_cast<const char*>(data) + 1, size - 1);
   fuzz::BytesInput input(std::move(bytes));
   lsp::FrameReader reader(input);
-  lsp::LspServer server("fuzz");
-  std::vector<std::string> replies;
+  lsp::ServerLimits limits;
+  limits.messageBytes = 4096;
+  limits.diagnostics = 16;
+  limits.documents = 4;
+  limits.openBytes = 2 << 10;
+  limits.uriBytes = 256;
+  lsp::MessageList sent;
+  lsp::LspServer server("fuzz", sent, limits);
   std::string body;
-  std::string problem;
   while (!server.exited()) {
-    replies.clear();
-    const lsp::FrameStep step = reader.Next(&body, &problem);
-    if (step == lsp::FrameStep::kEnd) break;
-    if (step == lsp::FrameStep::kRefused) {
-      server.Refuse(problem, replies);
-    } else {
-      server.Handle(body, replies);
-    }
-    for (const std::string& reply : replies) {
-      fuzz::Require(static_cast<int64_t>(reply.size()) <= lsp::kMessageBytesMax,
-                    "a reply fits a message");
+    sent.bodies.clear();
+    if (!lsp::ServeNext(reader, server, body)) break;
+    for (const std::string& reply : sent.bodies) {
+      fuzz::Require(static_cast<int64_t>(reply.size()) <= limits.messageBytes,
+                    "no reply is longer than the message limit");
       const nlohmann::json message = nlohmann::json::parse(reply, nullptr, false);
       fuzz::Require(message.is_object() && message.value("jsonrpc", "") == "2.0",
                     "every reply is a JSON-RPC 2.0 object");

@@ -6,8 +6,9 @@
 //   byte 1: bit 0 counts lines; bit 1 fails the text's reading at byte `at`; bit 2 fails the
 //           catalog's append after `at` bytes; bit 3 fails the catalog's flush; bit 4, with
 //           reads of the full block, puts a filler of nearly a block in front of the text, so
-//           that the block's end falls inside it; bit 5 also has the text cut into 2 to 8
-//           ranges that threads read side by side (the count and the chunk pass from `at`)
+//           that the block's end falls inside it; bit 5 also has the text cut into 2 to 32
+//           ranges that threads read side by side (the count, the chunk pass and whether
+//           they are cut evenly or at `at` and 80 bytes on, from `at`)
 //   bytes 2, 3: `at`, little-endian, taken modulo the whole text's size + 1
 //   byte 4: the filler: its low 7 bits less 64 move the block's end, its high bit picks line
 //           feeds over a single long line
@@ -17,6 +18,7 @@
 // and C/S/A items of those reads and its catalog reads back to exactly the lists written; a run
 // that did not complete leaves the catalog empty, and no run completes over a failed read or write.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -131,7 +133,7 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
   CompareWithReference(scanner, s.text.size(), countLines, reference);
 }
 
-// The text cut into ranges read side by side (2 to kRangesMax, from the byte `at`), with the
+// The text cut into ranges read side by side (2 to 32, from the byte `at`), with the
 // reads of the read size and a failed read where the flags say, finds the same marker reads.
 void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& reference) {
   static PieceScanner scanner;
@@ -140,9 +142,15 @@ void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& referenc
   if ((s.flags & kFailRead) != 0) files.failReadAt[kTextName] = s.at;
   files.longestRead = s.readSize;
   files.OpenText(kTextName);
-  const int ranges = 2 + static_cast<int>(s.at % (kRangesMax - 1));
-  StartPlannedScan(scanner, files, LineCount::kNotCounted,
-                   {ranges, (s.at & 1) == 0 ? BestChunkPass() : ChunkPass::kNarrow});
+  const int ranges = 2 + static_cast<int>(s.at % 31);
+  const ChunkPass pass = (s.at & 1) == 0 ? BestChunkPass() : ChunkPass::kNarrow;
+  if ((s.at & 2) == 0) {
+    StartPlannedScan(scanner, files, LineCount::kNotCounted, {ranges, pass});
+  } else {
+    // A cut at `at` itself and one 80 bytes on, wherever they fall in a line.
+    const int64_t cuts[] = {s.at, std::min<int64_t>(s.at + 80, s.text.size())};
+    StartScanAtCuts(scanner, files, LineCount::kNotCounted, pass, cuts, 2);
+  }
   CompareWithReference(scanner, s.text.size(), false, reference);
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
+#include "support/case_name.h"
 #include "support/lint_runs.h"
 #include "support/marker_lines.h"
 
@@ -17,11 +17,6 @@ struct FindingCase {
   std::string findings;  // standard output, with "T.TXT" as the text's name
   int status;
 };
-
-// ctest shows a case by its name, never by its bytes.
-void PrintTo(const FindingCase& c, std::ostream* out) {
-  *out << c.name;
-}
 
 std::string GroupOf(const std::string& t_name, int ms, const std::string& m_prefix) {
   return "|T|" + t_name + "|\r\n" + MarkerLines('M', m_prefix, ms);
@@ -267,9 +262,7 @@ TEST_P(LintFindings, PrintsExactlyThese) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LintFindings, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FindingCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         NameFrom<&FindingCase::name>());
 
 }  // namespace
 }  // namespace orvcat::testing

@@ -11,6 +11,7 @@
 
 #include "lint/early_end.h"
 #include "lint/text_reads.h"
+#include "support/case_name.h"
 
 namespace orvcat::lint {
 namespace {
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "marker lines follow",
                  "what follows the 0x1A could not be read to its end (Input/output error); the "
                  "count is of the "}),
-    [](const auto& param_info) { return std::string(param_info.param.label); });
+    testing::NameFrom<&TailCase::label>());
 
 }  // namespace
 }  // namespace orvcat::lint

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lsp/hover.h"
@@ -250,33 +254,175 @@ TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
   EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 3, 1), 9);
 }
 
+// A client that keeps a lone CR inside its line (Neovim, Emacs) counts it as a character.
+TEST(LspPositions, CountALoneCrAsACharacterWhereTheClientDoes) {
+  using lsp::BufferEncoding;
+  using lsp::PositionEncoding;
+  const std::string bytes = "ab\r\ncd\re\nf";
+  const lsp::LineIndex index = lsp::IndexLines(bytes, false);
+  const struct {
+    int64_t offset;
+    lsp::Position position;
+  } places[] = {{2, {0, 2}}, {4, {1, 0}}, {6, {1, 2}}, {7, {1, 3}}, {8, {1, 4}}, {9, {2, 0}}};
+  for (const auto& p : places) {
+    const lsp::Position got =
+        lsp::PositionOf(index, bytes, p.offset, BufferEncoding::kUtf8, PositionEncoding::kUtf16);
+    EXPECT_EQ(got.line, p.position.line) << p.offset;
+    EXPECT_EQ(got.character, p.position.character) << p.offset;
+    EXPECT_EQ(
+        lsp::OffsetOf(index, bytes, p.position, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
+        p.offset);
+  }
+  // A character past the line's end stops before its CR LF, never inside it.
+  EXPECT_EQ(lsp::OffsetOf(index, bytes, {0, 9}, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
+            2);
+}
+
+// Every splice of every piece at every place of a text of every line end: the index brought up
+// to date around the change is the index made anew.
+TEST(LspPositions, LineIndexFollowsEachChange) {
+  const std::string text = "a\r\nb\rc\n\r\rd\n";
+  const char* const pieces[] = {"", "x", "\n", "\r", "\r\n", "\n\r", "y\r"};
+  for (size_t start = 0; start <= text.size(); ++start) {
+    for (size_t removed = 0; start + removed <= text.size() && removed <= 3; ++removed) {
+      for (const char* piece : pieces) {
+        for (const bool crEnds : {true, false}) {
+          lsp::LineIndex index = lsp::IndexLines(text, crEnds);
+          std::string bytes = text;
+          bytes.replace(start, removed, piece);
+          lsp::UpdateLines(index, bytes,
+                           {{static_cast<int64_t>(start), static_cast<int64_t>(removed),
+                             static_cast<int64_t>(std::string(piece).size())}});
+          const lsp::LineIndex fresh = lsp::IndexLines(bytes, crEnds);
+          EXPECT_EQ(index.starts, fresh.starts) << start << " " << removed << " " << piece;
+          EXPECT_EQ(index.lfStarts, fresh.lfStarts) << start << " " << removed << " " << piece;
+        }
+      }
+    }
+  }
+}
+
+// The store counts each place from one it was asked for before: in any order of asking, every
+// place is the one counted from the line's start.
+TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
+  const std::string text =
+      "|T|\xC3\xA9t\xC3\xA9|\r\n\xF0\x9D\x84\x9E"
+      "x\rab\xE2\x82\xAC"
+      "c\n\nlast";
+  Buffer buffer(text, nullptr, "utf-16");
+  const lsp::DocumentStore& store = buffer.session.server.store();
+  const lsp::Document& document = *store.Find(kUri);
+  std::vector<int64_t> offsets;
+  for (int64_t i = 0; i <= static_cast<int64_t>(text.size()); ++i) offsets.push_back(i);
+  for (const bool backwards : {false, true}) {
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      // Forwards, backwards, and each place after one far ahead of it.
+      const int64_t offset = backwards ? offsets[offsets.size() - 1 - k] : offsets[k];
+      store.PositionAt(document, static_cast<int64_t>(text.size()) - offset);
+      const lsp::Position got = store.PositionAt(document, offset);
+      const lsp::Position fresh =
+          lsp::PositionOf(document.lines, document.bytes, offset, store.buffer(), store.units());
+      EXPECT_EQ(got.line, fresh.line) << offset;
+      EXPECT_EQ(got.character, fresh.character) << offset;
+      EXPECT_EQ(store.OffsetAt(document, fresh),
+                lsp::OffsetOf(document.lines, document.bytes, fresh, store.buffer(), store.units()))
+          << offset;
+    }
+  }
+}
+
+// Many changes in one didChange, from the end of the buffer to its start or from its start to
+// its end (spliced in one pass), or in any order: the buffer and its lines are those of each change
+// applied in turn to the text as it then was, every index made anew.
+TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
+  std::mt19937 random(26);
+  const char* const pieces[] = {"", "x", "\n", "\r", "\r\n", "|M|m|\n", "\xC3\xA9"};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string text =
+        "|T|a|\r\nb\rc\xC3\xA9"
+        "d\n\n|M|e|\r\nlast";
+    Buffer buffer(text);
+    Json changes = Json::array();
+    const int count = 1 + static_cast<int>(random() % 8);
+    // From the end to the start, from the start to the end, or in any order.
+    const int order = trial % 3;
+    int64_t line = order == 0 ? 6 : 0;
+    for (int i = 0; i < count; ++i) {
+      const auto step = static_cast<int64_t>(random() % 3);
+      line = order == 0   ? std::max<int64_t>(0, line - step)
+             : order == 1 ? line + step
+                          : static_cast<int64_t>(random() % 7);
+      const int64_t from = random() % 5;
+      const int64_t to = from + static_cast<int64_t>(random() % 3);
+      const char* piece = pieces[random() % std::size(pieces)];
+      changes.push_back(Change(line, from, line, to, piece));
+      // The model: the text as it then is, its lines made anew.
+      const lsp::LineIndex index = lsp::IndexLines(text);
+      const auto offset = [&](int64_t l, int64_t c) {
+        return lsp::OffsetOf(index, text, {l, c}, lsp::BufferEncoding::kUtf8,
+                             lsp::PositionEncoding::kUtf16);
+      };
+      int64_t start = offset(line, from);
+      int64_t end = offset(line, to);
+      if (end < start) std::swap(start, end);
+      text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), piece);
+    }
+    buffer.Change(changes);
+    const lsp::Document& document = *buffer.session.server.store().Find(kUri);
+    ASSERT_EQ(document.bytes, text) << changes.dump();
+    const lsp::LineIndex fresh = lsp::IndexLines(text);
+    EXPECT_EQ(document.lines.starts, fresh.starts) << changes.dump();
+    EXPECT_EQ(document.lines.lfStarts, fresh.lfStarts) << changes.dump();
+  }
+}
+
+// U+2019 counts 3 UTF-8 units where its '?' counts 1: changes of one message, spliced in one
+// pass, and a change that brings one in, all land where the client put them.
+TEST(LspPositions, KeepTheWidthOfCharactersTheEncodingCannotHold) {
+  Buffer buffer("|T|a|\n\u2019x\n\u2019y\n", "cp437", "utf-8");
+  buffer.Change(Json::array({Change(1, 4, 1, 4, "A"), Change(2, 4, 2, 4, "B")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|\n?xA\n?yB\n");
+  buffer.Change(Json::array({Change(0, 5, 0, 5, "\u2018\u2019"), Change(0, 11, 0, 11, "C")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\n?xA\n?yB\n");
+  // Deleted, the character takes its width with it.
+  buffer.Change(Json::array({Change(1, 0, 1, 3, "")}));
+  buffer.Change(Json::array({Change(1, 1, 1, 1, "D")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\n?yB\n");
+}
+
 // --- The outline: the catalog as orvcat writes it ---
 
-Json Item(const char* name, const char* detail, int64_t line, int64_t to) {
+// A symbol spans its topic, up to the start of line end_line; it selects its marker line,
+// whose read ends at character to.
+Json Item(const char* name, const char* detail, int64_t line, int64_t to, int64_t end_line) {
   return {{"name", name},
           {"detail", detail},
-          {"range", At(line, 0, to)},
-          {"selectionRange", At(line, 3, to - 1)}};
+          {"range",
+           {{"start", {{"line", line}, {"character", 0}}},
+            {"end", {{"line", end_line}, {"character", 0}}}}},
+          {"selectionRange", At(line, 0, to)}};
 }
 
 TEST(LspOutline, IsTheCatalogOfTheWorkedExample) {
   Buffer buffer(kWorkedExampleText);
   const Json symbols = buffer.Ask("textDocument/documentSymbol", Json::object());
-  Json welcome = Item("WELCOME", "T, offset 13", 0, 11);
-  welcome["children"] = {Item("BASICS", "M, offset 54", 3, 10),
-                         Item("SETUP", "M, offset 42", 2, 9)};
-  Json appendix = Item("APPENDIX", "T, offset 89", 6, 12);
-  appendix["children"] = {Item("PRINT", "M, offset 100", 7, 9)};
+  // A T record's topic is its group; any other's ends at the next catalogued marker line.
+  Json welcome = Item("WELCOME", "T, offset 13", 0, 11, 6);
+  welcome["children"] = {Item("BASICS", "M, offset 54", 3, 10, 4),
+                         Item("SETUP", "M, offset 42", 2, 9, 3)};
+  Json appendix = Item("APPENDIX", "T, offset 89", 6, 12, 11);
+  appendix["children"] = {Item("PRINT", "M, offset 100", 7, 9, 8)};
   const Json expected = {
       {{"name", "Main menu"}, {"detail", "2 groups, 5 records"}, {"children", {welcome, appendix}}},
       {{"name", "N list"},
        {"detail", "2 records"},
        {"children",
-        {Item("GLOSSARY", "N, offset 124", 9, 12), Item("INDEX", "N, offset 65", 4, 9)}}},
+        {Item("GLOSSARY", "N, offset 124", 9, 12, 10), Item("INDEX", "N, offset 65", 4, 9, 5)}}},
       {{"name", "C/S/A list"},
        {"detail", "3 records"},
        {"children",
-        {Item("HELP", "C, offset 75", 5, 8), Item("NOTE", "S", 8, 8), Item("ABOUT", "A", 10, 9)}}}};
+        {Item("HELP", "C, offset 75", 5, 8, 6), Item("NOTE", "S", 8, 8, 9),
+         Item("ABOUT", "A", 10, 9, 11)}}}};
   EXPECT_TRUE(JsonMatches(symbols, expected));
 }
 
@@ -402,15 +548,18 @@ struct FixCase {
   size_t filed;       // the marker lines orvcat files from it then
 };
 
+// A fix that takes a catalogued item out is never preferred, so no fix-all applies it unseen.
 Json Fix(const char* title, const char* code, Json range, const char* text) {
   return {{"title", title},
           {"kind", "quickfix"},
+          {"isPreferred", std::string(code) == "passed-over"},
           {"diagnostics", Json::array({{{"code", code}}})},
           {"edit", {{"changes", {{kUri, Json::array({{{"range", range}, {"newText", text}}})}}}}}};
 }
 
 constexpr char kUpperCase[] = "Write the kind letter in upper case";
 constexpr char kToColumn1[] = "Move the marker line to column 1";
+constexpr char kBoth[] = "Move the marker line to column 1 and write its kind letter in upper case";
 constexpr char kRowBlank[] = "Put a blank after the first '|', so orvcat passes over the table row";
 
 // 79 characters: a '|' after it begins the second read of the line.
@@ -421,8 +570,8 @@ const FixCase kFixes[] = {
      Json::array({Fix(kUpperCase, "passed-over", At(1, 1, 2), "M")}), "|T|a|\n|M|x|\n", 2},
     {"a marker line behind blanks", "|T|a|\n \t |N|x|\n",
      Json::array({Fix(kToColumn1, "passed-over", At(1, 0, 3), "")}), "|T|a|\n|N|x|\n", 2},
-    {"no sure fix for a lower-case letter behind blanks", "|T|a|\n  |m|x|\n", Json::array(),
-     "|T|a|\n  |m|x|\n", 1},
+    {"both fixes in one for a lower-case letter behind blanks", "|T|a|\n  |m|both|\n",
+     Json::array({Fix(kBoth, "passed-over", At(1, 0, 4), "|M")}), "|T|a|\n|M|both|\n", 2},
     {"no sure fix for a letter that is no kind", "|T|a|\n|x|y|\n", Json::array(), "|T|a|\n|x|y|\n",
      1},
     // A blank in front of the row would leave " |A|S|", a marker line behind a blank.

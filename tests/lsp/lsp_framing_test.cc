@@ -1,7 +1,9 @@
 // The language server's framing: messages taken apart by their headers, whatever the reads
 // deliver, and a connection kept past a refused message where the framing allows.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -136,6 +138,50 @@ TEST(LspFraming, FramesWhatItSends) {
   EXPECT_EQ(lsp::Frame("{\"id\":1}"), "Content-Length: 8\r\n\r\n{\"id\":1}");
 }
 
+// A message that breaks the framing, between a good initialize and a good shutdown and exit:
+// the server answers it with one refusal and takes the messages after it as they are.
+struct ResyncCase {
+  const char* what;
+  std::string broken;
+};
+
+const std::string kNotice = R"({"jsonrpc":"2.0","method":"initialized","params":{}})";  // 52
+
+const ResyncCase kResyncs[] = {
+    {"a length that is no number, then its body", "Content-Length: 5x\r\n\r\n" + kNotice},
+    {"a junk header line before a good length", "junk\r\nContent-Length: 52\r\n\r\n" + kNotice},
+    {"a NUL in the length", std::string("Content-Length: 5") + '\0' + "2\r\n\r\n" + kNotice},
+    {"a header line ended by CR alone", "Content-Length: 52\r\r" + kNotice},
+    {"a body shorter than its length", "Content-Length: 90\r\n\r\n{}"},
+    {"a body shorter than its length, past the end", "Content-Length: 9000\r\n\r\n{}"},
+    {"two Content-Length headers that differ",
+     "Content-Length: 2\r\nContent-Length: 52\r\n\r\n" + kNotice},
+};
+
+class Resync : public ::testing::TestWithParam<ResyncCase> {};
+
+TEST_P(Resync, LosesOnlyTheBrokenMessage) {
+  TempDir dir;
+  const std::string init =
+      lsp::Frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
+  const std::string shutdown = lsp::Frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})");
+  const std::string exit = lsp::Frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(),
+                                  init + GetParam().broken + shutdown + exit, {"--lsp"});
+  // exit is honoured after the shutdown, and the shutdown is answered.
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(lsp::Frame(R"({"id":2,"jsonrpc":"2.0","result":null})")),
+            std::string::npos)
+      << run.out;
+  size_t refusals = 0;
+  for (size_t at = 0; (at = run.out.find(R"("id":null)", at)) != std::string::npos; ++at) {
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, 1u) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, Resync, ::testing::ValuesIn(kResyncs), NameFrom<&ResyncCase::what>());
+
 // The program itself on its standard input and output: framed answers, and the exit status
 // the lifecycle gives.
 TEST(LspBinary, ServesOnStandardInputAndOutput) {
@@ -158,6 +204,25 @@ TEST(LspBinary, ServesOnStandardInputAndOutput) {
                                     init + shutdown + exit + "Content-Length: x\r\n\r\n", args);
   EXPECT_EQ(after.status, 0);
   EXPECT_EQ(after.out, clean.out);
+}
+
+// Standard input left non-blocking, with nothing in it yet at the start: the server waits for
+// the messages rather than taking the empty pipe for the end.
+TEST(LspBinary, WaitsOnANonBlockingStandardInput) {
+  TempDir dir;
+  const std::string session =
+      lsp::Frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") +
+      lsp::Frame(R"({"jsonrpc":"2.0","id":2,"method":"shutdown"})") +
+      lsp::Frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  RunSetup setup;
+  setup.inChild = [] { fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK); };
+  setup.keysAfterMs = 300;
+  StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), session, setup, {"--lsp"});
+  const BinaryRun run = FinishBinary(started);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(lsp::Frame(R"({"id":2,"jsonrpc":"2.0","result":null})")),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -57,7 +57,9 @@ local ok, err = pcall(function()
     assert(ready, 'no diagnostics after ' .. step)
     local shown = {}
     for _, d in ipairs(vim.diagnostic.get(buf)) do
-      table.insert(shown, {line = d.lnum, column = d.col, severity = d.severity, code = d.code})
+      if d.source == 'orvcat-lint' then
+        table.insert(shown, {line = d.lnum, column = d.col, severity = d.severity, code = d.code})
+      end
     end
     save(step .. '.json', shown)
     vim.cmd('silent write! ' .. vim.fn.fnameescape(dir .. '/' .. step .. '.TXT'))
@@ -198,9 +200,9 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
     EXPECT_EQ(NeovimShows(dir, step), LintSays(dir, std::string(step) + ".TXT")) << step;
   }
   using Codes_ = std::vector<std::string>;
-  EXPECT_EQ(Codes(NeovimShows(dir, "open")), (Codes_{"cut-name", "duplicate-name",
-                                                     "kind-without-bar", "passed-over",
-                                                     "passed-over"}));
+  EXPECT_EQ(
+      Codes(NeovimShows(dir, "open")),
+      (Codes_{"cut-name", "duplicate-name", "kind-without-bar", "passed-over", "passed-over"}));
   EXPECT_EQ(NeovimShows(dir, "insert").size(), 5u);
   EXPECT_NE(NeovimShows(dir, "insert"), NeovimShows(dir, "open"));  // the lines moved
   EXPECT_EQ(Codes(NeovimShows(dir, "delete")),
@@ -249,48 +251,54 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
   EXPECT_EQ(OffsetIn(value), dues) << value;
 }
 
-// The lua block of the README that follows the line that begins with heading.
-std::string ReadmeBlock(const std::string& heading) {
-  const std::string readme = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/README.md");
-  const size_t at = readme.find("\n" + heading);
+// The lua block of docs/editors.md under the heading that begins with heading.
+std::string SetupBlock(const std::string& heading) {
+  const std::string page = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/docs/editors.md");
+  const size_t at = page.find("\n## " + heading);
   if (at == std::string::npos) return "";
-  const size_t begin = readme.find("```lua\n", at);
-  const size_t end = readme.find("```\n", begin + 7);
+  const size_t begin = page.find("```lua\n", at);
+  const size_t end = page.find("```\n", begin + 7);
   if (begin == std::string::npos || end == std::string::npos) return "";
-  return readme.substr(begin + 7, end - begin - 7);
+  return page.substr(begin + 7, end - begin - 7);
 }
 
-TEST(LspNeovim, StartsFromTheReadmesSetup) {
+// The setup as written: it attaches to the example where it stands, and :edit! keeps its one
+// server.
+TEST(LspNeovim, StartsFromTheSetupPage) {
   const std::string nvim = FindOnPath("nvim");
   if (nvim.empty()) GTEST_SKIP() << "nvim is not installed (Debian package neovim)";
   TempDir dir;
-  const std::string current = ReadmeBlock("Neovim 0.8 or later");
-  const std::string older = ReadmeBlock("Neovim 0.7");
+  const std::string current = SetupBlock("Neovim 0.8 or later");
+  const std::string older = SetupBlock("Neovim 0.7");
   ASSERT_FALSE(current.empty());
   ASSERT_FALSE(older.empty());
   WriteFileBytes(dir.File("current.lua"), current);
   WriteFileBytes(dir.File("older.lua"), older);
-  // The setup for the Neovim at hand, then the buffer's diagnostics once they come.
+  // The setup for the Neovim at hand, then the buffer's diagnostics once they come, and again
+  // after :edit! (nested, so that it reads the file as typed :edit! does).
   WriteFileBytes(dir.File("init.lua"),
                  "dofile(vim.lsp.start and 'current.lua' or 'older.lua')\n"
-                 "vim.api.nvim_create_autocmd('VimEnter', { callback = function()\n"
+                 "vim.api.nvim_create_autocmd('VimEnter', { nested = true, callback = function()\n"
+                 "  vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 10)\n"
+                 "  vim.cmd('edit!')\n"
                  "  vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 10)\n"
                  "  local f = assert(io.open('shown', 'w'))\n"
                  "  for _, d in ipairs(vim.diagnostic.get(0)) do\n"
                  "    f:write(d.lnum .. ':' .. d.col .. ':' .. d.code .. '\\n')\n"
                  "  end\n"
+                 "  f:write(#vim.lsp.get_active_clients() .. ' server\\n')\n"
                  "  f:close()\n"
                  "  vim.cmd('qall!')\n"
                  "end })\n");
-  ASSERT_EQ(mkdir(dir.File("help").c_str(), 0755), 0);
-  WriteFileBytes(dir.File("help/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n");
+  ASSERT_EQ(mkdir(dir.File("examples").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("examples/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n");
   const std::string tools = std::filesystem::path(ORVCAT_LINT_BINARY).parent_path().string();
   setenv("PATH", (tools + ":" + std::getenv("PATH")).c_str(), 1);
-  const std::vector<std::string> args = {"60", nvim,   "--headless", "-u",           "init.lua",
-                                         "-i", "NONE", "-n",         "help/HELP.TXT"};
+  const std::vector<std::string> args = {"60",   nvim, "--headless",       "-u", "init.lua", "-i",
+                                         "NONE", "-n", "examples/HELP.TXT"};
   const BinaryRun client = RunBinary(FindOnPath("timeout"), dir.path(), "", args);
   ASSERT_EQ(client.status, 0) << client.err << client.out;
-  EXPECT_EQ(ReadFileBytes(dir.File("shown")), "1:0:passed-over\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("shown")), "1:0:passed-over\n1 server\n");
 }
 
 }  // namespace

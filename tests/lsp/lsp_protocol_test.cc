@@ -44,7 +44,101 @@ struct ProtocolCase {
   int exitStatus;                // the status the server exits with; -1: it goes on
 };
 
+// A group with two topics, then a group of one line.
+constexpr char kOpenTopics[] = R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{
+  "textDocument":{"uri":"file:///B.TXT","languageId":"orvcat","version":1,
+  "text":"|T|a|\nx\n|M|b|\ny\n|N|c|\n|T|d|\n|\n"}}})";
+
+std::string AskB(int id, const char* method, const char* more = "") {
+  return std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id) + R"(,"method":")" + method +
+         R"(","params":{"textDocument":{"uri":"file:///B.TXT"})" + more + "}}";
+}
+
 const ProtocolCase kCases[] = {
+    // U+2019 is 3 units in UTF-8 and no CP437 character: the buffer holds a '?' for it, and
+    // the place after it is still the client's.
+    {"a character the encoding cannot hold keeps its width before a marker line",
+     {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{"general":
+       {"positionEncodings":["utf-8"]}},"initializationOptions":{"encoding":"cp437"}}})",
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{
+        "uri":"file:///Q.TXT","languageId":"orvcat","version":1,"text":"|T|a|\n\u2019xy\n"}}})",
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{
+        "textDocument":{"uri":"file:///Q.TXT","version":2},"contentChanges":[{
+        "range":{"start":{"line":1,"character":4},"end":{"line":1,"character":4}},
+        "text":"\n|M|c|\n"}]}})",
+      R"({"jsonrpc":"2.0","id":2,"method":"textDocument/documentSymbol","params":{
+        "textDocument":{"uri":"file:///Q.TXT"}}})"},
+     {R"({"id":1})",
+      R"J({"method":"textDocument/publishDiagnostics","params":{"diagnostics":[{
+        "code":"unsaveable-character","source":"orvcat-lsp","severity":2,
+        "range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}},
+        "message":"U+2019 cannot be saved in cp437: the editor must replace it, and orvcat reads what it saves (counted here as one byte, '?')"}]}})J",
+      R"({"method":"textDocument/publishDiagnostics","params":{"version":2,"diagnostics":[{
+        "code":"unsaveable-character",
+        "range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}}}]}})",
+      R"({"id":2,"result":[{"name":"Main menu","children":[{"name":"A","children":[
+        {"name":"C","detail":"M, offset 15"}]}]},{},{}]})"},
+     -1},
+    // A text without a saved file: its line ends are what the author says they will be.
+    {"the line ends of one document set by a command",
+     {kInit, R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{
+        "uri":"file:///nowhere/C.TXT","languageId":"orvcat","version":1,"text":"|T|a|\n|M|b|\n"}}})",
+      R"({"jsonrpc":"2.0","id":2,"method":"workspace/executeCommand","params":{
+        "command":"orvcat.setLineEnds","arguments":[{"uri":"file:///nowhere/C.TXT","lineEnds":"crlf"}]}})",
+      R"({"jsonrpc":"2.0","id":3,"method":"textDocument/documentSymbol","params":{
+        "textDocument":{"uri":"file:///nowhere/C.TXT"}}})",
+      R"({"jsonrpc":"2.0","id":4,"method":"workspace/executeCommand","params":{
+        "command":"orvcat.setLineEnds","arguments":[{"uri":"file:///nowhere/C.TXT","lineEnds":"cr"}]}})"},
+     {kInitResult, R"({"method":"textDocument/publishDiagnostics"})",
+      R"({"method":"textDocument/publishDiagnostics"})", R"({"id":2,"result":null})",
+      R"({"id":3,"result":[{"children":[{"detail":"T, offset 7","children":[
+        {"detail":"M, offset 14"}]}]},{},{}]})",
+      ErrorFor("4", -32602)},
+     -1},
+    {"params null for shutdown and exit, as eglot sends them",
+     {kInit, R"({"jsonrpc":"2.0","id":9,"method":"shutdown","params":null})",
+      R"({"jsonrpc":"2.0","method":"exit","params":null})"},
+     {kInitResult, R"({"jsonrpc":"2.0","id":9,"result":null})"},
+     0},
+    {"a fold for each group and each topic of more than one line",
+     {kInit, kOpenTopics, AskB(2, "textDocument/foldingRange")},
+     {kInitResult, R"({"method":"textDocument/publishDiagnostics"})",
+      R"({"id":2,"result":[{"startLine":0,"endLine":4,"kind":"region"},
+        {"startLine":2,"endLine":3,"kind":"region"},{"startLine":5,"endLine":6,"kind":"region"}]})"},
+     -1},
+    {"outline symbols span their topics and select their marker lines",
+     {kInit, kOpenTopics, AskB(2, "textDocument/documentSymbol")},
+     {kInitResult, R"({"method":"textDocument/publishDiagnostics"})",
+      R"({"id":2,"result":[{"name":"Main menu","children":[
+        {"name":"A","range":{"start":{"line":0,"character":0},"end":{"line":5,"character":0}},
+         "selectionRange":{"start":{"line":0,"character":0},"end":{"line":0,"character":5}},
+         "children":[{"name":"B",
+           "range":{"start":{"line":2,"character":0},"end":{"line":4,"character":0}},
+           "selectionRange":{"start":{"line":2,"character":0},"end":{"line":2,"character":5}}}]},
+        {"name":"D","range":{"start":{"line":5,"character":0},"end":{"line":7,"character":0}},
+         "children":[]}]},
+        {"name":"N list","children":[{"name":"C",
+          "range":{"start":{"line":4,"character":0},"end":{"line":5,"character":0}}}]},
+        {"name":"C/S/A list","children":[]}]})"},
+     -1},
+    {"the kind letters after a bar in column 1, each with the room its limit leaves",
+     {kInit, kOpenTopics,
+      AskB(2, "textDocument/completion", R"(,"position":{"line":6,"character":1})"),
+      AskB(3, "textDocument/completion", R"(,"position":{"line":2,"character":1})"),
+      AskB(4, "textDocument/completion", R"(,"position":{"line":1,"character":1})")},
+     {kInitResult, R"({"method":"textDocument/publishDiagnostics"})",
+      R"({"id":2,"result":{"isIncomplete":false,"items":[
+        {"label":"T","detail":"T + A 2 of 6","textEdit":{"newText":"T|",
+          "range":{"start":{"line":6,"character":1},"end":{"line":6,"character":1}}}},
+        {"label":"M","detail":"group D 0 of 89"},
+        {"label":"N","detail":"N 1 of 99"},
+        {"label":"C","detail":"A + C 0 of 19"},
+        {"label":"S","detail":"S: no limit"},
+        {"label":"A","detail":"T + A 2 of 6, A + C 0 of 19"}]}})",
+      R"({"id":3,"result":{"items":[{"label":"T"},{"label":"M","detail":"group A 1 of 89"},
+        {},{},{},{}]}})",
+      R"({"id":4,"result":{"items":[]}})"},
+     -1},
     {"lifecycle, capabilities and a clean exit",
      {kInit, kInitialized, kShutdown, kExit},
      {kInitResult, R"({"jsonrpc":"2.0","id":9,"result":null})"},
@@ -130,7 +224,7 @@ const ProtocolCase kCases[] = {
       R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:///A.TXT"}}})",
       R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{
         "textDocument":{"uri":"file:///A.TXT"},"position":{"line":0,"character":0}}})"},
-     {kInitResult, kDiagnosticsA,
+     {kInitResult, kDiagnosticsA, kDiagnosticsA,
       R"({"method":"textDocument/publishDiagnostics","params":{"uri":"file:///A.TXT","diagnostics":[]}})",
       ErrorFor("2", -32602)},
      -1},

@@ -39,6 +39,7 @@ PieceScanner scanner;
 struct Variant {
   bool narrow = false;  // SSE2 (or plain) chunks even where AVX2 is there
   int ranges = 1;
+  std::vector<int64_t> cuts = {};  // where ranges 1, 2, ... begin; empty: evenly, by ranges
 };
 
 struct ScanOutcome {
@@ -48,8 +49,14 @@ struct ScanOutcome {
 
 ScanOutcome Scan(TextSource& source, bool count_lines, Variant variant) {
   ScanOutcome out{{}, false};
-  StartPlannedScan(scanner, source, count_lines ? LineCount::kCounted : LineCount::kNotCounted,
-                   {variant.ranges, variant.narrow ? ChunkPass::kNarrow : BestChunkPass()});
+  const LineCount lines = count_lines ? LineCount::kCounted : LineCount::kNotCounted;
+  const ChunkPass pass = variant.narrow ? ChunkPass::kNarrow : BestChunkPass();
+  if (variant.cuts.empty()) {
+    StartPlannedScan(scanner, source, lines, {variant.ranges, pass});
+  } else {
+    StartScanAtCuts(scanner, source, lines, pass, variant.cuts.data(),
+                    static_cast<int>(variant.cuts.size()));
+  }
   MarkerRead piece{};
   PieceStep step;
   while ((step = NextMarkerRead(scanner, &piece)) == PieceStep::kMarker) {
@@ -75,7 +82,8 @@ std::vector<Record> ScanInReadsOf(const std::string& text, size_t read_size, boo
 
 const Variant kKernels[] = {{false, 1}, {true, 1}};
 
-const TextShape kShapes[] = {TextShape::kProse, TextShape::kTables, TextShape::kLong};
+const TextShape kShapes[] = {TextShape::kProse, TextShape::kTables, TextShape::kLong,
+                             TextShape::kOneLine};
 
 std::string ShapeName(TextShape shape) {
   switch (shape) {
@@ -85,6 +93,8 @@ std::string ShapeName(TextShape shape) {
       return "tables";
     case TextShape::kLong:
       return "long lines";
+    case TextShape::kOneLine:
+      return "one line";
   }
   return "?";
 }
@@ -173,9 +183,7 @@ TEST(ScannerDifferentialTest, ManySmallRandomTextsInRaggedReads) {
   }
 }
 
-// Ranges begin where the text divided evenly would begin them, moved to just after the next
-// LF: NominalCut(size, i, n) in the scanner. A snippet is laid over the text so that each of
-// its bytes in turn falls on the first cut.
+// Range i of n begins at NominalCut(size, i, n) in the scanner: the text divided evenly.
 int64_t FirstCut(int64_t size, int ranges) {
   return size / ranges;
 }
@@ -184,7 +192,7 @@ TEST(ScannerDifferentialTest, RangesOfEveryCountOnTheGeneratedShapes) {
   for (TextShape shape : kShapes) {
     const std::string text = testing::MakeText(shape, 20000);
     const std::vector<Record> expected = ReferenceRecords(text, false);
-    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+    for (int ranges = 1; ranges <= 32; ++ranges) {
       for (size_t longest : {size_t{7}, size_t{100}, kBlockCapacity}) {
         for (bool narrow : {false, true}) {
           StringSource whole(text);
@@ -198,35 +206,100 @@ TEST(ScannerDifferentialTest, RangesOfEveryCountOnTheGeneratedShapes) {
   }
 }
 
-TEST(ScannerDifferentialTest, ACutAtEveryPlaceAroundTheLineFeedItMovesTo) {
-  const std::string snippets[] = {
-      // a cut on the CR, on the LF, on the '|' of a marker line
-      "\r\n|T|abc|\r\n|M|d|\r\n",
-      // a cut 79 and 80 bytes before a LF, and on reads 80 bytes into a line
-      "\n|M|" + std::string(76, 'x') + "|C" + std::string(78, '-') + "|S|z\r\n|N|e|\n",
-      // a cut on bars without a kind letter and on a lone CR
-      "\n|\r\n||\r|N|\r\n",
-      // a cut before and after a 0x1A
-      "\n|T|a|\n|T|b\x1A|T|c|\n",
+std::string Joined(const std::vector<int64_t>& cuts) {
+  std::string out;
+  for (int64_t cut : cuts) out += (out.empty() ? "" : ", ") + std::to_string(cut);
+  return out;
+}
+
+// Small texts with what a cut can fall on or next to; each is cut at every offset.
+struct CutCase {
+  const char* what;
+  std::string text;
+};
+
+std::vector<CutCase> CutCases() {
+  const std::string dots79(79, '.');
+  std::string noLineFeed;
+  for (int i = 0; i < 6; ++i) {
+    // Reads of 80 that begin with a marker, others with a '|' and kind letter inside them.
+    noLineFeed += "|M|m" + std::to_string(i) + "|" + std::string(70, 'x');
+    noLineFeed += "ab|T|in" + std::string(73, 'y');
+  }
+  return {
+      {"a marker read that straddles a cut", "ab\r\n|T|abc|\r\n|M|d|\r\nxy\n|C|e\n"},
+      {"a read of 80 before its CR LF", "\n|M|" + std::string(76, 'x') + "\r\n|N|e|\n"},
+      {"reads 80 bytes into a line",
+       "\n|M|" + std::string(76, 'x') + "|C" + std::string(78, '-') + "|S|z\r\n|N|e|\n"},
+      {"a CR as the 80th character of a read", "\n|A|" + std::string(75, 'x') + "\r\r\n|S|f|\n"},
+      {"a lone CR before a marker", "|S|a\r|N|b\r\n\r|T|c|\r\r\n|M|\n"},
+      {"bars without a kind letter", "\n|\r\n||\r|N|\r\n|x|T|\n|S|s|\n"},
+      {"a 0x1A", "\n|T|a|\n|T|b\x1A|T|c|\n"},
+      {"a 0x1A right after a marker", "|T|" + dots79 + "|M|\x1A|C|\n"},
+      {"no LF at all", noLineFeed},
+      {"no LF, ended by a 0x1A", noLineFeed.substr(0, 300) + "\x1A" + noLineFeed.substr(300)},
+      {"one line, then lines", noLineFeed + "\r\n|S|after|\r\n" + noLineFeed.substr(0, 200)},
   };
-  for (const std::string& snippet : snippets) {
-    for (int ranges : {2, 3}) {
-      for (int64_t shift = 0; shift <= static_cast<int64_t>(snippet.size()) + 1; ++shift) {
-        std::string text = testing::MakeText(TextShape::kProse, 3000);
-        const int64_t at = FirstCut(static_cast<int64_t>(text.size()), ranges) - shift;
-        text.replace(static_cast<size_t>(at), snippet.size(), snippet);
-        StringSource source(text);
-        ASSERT_EQ(ScannerRecords(source, false, {false, ranges}), ReferenceRecords(text, false))
-            << "snippet " << &snippet - snippets << ", " << ranges << " ranges, the cut " << shift
-            << " bytes into it";
+}
+
+// Every cut a table of small texts can reach: one cut at every offset, then two cuts at
+// every pair of offsets a few bytes apart, and cuts every k bytes, so that ranges are far
+// shorter than a line.
+TEST(ScannerDifferentialTest, CutsAtEveryOffsetOfSmallTexts) {
+  for (const CutCase& c : CutCases()) {
+    const auto size = static_cast<int64_t>(c.text.size());
+    const std::vector<Record> expected = ReferenceRecords(c.text, false);
+    ASSERT_FALSE(expected.empty()) << c.what;
+    for (size_t longest : {size_t{3}, kBlockCapacity}) {
+      const auto check = [&](const std::vector<int64_t>& cuts) {
+        StringSource whole(c.text);
+        ShortReads source(whole, longest, static_cast<uint32_t>(cuts[0] + 1));
+        ASSERT_EQ(ScannerRecords(source, false, {longest == 3, 0, cuts}), expected)
+            << c.what << ", reads up to " << longest << ", cuts at " << Joined(cuts);
+      };
+      for (int64_t at = 0; at <= size; ++at) {
+        check({at});
+        for (int64_t gap : {1, 79, 80, 81}) check({at, std::min(at + gap, size)});
+      }
+      for (int64_t every = 1; every <= 100; every += every < 8 ? 1 : 23) {
+        for (int64_t from = 1; from <= every; from += 1 + every / 5) {
+          std::vector<int64_t> cuts;
+          for (int64_t at = from; at < size; at += every) cuts.push_back(at);
+          if (!cuts.empty()) check(cuts);
+        }
       }
     }
   }
 }
 
-TEST(ScannerDifferentialTest, ARangeWithoutALineFeedJoinsTheRangeBefore) {
-  // One long line covers ranges 1 and 2 of 4, and reads of it begin with '|' every 80 bytes;
-  // a text of one line alone has a single range that is not empty.
+TEST(ScannerDifferentialTest, AMarkerAt80000BytesIntoALineInEveryRange) {
+  // A line far longer than a range, with a marker read at byte 80,000 of it and a '|' and
+  // kind letter just before and after; the cuts fall on and around all three.
+  std::string line(90000, 'w');
+  for (size_t at = 160; at < line.size(); at += 8000) line.replace(at, 4, "|N|n");
+  line.replace(79999, 9, "|S|M|k|T|");
+  const std::string text = "|T|top|\r\n" + line + "\r\n|M|end|\n";
+  const int64_t marker = 9 + 80000;
+  const std::vector<Record> expected = ReferenceRecords(text, false);
+  ASSERT_EQ(expected.size(), 14u) << "the top, 11 N, the S at 80,000 and the end";
+  for (int64_t at = marker - 90; at <= marker + 90; ++at) {
+    for (const std::vector<int64_t>& cuts :
+         {std::vector<int64_t>{at}, {1000, at}, {at, at + 81}, {9, 100, at, 85000}}) {
+      StringSource source(text);
+      ASSERT_EQ(ScannerRecords(source, false, {false, 0, cuts}), expected)
+          << "cuts at " << Joined(cuts);
+    }
+  }
+  for (int ranges = 1; ranges <= 32; ++ranges) {
+    StringSource source(text);
+    ASSERT_EQ(ScannerRecords(source, false, {ranges % 2 == 0, ranges}), expected)
+        << ranges << " ranges";
+  }
+}
+
+TEST(ScannerDifferentialTest, LinesLongerThanARangeInRangesOfEveryCount) {
+  // One long line covers several ranges, and reads of it begin with '|' every 80 bytes; a
+  // text of one line alone is cut like any other.
   std::string longLine;
   while (longLine.size() < 6000) longLine += "|M|long" + std::string(73, '.');
   const std::string texts[] = {
@@ -236,7 +309,7 @@ TEST(ScannerDifferentialTest, ARangeWithoutALineFeedJoinsTheRangeBefore) {
       longLine + "\n|T|end|",
   };
   for (const std::string& text : texts) {
-    for (int ranges = 2; ranges <= kRangesMax; ++ranges) {
+    for (int ranges = 2; ranges <= 32; ++ranges) {
       StringSource source(text);
       ASSERT_EQ(ScannerRecords(source, false, {false, ranges}), ReferenceRecords(text, false))
           << "text " << &text - texts << ", " << ranges << " ranges";
@@ -245,34 +318,37 @@ TEST(ScannerDifferentialTest, ARangeWithoutALineFeedJoinsTheRangeBefore) {
 }
 
 TEST(ScannerDifferentialTest, A0x1AOrAReadErrorOrAShortFileInAnyRange) {
-  const std::string whole = testing::MakeText(TextShape::kTables, 24000);
-  for (int ranges : {2, 4, 7}) {
-    for (int64_t at = 0; at <= static_cast<int64_t>(whole.size()); at += 331) {
-      // A 0x1A ends the text there, in whichever range it lies.
-      std::string ended = whole;
-      if (at < static_cast<int64_t>(ended.size())) ended[static_cast<size_t>(at)] = 0x1A;
-      StringSource endedSource(ended);
-      ASSERT_EQ(ScannerRecords(endedSource, false, {false, ranges}), ReferenceRecords(ended, false))
-          << ranges << " ranges, 0x1A at " << at;
+  for (TextShape shape : {TextShape::kTables, TextShape::kOneLine}) {
+    const std::string whole = testing::MakeText(shape, 24000);
+    for (int ranges : {2, 4, 7}) {
+      for (int64_t at = 0; at <= static_cast<int64_t>(whole.size()); at += 331) {
+        // A 0x1A ends the text there, in whichever range it lies.
+        std::string ended = whole;
+        if (at < static_cast<int64_t>(ended.size())) ended[static_cast<size_t>(at)] = 0x1A;
+        StringSource endedSource(ended);
+        ASSERT_EQ(ScannerRecords(endedSource, false, {false, ranges}),
+                  ReferenceRecords(ended, false))
+            << ranges << " ranges, 0x1A at " << at;
 
-      // A failed read: what comes before it, then the failure.
-      testing::MemoryFiles files;
-      files.files["t"] = whole;
-      files.failReadAt["t"] = at;
-      files.OpenText("t");
-      ShortReads failing(files, 300, 5);
-      bool readError = false;
-      const std::vector<Record> beforeFailure = ReferenceRecords(whole, false, at, &readError);
-      const ScanOutcome failed = Scan(failing, false, {false, ranges});
-      ASSERT_EQ(failed.records, beforeFailure) << ranges << " ranges, failing at " << at;
-      ASSERT_EQ(failed.readError, readError) << ranges << " ranges, failing at " << at;
+        // A failed read: what comes before it, then the failure.
+        testing::MemoryFiles files;
+        files.files["t"] = whole;
+        files.failReadAt["t"] = at;
+        files.OpenText("t");
+        ShortReads failing(files, 300, 5);
+        bool readError = false;
+        const std::vector<Record> beforeFailure = ReferenceRecords(whole, false, at, &readError);
+        const ScanOutcome failed = Scan(failing, false, {false, ranges});
+        ASSERT_EQ(failed.records, beforeFailure) << ranges << " ranges, failing at " << at;
+        ASSERT_EQ(failed.readError, readError) << ranges << " ranges, failing at " << at;
 
-      // A file cut short under the scan ends where it was cut.
-      StringSource full(whole);
-      testing::CutShort cut(full, at);
-      ASSERT_EQ(ScannerRecords(cut, false, {false, ranges}),
-                ReferenceRecords(whole.substr(0, static_cast<size_t>(at)), false))
-          << ranges << " ranges, cut at " << at;
+        // A file cut short under the scan ends where it was cut.
+        StringSource full(whole);
+        testing::CutShort cut(full, at);
+        ASSERT_EQ(ScannerRecords(cut, false, {false, ranges}),
+                  ReferenceRecords(whole.substr(0, static_cast<size_t>(at)), false))
+            << ranges << " ranges, cut at " << at;
+      }
     }
   }
 }
@@ -292,11 +368,11 @@ class FailsReadsAt : public TextSource {
 };
 
 TEST(ScannerDifferentialTest, ACutThatCannotBeReadIsAReadErrorNotAGap) {
-  // Only the worker that looks for the start of range 1 fails; the range before it reads on
-  // to its end, and the text between that end and the cut must not go missing.
+  // Only the first read of range 1 fails; the range before it ends at the cut, and the text
+  // from the cut on must not go missing.
   const std::string text = testing::MakeText(TextShape::kTables, 24000);
   StringSource whole(text);
-  FailsReadsAt source(whole, FirstCut(static_cast<int64_t>(text.size()), 2) - 1);
+  FailsReadsAt source(whole, FirstCut(static_cast<int64_t>(text.size()), 2));
   const ScanOutcome out = Scan(source, false, {false, 2});
   EXPECT_TRUE(out.readError);
   const std::vector<Record> all = ReferenceRecords(text, false);
@@ -306,31 +382,47 @@ TEST(ScannerDifferentialTest, ACutThatCannotBeReadIsAReadErrorNotAGap) {
 }
 
 TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
+  // Random texts, and texts of every shape, in 1 to 32 ranges: cut evenly, or at random
+  // offsets, several of them often in one line.
   std::mt19937 rng(29);
   for (int round = 0; round < 3000; ++round) {
-    const std::string text = testing::RandomScanText(rng);
-    const int ranges = std::uniform_int_distribution<int>(2, kRangesMax)(rng);
+    const std::string text = round % 4 == 3
+                                 ? testing::MakeText(kShapes[round / 4 % 4], 500 + round, round)
+                                 : testing::RandomScanText(rng);
+    const auto size = static_cast<int64_t>(text.size());
+    Variant variant{round % 2 == 0, std::uniform_int_distribution<int>(1, 32)(rng)};
+    if (round % 3 == 1) {
+      for (int i = 1; i < variant.ranges; ++i) {
+        variant.cuts.push_back(std::uniform_int_distribution<int64_t>(0, size)(rng));
+      }
+      std::sort(variant.cuts.begin(), variant.cuts.end());
+    }
     const size_t longest = round % 3 == 0 ? 9 : 300;
     StringSource whole(text);
     ShortReads source(whole, longest, static_cast<uint32_t>(round + 1));
-    ASSERT_EQ(ScannerRecords(source, false, {round % 2 == 0, ranges}),
-              ReferenceRecords(text, false))
-        << "round " << round << ", " << ranges << " ranges, text of " << text.size() << " bytes";
+    ASSERT_EQ(ScannerRecords(source, false, variant), ReferenceRecords(text, false))
+        << "round " << round << ", " << variant.ranges << " ranges, cuts at "
+        << Joined(variant.cuts) << ", text of " << size << " bytes";
   }
 }
 
 TEST(ScannerDifferentialTest, MoreFindingsThanARangeHoldsAreReadOnByTheRun) {
   // Ranges 1 and 2 of 3 hold far more marker reads than their findings; the run reads on
-  // from where each paused.
-  std::string text;
-  for (int i = 0; text.size() < 3 * 3 * kRangeFindingsMax * 8; ++i) {
-    text += i % 5 == 0 ? "plain line\r\n" : "|S|" + std::to_string(i) + "|\n";
+  // from where each paused. In one line without LF, a range keeps every '|' and kind letter
+  // as a read that may begin there, so its findings fill up well before its end.
+  std::string lines;
+  for (int i = 0; lines.size() < 3 * 3 * kRangeFindingsMax * 8; ++i) {
+    lines += i % 5 == 0 ? "plain line\r\n" : "|S|" + std::to_string(i) + "|\n";
   }
-  for (size_t longest : {size_t{13}, kBlockCapacity}) {
-    StringSource whole(text);
-    ShortReads source(whole, longest);
-    ASSERT_EQ(ScannerRecords(source, false, {false, 3}), ReferenceRecords(text, false))
-        << "reads up to " << longest;
+  std::string oneLine;
+  while (oneLine.size() < 3 * 3 * kRangeFindingsMax * 4) oneLine += "|S|x";
+  for (const std::string& text : {lines, oneLine}) {
+    for (size_t longest : {size_t{13}, kBlockCapacity}) {
+      StringSource whole(text);
+      ShortReads source(whole, longest);
+      ASSERT_EQ(ScannerRecords(source, false, {false, 3}), ReferenceRecords(text, false))
+          << "reads up to " << longest << ", text of " << text.size() << " bytes";
+    }
   }
 }
 

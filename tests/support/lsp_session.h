@@ -32,13 +32,17 @@ inline Json OpenParams(const std::string& uri, const std::string& text, int vers
 
 // A server and what it sent back to each message.
 struct LspSession {
-  lsp::LspServer server{"test"};
+  LspSession() = default;
+  explicit LspSession(const lsp::ServerLimits& limits) : server{"test", sent, limits} {}
+
+  lsp::MessageList sent;
+  lsp::LspServer server{"test", sent};
 
   std::vector<Json> SendBody(const std::string& body) {
-    std::vector<std::string> out;
-    server.Handle(body, out);
+    sent.bodies.clear();
+    server.Handle(body);
     std::vector<Json> messages;
-    for (const std::string& reply : out) messages.push_back(Json::parse(reply));
+    for (const std::string& reply : sent.bodies) messages.push_back(Json::parse(reply));
     return messages;
   }
   std::vector<Json> Send(const Json& message) { return SendBody(message.dump()); }

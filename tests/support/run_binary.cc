@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,8 +129,10 @@ BinaryRun FinishBinary(StartedRun& started) {
   }
   if (in_fd >= 0) close(in_fd);
   int status = 0;
-  waitpid(started.pid, &status, 0);
+  rusage usage{};
+  wait4(started.pid, &status, 0, &usage);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.maxRssKiB = usage.ru_maxrss;
   return run;
 }
 

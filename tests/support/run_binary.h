@@ -25,9 +25,10 @@ class TempDir {
 };
 
 struct BinaryRun {
-  int status;       // exit status, or 128 + signal number
-  std::string out;  // everything written to standard output
-  std::string err;  // everything written to standard error
+  int status;          // exit status, or 128 + signal number
+  std::string out;     // everything written to standard output
+  std::string err;     // everything written to standard error
+  long maxRssKiB = 0;  // the program's own peak resident set, which no other child blurs
 };
 
 // Runs program with args in directory dir, feeding input on standard input (a pipe, so no

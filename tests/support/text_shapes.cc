@@ -9,6 +9,9 @@ namespace orvcat::testing {
 namespace {
 
 constexpr int kGroups = 3;
+// The characters of one read of a DOS text-mode stream: in a text without LF, each read of
+// kOneLine begins this many bytes after the one before.
+constexpr int kReadLength = 80;
 constexpr int kStepsPerGroup = 100;
 constexpr int kMPerGroup = 80;
 
@@ -78,11 +81,30 @@ int MakeMarkerLine(TextGenerator& g) {
   const char kind = Kinds().kinds[g.marker];
   const int n = g.marker++;
   // Short names, names cut at 12 characters, a name without its closing '|', mixed case; no
-  // two alike, so a catalog of the text has no two records a viewer could confuse.
+  // two alike, so a catalog of the text has no two records a viewer could confuse. In one
+  // line, the words after a name without its '|' would make it unlike the others.
   static const char* const kForms[] = {"|%c|item%d|", "|%c|%d is a long name|", "|%c topic %d",
                                        "|%c|Sect.%d|x"};
-  const int length = std::snprintf(g.line, sizeof g.line, kForms[n % 4], kind, n);
+  const char* form = g.shape == TextShape::kOneLine && n % 4 == 2 ? "|%c|topic %d|" : kForms[n % 4];
+  const int length = std::snprintf(g.line, sizeof g.line, form, kind, n);
+  if (g.shape == TextShape::kOneLine) {
+    g.decoyDue = true;
+    return length + PutWords(g, g.line + length, kReadLength - length);
+  }
   return PutLineEnd(g, length);
+}
+
+// One read of 80 characters of a text without LF: words, some '|' before a small letter, a
+// lone CR now and then, and after each marker line a '|' and a kind letter inside the read.
+int MakeOneLineRead(TextGenerator& g) {
+  const int length = PutWords(g, g.line, kReadLength);
+  for (int at = 1 + Below(g, 30); at < length; at += 10 + Below(g, 40)) g.line[at] = '|';
+  if (OneIn(g, 10)) g.line[1 + Below(g, length - 1)] = '\r';
+  if (g.decoyDue) {
+    g.decoyDue = false;
+    std::memcpy(g.line + 1 + Below(g, 60), "|S|decoy|", 9);
+  }
+  return length;
 }
 
 int MakeProseLine(TextGenerator& g) {
@@ -173,6 +195,9 @@ void MakeLine(TextGenerator& g) {
     case TextShape::kLong:
       g.lineLength = MakeLongLine(g);
       return;
+    case TextShape::kOneLine:
+      g.lineLength = MakeOneLineRead(g);
+      return;
   }
 }
 
@@ -217,8 +242,10 @@ bool ShapeByName(const char* name, TextShape* shape) {
   static const struct {
     const char* name;
     TextShape shape;
-  } kNames[] = {
-      {"prose", TextShape::kProse}, {"tables", TextShape::kTables}, {"long", TextShape::kLong}};
+  } kNames[] = {{"prose", TextShape::kProse},
+                {"tables", TextShape::kTables},
+                {"long", TextShape::kLong},
+                {"oneline", TextShape::kOneLine}};
   for (const auto& n : kNames) {
     if (std::strcmp(n.name, name) == 0) {
       *shape = n.shape;

@@ -1,4 +1,4 @@
-// The three shapes of large help texts the scanner is measured and checked on.
+// The four shapes of large help texts the scanner is measured and checked on.
 #pragma once
 
 #include <cstddef>
@@ -7,11 +7,13 @@
 
 namespace orvcat::testing {
 
-// The three shapes of large help texts the scanner is measured and checked on.
+// The four shapes of large help texts the scanner is measured and checked on.
 enum class TextShape {
-  kProse,   // CR LF lines of 0 to 79 characters, few '|'
-  kTables,  // CR LF lines, most with several '|', many beginning with '|' and no kind letter
-  kLong,    // LF lines of 200 to 400 characters; some 80-character reads begin with '|'
+  kProse,    // CR LF lines of 0 to 79 characters, few '|'
+  kTables,   // CR LF lines, most with several '|', many beginning with '|' and no kind letter
+  kLong,     // LF lines of 200 to 400 characters; some 80-character reads begin with '|'
+  kOneLine,  // no LF at all: its marker lines are the 80-character reads that begin with '|'
+             // and a kind letter; '|' and a kind letter also stand inside reads, and lone CRs
 };
 
 // Marker lines of every kind that one text holds, spread evenly over it; within every limit
@@ -29,7 +31,8 @@ struct TextGenerator {
   int64_t markerSpacing;  // bytes between two marker lines
   char line[512];         // the line being handed out
   int lineLength;
-  int lineAt;  // bytes of line already handed out
+  int lineAt;     // bytes of line already handed out
+  bool decoyDue;  // kOneLine: the next read holds a '|' and a kind letter inside it
 };
 
 // Starts a text of shape of exactly size bytes; seed varies the text, not its shape.
@@ -41,7 +44,7 @@ size_t NextTextBytes(TextGenerator& g, char* out, size_t capacity);
 // The whole text at once, for texts that fit in memory.
 std::string MakeText(TextShape shape, int64_t size, uint64_t seed = 1);
 
-// "prose", "tables" or "long"; false for any other name.
+// "prose", "tables", "long" or "oneline"; false for any other name.
 bool ShapeByName(const char* name, TextShape* shape);
 
 }  // namespace orvcat::testing

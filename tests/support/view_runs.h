@@ -1,7 +1,7 @@
-// Helpers of the orvcat-view tests: runs of orvcat-view, and a topic as a plain reader of
-// the text finds it at an offset. Header-only, since the binaries' paths are compile
-// definitions of each test executable.
+// Runs of orvcat-view in the tests, and a topic as a plain reader of the text finds it.
 #pragma once
+
+// Header-only, since the binaries' paths are compile definitions of each test executable.
 
 #include <string>
 #include <string_view>

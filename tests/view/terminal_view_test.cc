@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "support/dump_runs.h"
 #include "support/pty_screen.h"
 
@@ -17,6 +18,7 @@ constexpr CellColours kReverse{0, 7};
 constexpr CellColours kGrey{7, 0};
 
 struct TerminalSize {
+  const char* size;  // ROWSxCOLS
   int rows;
   int cols;
 };
@@ -131,11 +133,9 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalView,
-                         ::testing::Values(TerminalSize{25, 80}, TerminalSize{30, 100}),
-                         [](const auto& size_info) {
-                           return std::to_string(size_info.param.rows) + "x" +
-                                  std::to_string(size_info.param.cols);
-                         });
+                         ::testing::Values(TerminalSize{"25x80", 25, 80},
+                                           TerminalSize{"30x100", 30, 100}),
+                         NameFrom<&TerminalSize::size>());
 
 }  // namespace
 }  // namespace orvcat::testing

@@ -31,9 +31,9 @@ LoadOutcome LoadCatalogFile(const char* path, LoadedCatalog& catalog) {
   // The largest catalog the lists allow is well below the buffer, so a file that fills it
   // and has a byte more was not written by orvcat.
   const long more = n == static_cast<long>(sizeof catalog.bytes) ? ReadWhole(fd, &probe, 1) : 0;
-  const int readError = errno;
+  const int read_error = errno;
   ::close(fd);
-  if (n < 0 || more < 0) return {LoadStatus::kCantRead, readError, 0, nullptr};
+  if (n < 0 || more < 0) return {LoadStatus::kCantRead, read_error, 0, nullptr};
   catalog.size = static_cast<size_t>(n);
   if (more > 0) return {LoadStatus::kTooLarge, 0, sizeof catalog.bytes, nullptr};
   const CatalogReadResult read = ReadCatalog(catalog.bytes, catalog.size, catalog.contents);

@@ -34,10 +34,10 @@ int RunCatalogCheck(const char* program, const CatalogContents& contents, const 
     return tools::kStatusTrouble;
   }
   const TextReadStatus read = ReadTextMarkers(locator, markers);
-  const int readError = errno;
+  const int read_error = errno;
   locator.Close();
   if (read == TextReadStatus::kReadError) {
-    Complain(program, text_path, std::strerror(readError));
+    Complain(program, text_path, std::strerror(read_error));
     return tools::kStatusTrouble;
   }
   CheckCatalog(contents, markers, locator, findings);

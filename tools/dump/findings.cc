@@ -76,10 +76,10 @@ void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage])
   if (f.record != nullptr) NameRecord(f, record);
   char marker[tools::kEscapedNameStorage] = "";
   if (f.marker != nullptr) tools::EscapeName(f.marker->name, marker);
-  const char markerKind = f.marker != nullptr ? f.marker->kind : '?';
+  const char marker_kind = f.marker != nullptr ? f.marker->kind : '?';
   const int offset = f.record != nullptr ? static_cast<int>(f.record->offset) : 0;
-  char ownName[tools::kEscapedNameStorage] = "";
-  if (f.record != nullptr) tools::EscapeName(f.record->name, ownName);
+  char own_name[tools::kEscapedNameStorage] = "";
+  if (f.record != nullptr) tools::EscapeName(f.record->name, own_name);
   switch (f.code) {
     case FindingCode::kWrongOffset:
       std::snprintf(out, kCheckMessageStorage,
@@ -96,17 +96,17 @@ void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage])
         std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, beyond the end of the text, which has no %c marker "
                       "line \"%s\"",
-                      record, offset, f.record->kind, ownName);
+                      record, offset, f.record->kind, own_name);
       } else if (f.marker != nullptr) {
         std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, which follows the marker line %c \"%s\"; the text has no "
                       "%c marker line \"%s\"",
-                      record, offset, markerKind, marker, f.record->kind, ownName);
+                      record, offset, marker_kind, marker, f.record->kind, own_name);
       } else {
         std::snprintf(out, kCheckMessageStorage,
                       "%s has offset %d, which follows no marker line; the text has no %c marker "
                       "line \"%s\"",
-                      record, offset, f.record->kind, ownName);
+                      record, offset, f.record->kind, own_name);
       }
       return;
     case FindingCode::kHeadlessWithT:
@@ -118,12 +118,12 @@ void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage])
     case FindingCode::kSaMismatch:
       std::snprintf(out, kCheckMessageStorage,
                     "%s does not match the S or A marker line in its place, %c \"%s\"", record,
-                    markerKind, marker);
+                    marker_kind, marker);
       return;
     case FindingCode::kSaMissingHere:
       std::snprintf(out, kCheckMessageStorage,
                     "%s is not in the text before this S or A marker line, %c \"%s\"", record,
-                    markerKind, marker);
+                    marker_kind, marker);
       return;
     case FindingCode::kSaMissingAtEnd:
       if (f.pastEndMark) {
@@ -153,7 +153,7 @@ void FormatFindingMessage(const CheckFinding& f, char out[kCheckMessageStorage])
       }
       return;
     case FindingCode::kMarkerNotInCatalog:
-      std::snprintf(out, kCheckMessageStorage, "%c marker line \"%s\" is not in %s", markerKind,
+      std::snprintf(out, kCheckMessageStorage, "%c marker line \"%s\" is not in %s", marker_kind,
                     marker, MissingPlace(f));
       return;
     case FindingCode::kTooManyMarkers:

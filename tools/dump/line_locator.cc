@@ -39,21 +39,21 @@ void LineLocator::Pass(const char* bytes, size_t n) {
     n = static_cast<size_t>(static_cast<const char*>(stop) - bytes);
     ended_ = true;
   }
-  const int64_t blockEnd = position_ + static_cast<int64_t>(n);
+  const int64_t block_end = position_ + static_cast<int64_t>(n);
   size_t at = 0;
   // Offsets are settled in ascending order, each with the line of the byte that stands at
   // it; one below the block (only a negative offset can be) takes the line reached so far.
-  while (settled_ < wantedCount_ && wanted_[settled_] < blockEnd) {
+  while (settled_ < wantedCount_ && wanted_[settled_] < block_end) {
     const int64_t target =
         std::max<int64_t>(wanted_[settled_], position_ + static_cast<int64_t>(at));
-    const auto upTo = static_cast<size_t>(target - position_);
-    lineFeeds_ += std::count(bytes + at, bytes + upTo, '\n');
-    at = upTo;
+    const auto up_to = static_cast<size_t>(target - position_);
+    lineFeeds_ += std::count(bytes + at, bytes + up_to, '\n');
+    at = up_to;
     lines_[settled_++] = 1 + lineFeeds_;
   }
   lineFeeds_ += std::count(bytes + at, bytes + n, '\n');
   if (n > 0) endsWithLineFeed_ = bytes[n - 1] == '\n';
-  position_ = blockEnd;
+  position_ = block_end;
 }
 
 int64_t LineLocator::LastLine() const {

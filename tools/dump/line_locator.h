@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan/file_text.h"
 #include "run/item_lists.h"
+#include "scan/file_text.h"
 #include "scan/text_source.h"
 
 namespace orvcat::dump {

@@ -74,7 +74,7 @@ int FreeMarkerLike(const ListView& csa, const TextMarkers& text, const SaSequenc
 }
 
 CheckFinding SaFinding(FindingCode code, const ListView& csa, int record, const TextMarker* marker,
-                  int64_t line) {
+                       int64_t line) {
   CheckFinding f{};
   f.code = code;
   f.list = ListId::kCsa;

@@ -56,8 +56,8 @@ void ReportGroupClose(Lint& lint, Place at, bool at_end) {
   // The limit is tested at M records only: a group without any adds a T record untested.
   c.menuUntested = c.limits.group == 0 ? c.menuUntested + 1 : 0;
   if (close.breakingM == 0) return;
-  const char* headName = c.groupOpen ? c.head.name : "";
-  const Quoted group(headName);
+  const char* head_name = c.groupOpen ? c.head.name : "";
+  const Quoted group(head_name);
   char subject[sizeof group.text + 16];
   if (c.groupOpen) {
     std::snprintf(subject, sizeof subject, "Closing group %s", group.text);
@@ -91,8 +91,8 @@ void ReportGroupBreak(Lint& lint, Place at) {
   Counts& c = lint.c;
   if (c.groupBroken) return;
   c.groupBroken = true;
-  int64_t tLine = 0;
-  const int64_t ahead = CountMsAhead(lint, &tLine);
+  int64_t t_line = 0;
+  const int64_t ahead = CountMsAhead(lint, &t_line);
   char total[96];
   if (ahead >= 0) {
     std::snprintf(total, sizeof total, "%lld M items, %lld past the limit of %d",
@@ -122,17 +122,17 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const I
   if (c.limits.group > lint.summary.largestGroup) KeepLargestGroup(lint);
   if (!c.groupOpen && c.limits.group == 1) {
     c.head = Named('M', name, at);
-    int64_t tLine = 0;
-    const int64_t more = CountMsAhead(lint, &tLine);
-    c.strayLost = tLine > 0;
+    int64_t t_line = 0;
+    const int64_t more = CountMsAhead(lint, &t_line);
+    c.strayLost = t_line > 0;
     if (c.strayLost && more == 0) {
       Say(lint, Severity::kWarning, FindingKind::kLostItems, at,
           "this M item comes before the first T item, on line %lld, and never reaches the catalog",
-          static_cast<long long>(tLine));
+          static_cast<long long>(t_line));
     } else if (c.strayLost) {
       Say(lint, Severity::kWarning, FindingKind::kLostItems, at,
           "the %lld M items from here to the first T item, on line %lld, never reach the catalog",
-          static_cast<long long>(more + 1), static_cast<long long>(tLine));
+          static_cast<long long>(more + 1), static_cast<long long>(t_line));
     }
   }
   ReportBreaks(lint, broken, 'M', at);

@@ -39,7 +39,7 @@ void TextOutput::StartText(const char* path) {
 // fifth off the instructions that write the findings of a text with one on every line.
 void TextOutput::Report(const Finding& f) {
   const char* severity = SeverityName(f.severity);
-  const size_t severityLength = std::strlen(severity);
+  const size_t severity_length = std::strlen(severity);
   // "PATH:LINE:COLUMN: SEVERITY: MESSAGE\n"; a path too long for its room, which has no bound,
   // is written on its own before the rest.
   char line[kPathRoom + 2 * 22 + 2 * 2 + 8 + kMessageStorage + 1];
@@ -56,7 +56,7 @@ void TextOutput::Report(const Finding& f) {
     AppendNumber(&at, f.column);
   }
   Append(&at, ": ", 2);
-  Append(&at, severity, severityLength);
+  Append(&at, severity, severity_length);
   Append(&at, ": ", 2);
   Append(&at, f.message, static_cast<size_t>(f.length));
   *at++ = '\n';

@@ -23,10 +23,10 @@ Finding FindingAt(Severity severity, FindingKind kind, Place at) {
 }
 
 void Tell(Lint& lint, Finding& finding) {
-  const bool ofRecord = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
-                        finding.column == lint.recordAt.column;
-  finding.recordKind = ofRecord ? lint.recordKind : '\0';
-  if (ofRecord) {
+  const bool of_record = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
+                         finding.column == lint.recordAt.column;
+  finding.recordKind = of_record ? lint.recordKind : '\0';
+  if (of_record) {
     std::memcpy(finding.recordName, lint.recordName, sizeof finding.recordName);
   } else {
     finding.recordName[0] = '\0';
@@ -85,9 +85,9 @@ void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sen
   char text[kStopTextStorage];
   FormFirstStopLine(stop, values, text);
   const size_t n = std::strlen(text);
-  const bool endsSentence = n > 0 && text[n - 1] == '.';
+  const bool ends_sentence = n > 0 && text[n - 1] == '.';
   Say(lint, Severity::kError, kind, at, "orvcat stops here: %s%s%s", text,
-      endsSentence ? " " : ". ", sentence);
+      ends_sentence ? " " : ". ", sentence);
 }
 
 void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const OverLimit& o) {

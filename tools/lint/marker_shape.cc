@@ -52,12 +52,12 @@ NameFault NameFaultOf(const char* name) {
   size_t n = std::strlen(name);
   if (n > 0 && name[n - 1] == '\n') --n;
   if (n == 0) return NameFault::kNone;
-  bool blanksOnly = true;
+  bool blanks_only = true;
   for (size_t i = 0; i < n; ++i) {
     if (static_cast<unsigned char>(name[i]) < 0x20) return NameFault::kControl;
-    blanksOnly = blanksOnly && name[i] == ' ';
+    blanks_only = blanks_only && name[i] == ' ';
   }
-  if (blanksOnly) return NameFault::kOnlyBlanks;
+  if (blanks_only) return NameFault::kOnlyBlanks;
   if (name[0] == ' ') return NameFault::kLeadingBlank;
   if (name[n - 1] == ' ') return NameFault::kTrailingBlanks;
   return NameFault::kNone;

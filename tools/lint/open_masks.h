@@ -36,24 +36,25 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     // The byte after each: one load more, which saves moving masks bit by bit.
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k + 1));
-    const __m128i isLf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
-    count = _mm_sub_epi8(count, isLf);
+    const __m128i is_lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+    count = _mm_sub_epi8(count, is_lf);
     // A letter, either case, or "[\\{|": (c | 0x20) - 'a' below 28, unsigned.
-    const __m128i fromA = _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i nextIsLetter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(27)), fromA);
-    const __m128i opensHere =
-        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), nextIsLetter),
+    const __m128i from_a =
+        _mm_sub_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i next_is_letter = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(27)), from_a);
+    const __m128i opens_here =
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), next_is_letter),
                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
-    const __m128i isCrBar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                          _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
+    const __m128i is_cr_bar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                            _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
     const int shift = 16 * k;
-    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isLf))) << shift;
-    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opensHere))) << shift;
-    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isCrBar))) << shift;
+    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_lf))) << shift;
+    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opens_here))) << shift;
+    b |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_cr_bar))) << shift;
   }
   const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
-  const int lfCount = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  const int lf_count = _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
 #else
   for (size_t k = 0; k < kChunk; ++k) {
     const char c = p[k];
@@ -63,12 +64,12 @@ inline int OpenMasks(const char* p, uint64_t* lf, uint64_t* opens, uint64_t* cr_
          << k;
     b |= static_cast<uint64_t>(c == '\r' && p[k + 1] == '|') << k;
   }
-  const int lfCount = std::popcount(l);
+  const int lf_count = std::popcount(l);
 #endif
   *lf = l;
   *opens = o;
   *cr_bars = b;
-  return lfCount;
+  return lf_count;
 }
 
 #if defined(__x86_64__)
@@ -81,32 +82,32 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
   // Indexed by a byte's low four bits: the blank or the tab that ends in them, else a byte that
   // no index gives back (0xFF: a byte with its top bit set is shuffled to 0). One shuffle and
   // compare in place of two compares, and one constant fewer, which keeps the pass in registers.
-  const __m256i blankOrTab =
+  const __m256i blank_or_tab =
       _mm256_setr_epi8(' ', -1, -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1, ' ', -1,
                        -1, -1, -1, -1, -1, -1, -1, '\t', -1, -1, -1, -1, -1, -1);
-  __m256i crBar[2];
+  __m256i cr_bar[2];
   for (int k = 0; k < 2; ++k) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k + 1));
-    const __m256i fromA =
+    const __m256i from_a =
         _mm256_sub_epi8(_mm256_or_si256(next, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i nextIsLetter =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(27)), fromA);
-    const __m256i opensHere =
-        _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), nextIsLetter),
-                        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blankOrTab, v), v));
-    crBar[k] = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
-                                _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
+    const __m256i next_is_letter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(from_a, _mm256_set1_epi8(27)), from_a);
+    const __m256i opens_here = _mm256_or_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('|')), next_is_letter),
+        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(blank_or_tab, v), v));
+    cr_bar[k] = _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+                                 _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
     const int shift = 32 * k;
-    const __m256i isLf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
-    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(isLf))) << shift;
-    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(opensHere))) << shift;
+    const __m256i is_lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf))) << shift;
+    o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(opens_here))) << shift;
   }
   // Lone CRs are rare: one test of both halves spares the chunks without one their masks.
   uint64_t b = 0;
-  if (const __m256i any = _mm256_or_si256(crBar[0], crBar[1]); !_mm256_testz_si256(any, any)) {
-    b = static_cast<uint32_t>(_mm256_movemask_epi8(crBar[0])) |
-        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(crBar[1]))) << 32;
+  if (const __m256i any = _mm256_or_si256(cr_bar[0], cr_bar[1]); !_mm256_testz_si256(any, any)) {
+    b = static_cast<uint32_t>(_mm256_movemask_epi8(cr_bar[0])) |
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(cr_bar[1]))) << 32;
   }
   *lf = l;
   *opens = o;

@@ -63,21 +63,21 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
 int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
   if (source.Size() < 0) return -1;
   char* buffer = lint.s.ahead.buffer;
-  int64_t firstCr = -1;
+  int64_t first_cr = -1;
   for (int64_t offset = 0;;) {
     const long n = source.ReadAt(buffer, sizeof lint.s.ahead.buffer, offset);
-    if (n <= 0) return firstCr;
+    if (n <= 0) return first_cr;
     const auto size = static_cast<size_t>(n);
     const void* sub = std::memchr(buffer, kEndOfText, size);
     const size_t end =
         sub == nullptr ? size : static_cast<size_t>(static_cast<const char*>(sub) - buffer);
     if (std::memchr(buffer, '\n', end) != nullptr) return -1;
-    if (firstCr < 0) {
+    if (first_cr < 0) {
       if (const void* cr = std::memchr(buffer, '\r', end)) {
-        firstCr = offset + (static_cast<const char*>(cr) - buffer);
+        first_cr = offset + (static_cast<const char*>(cr) - buffer);
       }
     }
-    if (sub != nullptr) return firstCr;
+    if (sub != nullptr) return first_cr;
     offset += n;
   }
 }

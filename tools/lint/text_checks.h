@@ -1,5 +1,4 @@
-// The checks of a text as a whole and of its lines that are no marker lines: lines ended by CR
-// alone, markers a lone CR hides, and lines that look like marker lines but are passed over.
+// The checks of a text as a whole: CR-only line ends, hidden markers, passed-over lines.
 #pragma once
 
 #include <cstdint>

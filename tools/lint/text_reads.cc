@@ -181,16 +181,16 @@ bool SkipPlainLinesWith(TextReads& r) {
   while (r.end - i > kChunk) {
     uint64_t lf;
     uint64_t opens;
-    uint64_t crBars;
-    const int lfCount = Masks(r.buffer + i, &lf, &opens, &crBars);
+    uint64_t cr_bars;
+    const int lf_count = Masks(r.buffer + i, &lf, &opens, &cr_bars);
     // A chunk where a CR hides a marker is left to the reads from the line it begins in: such
     // chunks are rare, and the pass then costs a test a chunk.
-    if (crBars != 0 && AnyHiding(r, i, crBars)) break;
-    const size_t firstLf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
-    if (i + firstLf - begin >= static_cast<size_t>(kReadLength)) {
+    if (cr_bars != 0 && AnyHiding(r, i, cr_bars)) break;
+    const size_t first_lf = lf == 0 ? kChunk : static_cast<size_t>(std::countr_zero(lf));
+    if (i + first_lf - begin >= static_cast<size_t>(kReadLength)) {
       // The line in progress is long: it is stepped over chunk by chunk while its reads
       // cannot matter, up to its LF, and the lines after that as any others.
-      if (!LongLinePlain(r, begin, i, i + firstLf)) break;
+      if (!LongLinePlain(r, begin, i, i + first_lf)) break;
       if (lf == 0) {
         carry = 0;
         i += kChunk;
@@ -208,7 +208,7 @@ bool SkipPlainLinesWith(TextReads& r) {
       begin = i + static_cast<size_t>(b);
       break;
     }
-    lines += lfCount;
+    lines += lf_count;
     if (lf != 0) begin = i + kChunk - static_cast<size_t>(std::countl_zero(lf));
     carry = lf >> 63;
     i += kChunk;
@@ -285,9 +285,9 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     if (r.end - r.at < kReadNeeds && !r.ended) Fill(r);
     if (r.at == r.end) return r.failed ? ReadStep::kReadError : ReadStep::kEnd;
     const int64_t start = r.base + static_cast<int64_t>(r.at);
-    const bool lineStart = start == r.lineBegin;
-    if (lineStart && SkipPlainLines(r)) continue;
-    if (SkipPlainRead(r, lineStart)) continue;
+    const bool line_start = start == r.lineBegin;
+    if (line_start && SkipPlainLines(r)) continue;
+    if (SkipPlainRead(r, line_start)) continue;
     TextModeRead taken;
     if (!TakeTextModeRead(r.buffer + r.at, r.end - r.at, r.ended && !r.failed, r.delivered,
                           &taken)) {
@@ -299,13 +299,13 @@ ReadStep NextRead(TextReads& r, TextRead* read) {
     read->position = start + static_cast<int64_t>(taken.taken);
     read->line = r.line;
     read->column = start - r.lineBegin + 1;
-    read->lineStart = lineStart;
+    read->lineStart = line_start;
     read->crInside = r.findLoneCrs && FindKnown(r, r.cr, '\r') < r.at + taken.taken;
     r.at += taken.taken;
-    const bool endsLine = r.delivered[taken.length - 1] == '\n';
-    read->lineGoesOn = !endsLine && LineGoesOn(r);
+    const bool ends_line = r.delivered[taken.length - 1] == '\n';
+    read->lineGoesOn = !ends_line && LineGoesOn(r);
     read->after = r.at < r.end ? r.buffer[r.at] : '\0';
-    if (endsLine) BeginLine(r);
+    if (ends_line) BeginLine(r);
     return ReadStep::kRead;
   }
 }
@@ -335,8 +335,8 @@ int64_t ReadsColumn(const TextReads& reads) {
 TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset) {
   TextTail tail{};
   // The byte after the 0x1A still stands on the 0x1A's line.
-  bool atLineStart = false;
-  bool afterBar = false;
+  bool at_line_start = false;
+  bool after_bar = false;
   for (;;) {
     const long n = text.ReadAt(reads.buffer, sizeof reads.buffer, offset);
     if (n <= 0) {
@@ -348,9 +348,9 @@ TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset) {
     tail.bytesRead += n;
     for (long i = 0; i < n; ++i) {
       const char c = reads.buffer[i];
-      if (afterBar && IsKindLetter(c)) ++tail.markerLines;
-      afterBar = atLineStart && c == '|';
-      atLineStart = c == '\n';
+      if (after_bar && IsKindLetter(c)) ++tail.markerLines;
+      after_bar = at_line_start && c == '|';
+      at_line_start = c == '\n';
     }
   }
 }

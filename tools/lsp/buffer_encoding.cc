@@ -120,7 +120,13 @@ bool ParseBufferEncoding(std::string_view name, BufferEncoding* encoding) {
   return true;
 }
 
-std::string EncodeBuffer(std::string_view utf8, BufferEncoding encoding) {
+int UnitsOf(uint32_t cp, PositionEncoding units) {
+  if (units == PositionEncoding::kUtf8) return Utf8Length(cp);
+  return cp >= 0x10000 ? 2 : 1;
+}
+
+std::string EncodeBuffer(std::string_view utf8, BufferEncoding encoding,
+                         std::vector<Unsaveable>* unsaveable) {
   if (encoding == BufferEncoding::kUtf8) return std::string(utf8);
   std::string bytes;
   bytes.reserve(utf8.size());
@@ -133,6 +139,9 @@ std::string EncodeBuffer(std::string_view utf8, BufferEncoding encoding) {
       byte = cp <= 0xFF ? static_cast<int>(cp) : -1;
     } else if (cp != kNoCodePoint) {
       byte = Cp437ByteOf(cp);
+    }
+    if (byte < 0 && unsaveable != nullptr && cp != kNoCodePoint) {
+      unsaveable->push_back({static_cast<int64_t>(bytes.size()), cp});
     }
     bytes += byte < 0 ? '?' : static_cast<char>(byte);
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvcat::lsp {
 
@@ -20,9 +21,21 @@ enum class PositionEncoding { kUtf8, kUtf16 };
 // The encoding named "utf-8", "latin1" or "cp437". False for any other name.
 bool ParseBufferEncoding(std::string_view name, BufferEncoding* encoding);
 
+// A character of the client's text that the encoding cannot hold: the '?' at offset stands
+// for it in the bytes.
+struct Unsaveable {
+  int64_t offset;
+  uint32_t codePoint;
+};
+
 // The bytes that utf8, the client's text, stands for in encoding. A character the encoding
-// cannot hold becomes '?', as an editor saving that encoding would have to replace it.
-std::string EncodeBuffer(std::string_view utf8, BufferEncoding encoding);
+// cannot hold becomes '?', as an editor saving that encoding would have to replace it; each
+// is appended to unsaveable, when given, with its offset in the result.
+std::string EncodeBuffer(std::string_view utf8, BufferEncoding encoding,
+                         std::vector<Unsaveable>* unsaveable = nullptr);
+
+// How many units of position the client counts for code point cp.
+int UnitsOf(uint32_t cp, PositionEncoding units);
 
 // The client's character at bytes[at]: how many buffer bytes it takes and how many units of
 // position it counts. A byte that begins no valid UTF-8 sequence counts as one of each.

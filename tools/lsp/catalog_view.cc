@@ -63,8 +63,7 @@ bool LeavesGroupOpen(RunStop stop) {
 
 }  // namespace
 
-CatalogView ViewCatalog(std::string_view bytes) {
-  static RunStorage storage;
+CatalogView ViewCatalog(std::string_view bytes, RunStorage& storage) {
   BufferFiles files(bytes);
   NoQuestion guard;
   NoBytes encoder;

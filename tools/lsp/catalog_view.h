@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/catalog_run.h"
 #include "run/item_record.h"
 #include "run/run_stop.h"
 
@@ -20,8 +21,8 @@ struct CatalogView {
   std::vector<ItemRecord> t;     // T records in name order
 };
 
-// Runs orvcat's own catalog run over bytes, as a regular file holding them, and keeps its
-// lists; nothing is written. Not reentrant: the run's storage is shared.
-CatalogView ViewCatalog(std::string_view bytes);
+// Runs orvcat's own catalog run over bytes, as a regular file holding them, in storage, and
+// keeps its lists; nothing is written.
+CatalogView ViewCatalog(std::string_view bytes, RunStorage& storage);
 
 }  // namespace orvcat::lsp

@@ -1,5 +1,10 @@
 #include "lsp/diagnostics.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lsp/own_diagnostics.h"
 #include "lsp/read_spans.h"
 
 namespace orvcat::lsp {
@@ -26,6 +31,99 @@ int SeverityOf(lint::Severity severity) {
   }
   return kSeverityInformation;
 }
+
+void AppendString(std::string& out, const std::string& text) {
+  out += Serialize(Json(text));
+}
+
+void AppendRange(std::string& out, Range range) {
+  const auto position = [&out](Position p) {
+    out += R"({"character":)" + std::to_string(p.character) + R"(,"line":)" +
+           std::to_string(p.line) + "}";
+  };
+  out += R"({"end":)";
+  position(range.end);
+  out += R"(,"start":)";
+  position(range.start);
+  out += "}";
+}
+
+// Writes diagnostics as JSON text in the order of the keys a JSON object of them gives,
+// without building one.
+class DiagnosticWriter {
+ public:
+  DiagnosticWriter(const DocumentStore& store, const Document& document, std::string& out)
+      : store_(store), document_(document), out_(out) {}
+
+  // Writes the diagnostic of findings[at] with the notes after it; returns the index after
+  // them. A note without an error or warning before it is a diagnostic of its own.
+  size_t Write(const std::vector<LintFinding>& findings, size_t at) {
+    const LintFinding& finding = findings[at];
+    if (out_.back() != '[') out_ += ',';
+    out_ += R"({"code":)";
+    AppendString(out_, KindName(finding.kind));
+    out_ += R"(,"message":)";
+    AppendString(out_, finding.message);
+    out_ += R"(,"range":)";
+    AppendRange(out_, FindingRange(store_, document_, finding));
+    size_t next = at + 1;
+    if (next < findings.size() && findings[next].severity == lint::Severity::kNote) {
+      out_ += R"(,"relatedInformation":[)";
+      for (; next < findings.size() && findings[next].severity == lint::Severity::kNote; ++next) {
+        if (next > at + 1) out_ += ',';
+        out_ += R"({"location":{"range":)";
+        AppendRange(out_, FindingRange(store_, document_, findings[next]));
+        out_ += R"(,"uri":)";
+        AppendString(out_, document_.uri);
+        out_ += R"(},"message":)";
+        AppendString(out_, findings[next].message);
+        out_ += "}";
+      }
+      out_ += "]";
+    }
+    Close(SeverityOf(finding.severity));
+    return next;
+  }
+
+  // The diagnostic at first, the first finding left out, that says how many are.
+  void WriteMore(int64_t count, const LintFinding& first, bool stop_left_out) {
+    WriteMoreAt(count, FindingRange(store_, document_, first), stop_left_out);
+  }
+
+  // The longest WriteMore can write.
+  size_t LongestMore() {
+    const size_t before = out_.size();
+    constexpr Position kFar{INT64_MAX, INT64_MAX};
+    out_ += '[';
+    WriteMoreAt(INT64_MAX, {kFar, kFar}, true);
+    const size_t longest = out_.size() - before;
+    out_.resize(before);
+    return longest;
+  }
+
+ private:
+  void WriteMoreAt(int64_t count, Range range, bool stop_left_out) {
+    if (out_.back() != '[') out_ += ',';
+    out_ += R"({"code":"more-findings","message":)";
+    AppendString(out_, std::to_string(count) + (count == 1 ? " more finding" : " more findings") +
+                           " from here on not shown" +
+                           (stop_left_out ? ", among them where orvcat stops" : "") +
+                           "; orvcat-lint lists them all");
+    out_ += R"(,"range":)";
+    AppendRange(out_, range);
+    // Where orvcat's stop is among them, the count is an error too, so that it is not missed.
+    Close(stop_left_out ? kSeverityError : kSeverityWarning);
+  }
+  void Close(int severity) {
+    out_ += R"(,"severity":)" + std::to_string(severity) + R"(,"source":)";
+    AppendString(out_, kDiagnosticSource);
+    out_ += "}";
+  }
+
+  const DocumentStore& store_;
+  const Document& document_;
+  std::string& out_;
+};
 
 Json NotificationOf(const std::string& uri, Json diagnostics) {
   return {{"jsonrpc", "2.0"},
@@ -57,23 +155,54 @@ Json DiagnosticOf(const DocumentStore& store, const Document& document,
           {"message", finding.message}};
 }
 
-Json PublishDiagnostics(const DocumentStore& store, const Document& document) {
-  Json diagnostics = Json::array();
-  for (const LintFinding& finding : document.check.findings) {
-    // A note belongs to the error or warning before it.
-    if (finding.severity == lint::Severity::kNote && !diagnostics.empty()) {
-      Json& owner = diagnostics.back();
-      Json location = {{"uri", document.uri},
-                       {"range", RangeJson(FindingRange(store, document, finding))}};
-      owner["relatedInformation"].push_back(
-          {{"location", std::move(location)}, {"message", finding.message}});
-      continue;
+bool WritePublishDiagnostics(const DocumentStore& store, const Document& document,
+                             int64_t bytes_max, std::string& body) {
+  DiagnosticWriter writer(store, document, body);
+  body.clear();
+  body +=
+      R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[)";
+  std::string tail = R"(],"uri":)";
+  AppendString(tail, document.uri);
+  tail += R"(,"version":)" + std::to_string(document.version) + "}}";
+  // Room for the diagnostic that counts the rest, as long as it can be.
+  const size_t reserve = tail.size() + writer.LongestMore();
+  const auto limit = static_cast<size_t>(std::max<int64_t>(bytes_max, 0));
+  const std::vector<LintFinding>& findings = document.check.findings;
+  int64_t left = document.check.beyondCount;
+  const LintFinding* firstLeft = document.check.beyond ? &*document.check.beyond : nullptr;
+  bool stopShown = false;
+  bool stopped = false;  // by the limit of a message
+  size_t at = 0;
+  while (at < findings.size()) {
+    const size_t before = body.size();
+    const size_t next = writer.Write(findings, at);
+    if (body.size() + reserve > limit) {
+      body.resize(before);
+      for (size_t i = at; i < findings.size(); ++i) {
+        if (findings[i].severity != lint::Severity::kNote) ++left;
+      }
+      firstLeft = &findings[at];
+      stopped = true;
+      break;
     }
-    diagnostics.push_back(DiagnosticOf(store, document, finding));
+    stopShown = stopShown || findings[at].severity == lint::Severity::kError;
+    at = next;
   }
-  Json notification = NotificationOf(document.uri, std::move(diagnostics));
-  notification["params"]["version"] = document.version;
-  return notification;
+  // The server's own, after lint's: a few, so only a limit far below the usual leaves any out.
+  for (const Json& own : OwnDiagnostics(store, document)) {
+    const std::string text = Serialize(own);
+    if (stopped || body.size() + 1 + text.size() + reserve > limit) break;
+    if (body.back() != '[') body += ',';
+    body += text;
+  }
+  if (left > 0 && firstLeft != nullptr) {
+    const bool stopLeft = document.check.stop.has_value() && !stopShown;
+    writer.WriteMore(left, *firstLeft, stopLeft);
+  }
+  body += tail;
+  if (body.size() <= limit) return true;
+  body.clear();
+  return false;
 }
 
 Json ClearDiagnostics(const std::string& uri) {

@@ -17,10 +17,13 @@ Range FindingRange(const DocumentStore& store, const Document& document,
 // The Diagnostic of one error or warning, without its notes.
 Json DiagnosticOf(const DocumentStore& store, const Document& document, const LintFinding& finding);
 
-// The textDocument/publishDiagnostics notification for document: one Diagnostic for each
-// error and warning of its findings, in their order, each note of one as its
-// relatedInformation.
-Json PublishDiagnostics(const DocumentStore& store, const Document& document);
+// Writes into body the textDocument/publishDiagnostics notification for document: one
+// Diagnostic for each error and warning of its findings, in their order, each note of one as
+// its relatedInformation, as long as the body stays within bytes_max; then, when any are left
+// out, one more that counts them. Each is written as it is made. False when not even that
+// fits, and body then holds nothing to send.
+bool WritePublishDiagnostics(const DocumentStore& store, const Document& document,
+                             int64_t bytes_max, std::string& body);
 
 // The notification that clears the diagnostics of uri.
 Json ClearDiagnostics(const std::string& uri);

@@ -34,14 +34,26 @@ int64_t ParseLength(std::string_view digits, int64_t limit) {
   return value;
 }
 
+constexpr std::string_view kHeaderName = "content-length";
+
+// Where the first "Content-Length", in any case, begins in bytes, or npos.
+size_t FindHeader(std::string_view bytes) {
+  for (size_t at = 0; at + kHeaderName.size() <= bytes.size(); ++at) {
+    if (EqualsNoCase(bytes.substr(at, kHeaderName.size()), kHeaderName)) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 bool FrameReader::Fill() {
   if (ended_) return false;
-  if (at_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
-    end_ -= at_;
-    at_ = 0;
+  const size_t keep = keeping_ ? std::min(headerStart_, at_) : at_;
+  if (keep > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + keep, end_ - keep);
+    end_ -= keep;
+    at_ -= keep;
+    headerStart_ -= std::min(headerStart_, keep);
   }
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   const long n = input_.Read(buffer_.data() + end_, buffer_.size() - end_);
@@ -51,6 +63,41 @@ bool FrameReader::Fill() {
   }
   end_ += static_cast<size_t>(n);
   return true;
+}
+
+void FrameReader::PutBack(std::string_view bytes) {
+  if (bytes.size() > at_) {
+    const size_t unread = end_ - at_;
+    if (buffer_.size() < unread + bytes.size()) buffer_.resize(unread + bytes.size());
+    std::memmove(buffer_.data() + bytes.size(), buffer_.data() + at_, unread);
+    at_ = bytes.size();
+    end_ = bytes.size() + unread;
+  }
+  at_ -= bytes.size();
+  std::memcpy(buffer_.data() + at_, bytes.data(), bytes.size());
+}
+
+void FrameReader::SeekHeader(size_t from) {
+  keeping_ = false;
+  at_ = from;
+  for (;;) {
+    const size_t found = FindHeader(std::string_view(buffer_.data() + at_, end_ - at_));
+    if (found != std::string_view::npos) {
+      at_ += found;
+      return;
+    }
+    // The name may be cut by the end of what was read: its start stays for the next read.
+    at_ = std::max(at_, end_ - std::min(end_, kHeaderName.size() - 1));
+    if (!Fill()) {
+      at_ = end_;
+      return;
+    }
+  }
+}
+
+void FrameReader::Resync(std::string_view body) {
+  const size_t found = FindHeader(body);
+  if (found != std::string_view::npos) PutBack(body.substr(found));
 }
 
 FrameReader::LineStep FrameReader::ReadLine(std::string* line) {
@@ -73,6 +120,7 @@ FrameReader::LineStep FrameReader::ReadLine(std::string* line) {
     // A line past the limit is dropped as it comes, so it never fills memory.
     if (scanned > kHeaderLineMax) {
       tooLong = true;
+      keeping_ = false;
       at_ = end_;
       scanned = 0;
     }
@@ -108,10 +156,15 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   // its own.
   constexpr int64_t kSkippable = int64_t{1} << 62;
   int64_t length = -1;
+  bool lengthBroken = false;  // a Content-Length that is no number, or two that differ
   int lines = 0;
   const char* fault = nullptr;
   std::string line;
   for (;;) {
+    if (lines == 0 && fault == nullptr) {
+      headerStart_ = at_;
+      keeping_ = true;
+    }
     const LineStep step = ReadLine(&line);
     if (step == LineStep::kEnd) return FrameStep::kEnd;
     if (step == LineStep::kTooLong) {
@@ -122,7 +175,10 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
       if (lines == 0 && fault == nullptr) continue;  // blank lines between messages
       break;
     }
-    if (++lines > kHeaderLinesMax) fault = "too many header lines";
+    if (++lines > kHeaderLinesMax) {
+      fault = "too many header lines";
+      keeping_ = false;
+    }
     const size_t colon = line.find(':');
     if (colon == std::string::npos) {
       fault = "a header line has no ':'";
@@ -130,19 +186,40 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
     }
     const std::string_view name = Trim(std::string_view(line).substr(0, colon));
     if (!EqualsNoCase(name, "Content-Length")) continue;
-    length = ParseLength(Trim(std::string_view(line).substr(colon + 1)), kSkippable);
-    if (length < 0) fault = "the Content-Length is no number";
+    const int64_t value = ParseLength(Trim(std::string_view(line).substr(colon + 1)), kSkippable);
+    if (value < 0) {
+      fault = "the Content-Length is no number";
+      lengthBroken = true;
+    } else if (length >= 0 && value != length) {
+      fault = "two Content-Length headers that differ";
+      lengthBroken = true;
+    }
+    length = value;
   }
+  const bool kept = keeping_;
+  keeping_ = false;
   if (fault == nullptr && length < 0) fault = "the header has no Content-Length";
   if (fault != nullptr) {
     *problem = std::string("malformed message header: ") + fault;
+    if (length >= 0 && !lengthBroken) return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
+    // Which bytes are the body is not known: the next message begins at the next header, which
+    // may stand inside this one's lines when its body ran into them.
+    SeekHeader(kept ? headerStart_ + 1 : at_);
     return FrameStep::kRefused;
   }
   if (length > kMessageBytesMax) {
     *problem = "message of " + std::to_string(length) + " bytes refused: larger than 64 MiB";
     return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
   }
-  return ReadBody(static_cast<size_t>(length), body) ? FrameStep::kMessage : FrameStep::kEnd;
+  if (ReadBody(static_cast<size_t>(length), body)) return FrameStep::kMessage;
+  // The input ended inside the body: a length longer than the body may have taken in the
+  // messages after it, whose header then stands in what was read.
+  const size_t found = FindHeader(*body);
+  if (found == std::string::npos) return FrameStep::kEnd;
+  PutBack(std::string_view(*body).substr(found));
+  *problem = "message of " + std::to_string(length) +
+             " bytes refused: the input ended before its end, and a header stands in it";
+  return FrameStep::kRefused;
 }
 
 std::string Frame(std::string_view body) {

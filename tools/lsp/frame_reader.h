@@ -32,14 +32,19 @@ enum class FrameStep {
 
 // Takes the messages of a connection apart by their "Content-Length" headers (LSP's base
 // protocol). Header names are read without regard to case; a header line may end in CR LF or
-// LF; other headers are passed over.
+// LF; other headers are passed over. After a header it cannot take, the reader reads past the
+// body when the header gave its length, else it goes on at the next "Content-Length" in the
+// bytes, so that one broken message costs only itself.
 class FrameReader {
  public:
   explicit FrameReader(ByteInput& input) : input_(input) {}
   // The next message. kMessage: body holds it. kRefused: problem says what was wrong, and the
-  // reader stands after it where the framing allows, else at the next header line. kEnd: the
-  // input ended, also in the middle of a message.
+  // reader stands after it. kEnd: the input ended.
   FrameStep Next(std::string* body, std::string* problem);
+  // Tells the reader that body, the last message, was no message at all: its header said a
+  // length longer than the body it came with, which took in the header after it. The reader
+  // goes on at the first "Content-Length" in body, if there is one.
+  void Resync(std::string_view body);
 
  private:
   enum class LineStep { kLine, kTooLong, kEnd };
@@ -47,11 +52,19 @@ class FrameReader {
   LineStep ReadLine(std::string* line);
   bool ReadBody(size_t length, std::string* body);
   bool Skip(int64_t length);
+  // Puts bytes back in front of what is still to be read.
+  void PutBack(std::string_view bytes);
+  // Moves to the next "Content-Length" at or after the buffer's offset from, or to the end.
+  void SeekHeader(size_t from);
 
   ByteInput& input_;
   std::vector<char> buffer_ = std::vector<char>(64 * 1024);
   size_t at_ = 0;
   size_t end_ = 0;
+  // While a header is read its bytes stay in the buffer from headerStart_, to look in them for
+  // the next header when it proves broken; a header line too long is not kept.
+  size_t headerStart_ = 0;
+  bool keeping_ = false;
   bool ended_ = false;
 };
 

@@ -116,7 +116,7 @@ std::string FiledText(const Hoverer& h, const FiledLine& line) {
 
 // Why a line that orvcat never files is not catalogued, or "" when it is no marker line.
 std::string UnfiledText(const Hoverer& h, int64_t line, int64_t begin) {
-  for (const LintFinding& finding : h.document.check.findings) {
+  for (const LintFinding& finding : h.store.FindingsOn(h.document, line, line)) {
     if (finding.line == line && finding.kind == lint::FindingKind::kPassedOver) {
       return "not catalogued: " + finding.message;
     }
@@ -168,6 +168,7 @@ Json HoverAt(DocumentStore& store, Document& document, Position position) {
   }
   if (text.empty()) text = UnfiledText(h, line, begin);
   if (text.empty()) return nullptr;
+  if (!document.savedNote.empty()) text += "\n(" + document.savedNote + ")";
   const Range range = RangeOf(store, document, ReadSpan(document.bytes, begin));
   return {{"contents", {{"kind", "plaintext"}, {"value", text}}}, {"range", RangeJson(range)}};
 }

@@ -1,14 +1,13 @@
 #include "lsp/language_server.h"
 
+#include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <vector>
 
-#include "lsp/frame_reader.h"
-#include "lsp/lsp_server.h"
+#include "console/fd_io.h"
+#include "lsp/connection.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -18,8 +17,12 @@ class FdInput : public ByteInput {
   explicit FdInput(int fd) : fd_(fd) {}
   long Read(char* buffer, size_t capacity) override {
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer, capacity);
-      if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+      const ssize_t n = ReadRetrying(fd_, buffer, capacity);
+      if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return static_cast<long>(n);
+      // A descriptor left non-blocking (a client's socket, a shared terminal) has nothing yet,
+      // which is not its end: wait until it has.
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return -1;
     }
   }
 
@@ -27,16 +30,22 @@ class FdInput : public ByteInput {
   int fd_;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+// Frames each body onto fd; after the first write that fails, writes nothing more.
+class FdOut : public MessageOut {
+ public:
+  explicit FdOut(int fd) : fd_(fd) {}
+  void Send(std::string_view body) override {
+    if (failed_) return;
+    const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    failed_ =
+        !WriteAll(fd_, header.data(), header.size()) || !WriteAll(fd_, body.data(), body.size());
   }
-  return true;
-}
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
 
 }  // namespace
 
@@ -45,22 +54,11 @@ int ServeLanguage(int in, int out, const char* version) {
   ::signal(SIGPIPE, SIG_IGN);
   FdInput input(in);
   FrameReader reader(input);
-  LspServer server(version);
-  std::vector<std::string> replies;
+  FdOut output(out);
+  LspServer server(version, output);
   std::string body;
-  std::string problem;
-  while (!server.exited()) {
-    replies.clear();
-    const FrameStep step = reader.Next(&body, &problem);
-    if (step == FrameStep::kEnd) break;
-    if (step == FrameStep::kRefused) {
-      server.Refuse(problem, replies);
-    } else {
-      server.Handle(body, replies);
-    }
-    for (const std::string& reply : replies) {
-      if (!WriteAll(out, Frame(reply))) return 1;
-    }
+  while (!server.exited() && ServeNext(reader, server, body)) {
+    if (output.failed()) return 1;
   }
   return server.ExitStatus();
 }

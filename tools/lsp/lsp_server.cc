@@ -4,16 +4,28 @@
 #include <exception>
 #include <utility>
 
+#include "lsp/completion.h"
 #include "lsp/diagnostics.h"
+#include "lsp/disk_catalog.h"
+#include "lsp/folding_ranges.h"
 #include "lsp/hover.h"
 #include "lsp/outline.h"
+#include "lsp/own_diagnostics.h"
 #include "lsp/quick_fixes.h"
+#include "lsp/read_spans.h"
+#include "lsp/saved_compare.h"
+#include "lsp/saved_file.h"
+#include "lsp/saved_sync.h"
 
 namespace orvcat::lsp {
 namespace {
 
 constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kLogError = 1;         // MessageType.Error
+// The room of a diagnostics body kept from one to the next.
+constexpr size_t kBodyKeptMax = size_t{1} << 20;
+constexpr int kLogInfo = 3;  // MessageType.Info
+constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
 
 Json ErrorMessage(const Json& id, int code, const std::string& message) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
@@ -51,73 +63,107 @@ bool IsValidId(const Json& id) {
   return id.is_string() || id.is_number_integer() || id.is_number_unsigned();
 }
 
-// "utf-8" when the client offers it among general.positionEncodings, else "utf-16", which
-// every client speaks.
-PositionEncoding NegotiateUnits(const Json& params) {
-  const Json* capabilities = Member(params, "capabilities");
-  const Json* general = capabilities == nullptr ? nullptr : Member(*capabilities, "general");
-  const Json* offered = general == nullptr ? nullptr : Member(*general, "positionEncodings");
-  if (offered != nullptr && offered->is_array()) {
-    for (const Json& name : *offered) {
-      if (name.is_string() && name.get_ref<const std::string&>() == "utf-8") {
-        return PositionEncoding::kUtf8;
-      }
-    }
-  }
-  return PositionEncoding::kUtf16;
-}
-
 Json Capabilities(PositionEncoding units) {
-  return {{"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
-          {"textDocumentSync",
-           {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
-          {"documentSymbolProvider", true},
-          {"hoverProvider", true},
-          {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}}};
-}
-
-bool ReadVersion(const Json& params, int64_t* version) {
-  const Json* document = Member(params, "textDocument");
-  const Json* value = document == nullptr ? nullptr : Member(*document, "version");
-  if (value == nullptr || !value->is_number_integer()) return false;
-  *version = value->get<int64_t>();
-  return true;
-}
-
-// The changes of a didChange, all checked before any is applied, so a malformed one leaves
-// the buffer as it was.
-bool ReadChanges(const Json& params, std::vector<TextChange>* changes) {
-  const Json* list = Member(params, "contentChanges");
-  if (list == nullptr || !list->is_array()) return false;
-  for (const Json& change : *list) {
-    const std::string* text = StringMember(change, "text");
-    if (text == nullptr) return false;
-    TextChange read{std::nullopt, *text};
-    if (const Json* range = Member(change, "range"); range != nullptr) {
-      Range r;
-      if (!ReadRange(*range, &r)) return false;
-      read.range = r;
-    }
-    changes->push_back(read);
-  }
-  return true;
+  return {
+      {"positionEncoding", units == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", kSyncIncremental}, {"save", {{"includeText", false}}}}},
+      {"documentSymbolProvider", true},
+      {"hoverProvider", true},
+      {"codeActionProvider", {{"codeActionKinds", Json::array({"quickfix"})}}},
+      {"foldingRangeProvider", true},
+      {"completionProvider", {{"triggerCharacters", Json::array({"|"})}}},
+      {"executeCommandProvider", {{"commands", Json::array({kBuildCommand, kLineEndsCommand})}}}};
 }
 
 }  // namespace
 
-void LspServer::Refuse(std::string_view problem, std::vector<std::string>& out) {
-  out.push_back(Serialize(ErrorMessage(nullptr, kInvalidRequest, std::string(problem))));
+template <typename Params>
+void LspServer::OnRequest(const char* method, Reply (LspServer::*handle)(const Params&)) {
+  requests_.emplace(method, [this, handle](const Json& params) -> Reply {
+    Params decoded;
+    if (const char* problem = Decode(params, &decoded)) return {nullptr, kInvalidParams, problem};
+    return (this->*handle)(decoded);
+  });
 }
 
-void LspServer::Handle(std::string_view body, std::vector<std::string>& out) {
-  if (NestingDepth(body) > kJsonDepthMax) {
-    out.push_back(Serialize(ErrorMessage(nullptr, kInvalidRequest, "message nested too deeply")));
+template <typename Params>
+void LspServer::OnDocumentRequest(const char* method,
+                                  Reply (LspServer::*handle)(Document&, const Params&)) {
+  requests_.emplace(method, [this, handle](const Json& params) -> Reply {
+    DocumentParams named;
+    if (const char* problem = Decode(params, &named)) return {nullptr, kInvalidParams, problem};
+    Document* document = store_.Find(named.uri);
+    if (document == nullptr) {
+      return {nullptr, kInvalidParams, "the document is not open: " + std::string(named.uri)};
+    }
+    Params decoded;
+    if (const char* problem = Decode(params, &decoded)) return {nullptr, kInvalidParams, problem};
+    return (this->*handle)(*document, decoded);
+  });
+}
+
+template <typename Params>
+void LspServer::OnNotification(const char* method, void (LspServer::*handle)(const Params&)) {
+  notifications_.emplace(method, [this, handle](const Json& params) {
+    Params decoded;
+    if (Decode(params, &decoded) != nullptr) return false;
+    (this->*handle)(decoded);
+    return true;
+  });
+}
+
+LspServer::LspServer(std::string version, MessageOut& out, const ServerLimits& limits)
+    : version_(std::move(version)), out_(out), limits_(limits), store_(limits) {
+  OnRequest("initialize", &LspServer::Initialize);
+  OnRequest("shutdown", &LspServer::Shutdown);
+  OnDocumentRequest("textDocument/documentSymbol", &LspServer::Symbols);
+  OnDocumentRequest("textDocument/hover", &LspServer::Hover);
+  OnDocumentRequest("textDocument/codeAction", &LspServer::CodeAction);
+  OnDocumentRequest("textDocument/foldingRange", &LspServer::FoldingRange);
+  OnDocumentRequest("textDocument/completion", &LspServer::Completion);
+  OnRequest("workspace/executeCommand", &LspServer::ExecuteCommand);
+  OnNotification("textDocument/didOpen", &LspServer::DidOpen);
+  OnNotification("textDocument/didChange", &LspServer::DidChange);
+  OnNotification("textDocument/didClose", &LspServer::DidClose);
+  OnNotification("textDocument/didSave", &LspServer::DidSave);
+}
+
+void LspServer::Send(const Json& message) {
+  SendBody(Serialize(message));
+}
+
+void LspServer::SendBody(std::string_view body) {
+  if (static_cast<int64_t>(body.size()) <= limits_.messageBytes) {
+    out_.Send(body);
     return;
+  }
+  // Said without what it was about: a long method or URI is what made it long.
+  const std::string said = Serialize(LogMessage(
+      "a message of " + std::to_string(body.size()) + " bytes was not sent: longer than the " +
+      std::to_string(limits_.messageBytes) + " bytes a message may hold"));
+  if (static_cast<int64_t>(said.size()) <= limits_.messageBytes) out_.Send(said);
+}
+
+void LspServer::Show(const std::string& message) {
+  Send({{"jsonrpc", "2.0"},
+        {"method", "window/showMessage"},
+        {"params", {{"type", kLogError}, {"message", message}}}});
+}
+
+void LspServer::Refuse(std::string_view problem) {
+  Send(ErrorMessage(nullptr, kInvalidRequest, std::string(problem)));
+}
+
+bool LspServer::Handle(std::string_view body) {
+  if (NestingDepth(body) > kJsonDepthMax) {
+    Send(ErrorMessage(nullptr, kInvalidRequest, "message nested too deeply"));
+    return true;
   }
   const Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded()) {
-    out.push_back(Serialize(ErrorMessage(nullptr, kParseError, "the message is no valid JSON")));
-    return;
+    Send(ErrorMessage(nullptr, kParseError, "the message is no valid JSON"));
+    return false;
   }
   const Json* id = Member(message, "id");
   if (id != nullptr && !IsValidId(*id)) id = nullptr;
@@ -125,170 +171,236 @@ void LspServer::Handle(std::string_view body, std::vector<std::string>& out) {
   const std::string* jsonrpc = StringMember(message, "jsonrpc");
   if (method == nullptr && id != nullptr &&
       (Member(message, "result") != nullptr || Member(message, "error") != nullptr)) {
-    return;  // the answer to a request of ours; the server sends none
+    return true;  // the answer to a request of ours; the server sends none
   }
   if (!message.is_object() || jsonrpc == nullptr || *jsonrpc != "2.0" || method == nullptr ||
       (Member(message, "id") != nullptr && id == nullptr)) {
-    out.push_back(Serialize(ErrorMessage(id != nullptr ? *id : Json(nullptr), kInvalidRequest,
-                                         "not a JSON-RPC 2.0 request or notification")));
-    return;
+    Send(ErrorMessage(id != nullptr ? *id : Json(nullptr), kInvalidRequest,
+                      "not a JSON-RPC 2.0 request or notification"));
+    return true;
   }
-  static const Json kNoParams = Json::object();
+  const Json noParams = Json::object();
+  // A method without parameters may come with "params": null (eglot sends it so).
   const Json* params = Member(message, "params");
-  Dispatch({*method, params != nullptr ? *params : kNoParams, id}, out);
+  if (params != nullptr && params->is_null()) params = nullptr;
+  if (id == nullptr) {
+    Notify(*method, params != nullptr ? *params : noParams);
+  } else {
+    Request(*method, params != nullptr ? *params : noParams, *id);
+  }
+  return true;
 }
 
-void LspServer::Dispatch(const Call& call, std::vector<std::string>& out) {
-  if (call.id == nullptr) {
-    try {
-      Notify(call, out);
-    } catch (const std::exception& e) {
-      out.push_back(Serialize(LogMessage(call.method + " failed: " + e.what())));
-    }
-    return;
-  }
+void LspServer::Request(const std::string& method, const Json& params, const Json& id) {
   Reply reply;
   try {
-    reply = Answer(call);
+    reply = Answer(method, params);
   } catch (const std::exception& e) {
     reply = {nullptr, kInternalError, std::string("the request failed: ") + e.what()};
   }
-  if (reply.code != 0) {
-    out.push_back(Serialize(ErrorMessage(*call.id, reply.code, reply.message)));
-  } else {
-    out.push_back(Serialize({{"jsonrpc", "2.0"}, {"id", *call.id}, {"result", reply.result}}));
+  std::string body = Serialize(
+      reply.code == 0 ? Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(reply.result)}}
+                      : ErrorMessage(id, reply.code, reply.message));
+  if (static_cast<int64_t>(body.size()) > limits_.messageBytes) {
+    body = Serialize(
+        ErrorMessage(id, kInternalError,
+                     "the answer of " + std::to_string(body.size()) + " bytes is longer than the " +
+                         std::to_string(limits_.messageBytes) + " bytes a message may hold"));
   }
+  SendBody(body);
 }
 
-LspServer::Reply LspServer::Answer(const Call& call) {
-  if (!call.params.is_object()) return {nullptr, kInvalidParams, "params must be an object"};
-  if (call.method == "initialize") {
+LspServer::Reply LspServer::Answer(const std::string& method, const Json& params) {
+  if (!params.is_object()) return {nullptr, kInvalidParams, "params must be an object"};
+  if (method == "initialize") {
     if (initialized_) return {nullptr, kInvalidRequest, "the server is already initialized"};
-    return Initialize(call.params);
+  } else {
+    if (!initialized_) return {nullptr, kServerNotInitialized, "the server is not initialized"};
+    if (shutdown_) return {nullptr, kInvalidRequest, "the server is shutting down"};
   }
-  if (!initialized_) return {nullptr, kServerNotInitialized, "the server is not initialized"};
-  if (shutdown_) return {nullptr, kInvalidRequest, "the server is shutting down"};
-  if (call.method == "shutdown") {
-    shutdown_ = true;
-    return {};
-  }
-  if (call.method == "textDocument/documentSymbol" || call.method == "textDocument/hover" ||
-      call.method == "textDocument/codeAction") {
-    return DocumentRequest(call);
-  }
-  return {nullptr, kMethodNotFound, "no such method: " + call.method};
+  const auto handler = requests_.find(method);
+  if (handler == requests_.end()) return {nullptr, kMethodNotFound, "no such method: " + method};
+  return handler->second(params);
 }
 
-LspServer::Reply LspServer::Initialize(const Json& params) {
-  BufferEncoding buffer = BufferEncoding::kUtf8;
-  if (const Json* options = Member(params, "initializationOptions");
-      options != nullptr && !options->is_null()) {
-    const Json* encoding = Member(*options, "encoding");
-    if (encoding != nullptr) {
-      if (!encoding->is_string() ||
-          !ParseBufferEncoding(encoding->get_ref<const std::string&>(), &buffer)) {
-        return {nullptr, kInvalidParams,
-                "initializationOptions.encoding must be \"utf-8\", \"latin1\" or \"cp437\""};
-      }
-    }
-  }
-  const PositionEncoding units = NegotiateUnits(params);
-  store_.SetEncodings(buffer, units);
-  initialized_ = true;
-  Json result = {{"capabilities", Capabilities(units)},
-                 {"serverInfo", {{"name", "orvcat-lint"}, {"version", version_}}}};
-  return {std::move(result), 0, ""};
-}
-
-LspServer::Reply LspServer::DocumentRequest(const Call& call) {
-  const std::string* uri = DocumentUri(call.params);
-  if (uri == nullptr) return {nullptr, kInvalidParams, "params.textDocument.uri is missing"};
-  Document* document = store_.Find(*uri);
-  if (document == nullptr) return {nullptr, kInvalidParams, "the document is not open: " + *uri};
-  if (call.method == "textDocument/documentSymbol") {
-    return {DocumentSymbols(store_, *document), 0, ""};
-  }
-  if (call.method == "textDocument/hover") {
-    Position position;
-    const Json* at = Member(call.params, "position");
-    if (at == nullptr || !ReadPosition(*at, &position)) {
-      return {nullptr, kInvalidParams, "params.position is no Position"};
-    }
-    return {HoverAt(store_, *document, position), 0, ""};
-  }
-  Range range;
-  const Json* at = Member(call.params, "range");
-  if (at == nullptr || !ReadRange(*at, &range)) {
-    return {nullptr, kInvalidParams, "params.range is no Range"};
-  }
-  return {QuickFixes(store_, *document, range), 0, ""};
-}
-
-void LspServer::Notify(const Call& call, std::vector<std::string>& out) {
-  if (call.method == "exit") {
+void LspServer::Notify(const std::string& method, const Json& params) {
+  if (method == "exit") {
     exited_ = true;
     return;
   }
   // Before initialize and after shutdown, notifications are dropped.
   if (!initialized_ || shutdown_) return;
-  bool understood = true;
-  if (call.method == "textDocument/didOpen") {
-    understood = DidOpen(call.params, out);
-  } else if (call.method == "textDocument/didChange") {
-    understood = DidChange(call.params, out);
-  } else if (call.method == "textDocument/didClose") {
-    understood = DidClose(call.params, out);
-  } else if (call.method == "textDocument/didSave") {
-    // The buffer holds what was saved: the diagnostics stand.
-    understood = DocumentUri(call.params) != nullptr;
-  }
   // Any other notification ($/cancelRequest, initialized, $/setTrace and those of later
   // versions) needs nothing done: every request is answered before the next is read.
-  if (!understood) {
-    out.push_back(Serialize(LogMessage(call.method + " ignored: its params are malformed")));
+  const auto handler = notifications_.find(method);
+  if (handler == notifications_.end()) return;
+  try {
+    if (!handler->second(params)) Send(LogMessage(method + " ignored: its params are malformed"));
+  } catch (const std::exception& e) {
+    Send(LogMessage(method + " failed: " + e.what()));
   }
 }
 
-bool LspServer::DidOpen(const Json& params, std::vector<std::string>& out) {
-  const Json* document = Member(params, "textDocument");
-  const std::string* uri = DocumentUri(params);
-  const std::string* text = document == nullptr ? nullptr : StringMember(*document, "text");
-  int64_t version = 0;
-  if (uri == nullptr || text == nullptr || !ReadVersion(params, &version)) return false;
-  const Document& opened = store_.Open(*uri, version, *text);
-  out.push_back(Serialize(PublishDiagnostics(store_, opened)));
-  return true;
+LspServer::Reply LspServer::Initialize(const InitializeParams& params) {
+  store_.SetEncodings(params.buffer, params.units);
+  store_.SetLineEnds(params.lineEnds);
+  store_.SetLoneCrEndsLine(params.loneCrEndsLine);
+  initialized_ = true;
+  Json result = {{"capabilities", Capabilities(params.units)},
+                 {"serverInfo", {{"name", "orvcat-lint"}, {"version", version_}}}};
+  return {std::move(result), 0, ""};
 }
 
-bool LspServer::DidChange(const Json& params, std::vector<std::string>& out) {
-  const std::string* uri = DocumentUri(params);
-  int64_t version = 0;
-  std::vector<TextChange> changes;
-  if (uri == nullptr || !ReadVersion(params, &version) || !ReadChanges(params, &changes)) {
-    return false;
+LspServer::Reply LspServer::Shutdown(const NoParams&) {
+  shutdown_ = true;
+  return {};
+}
+
+LspServer::Reply LspServer::Symbols(Document& document, const NoParams&) {
+  return {DocumentSymbols(store_, document), 0, ""};
+}
+
+LspServer::Reply LspServer::Hover(Document& document, const HoverParams& params) {
+  return {HoverAt(store_, document, params.position), 0, ""};
+}
+
+LspServer::Reply LspServer::CodeAction(Document& document, const CodeActionParams& params) {
+  Json actions = QuickFixes(store_, document, params.range);
+  AppendBuildAction(document, params.range, actions);
+  return {std::move(actions), 0, ""};
+}
+
+LspServer::Reply LspServer::FoldingRange(Document& document, const NoParams&) {
+  return {FoldingRanges(store_, document), 0, ""};
+}
+
+LspServer::Reply LspServer::Completion(Document& document, const HoverParams& params) {
+  return {CompletionAt(store_, document, params.position), 0, ""};
+}
+
+void LspServer::AppendBuildAction(const Document& document, Range range, Json& actions) const {
+  for (const OwnFinding& finding : document.catalogFindings) {
+    const int64_t line = store_.PositionAt(document, OffsetOfPlace(document, finding.line, 1)).line;
+    if (line < range.start.line || line > range.end.line) continue;
+    const std::optional<std::string> path = PathOfUri(document.uri);
+    const std::string catalog = path ? CatalogPathBeside(*path) : "the catalog";
+    const std::string title =
+        "Build " + catalog.substr(catalog.rfind('/') + 1) + " from the saved text";
+    actions.push_back({{"title", title},
+                       {"kind", "quickfix"},
+                       {"command",
+                        {{"title", title},
+                         {"command", kBuildCommand},
+                         {"arguments", Json::array({document.uri})}}}});
+    return;
   }
-  Document* document = store_.Find(*uri);
+}
+
+LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
+  Document* document = store_.Find(params.uri);
   if (document == nullptr) {
-    out.push_back(Serialize(LogMessage("didChange ignored: the document is not open: " + *uri)));
-    return true;
+    return {nullptr, kInvalidParams, "the document is not open: " + std::string(params.uri)};
   }
-  for (const TextChange& change : changes) {
-    if (!store_.Apply(*document, change)) {
-      out.push_back(Serialize(LogMessage("didChange refused: the buffer would pass 64 MiB")));
-      break;
+  if (params.command == kLineEndsCommand) {
+    LineEnds ends;
+    if (!ParseLineEnds(params.lineEnds, &ends)) {
+      return {nullptr, kInvalidParams, "lineEnds must be \"asBuffer\", \"crlf\" or \"lf\""};
     }
+    document->lineEnds = ends;
+    store_.Replace(*document, WithLineEnds(document->bytes, ends));
+    PublishDiagnostics(*document);
+    return {nullptr, 0, ""};
   }
-  document->version = version;
-  store_.Recheck(*document);
-  out.push_back(Serialize(PublishDiagnostics(store_, *document)));
-  return true;
+  if (params.command != kBuildCommand) {
+    return {nullptr, kInvalidParams, "no such command: " + std::string(params.command)};
+  }
+  return {BuildCatalog(*document), 0, ""};
 }
 
-bool LspServer::DidClose(const Json& params, std::vector<std::string>& out) {
-  const std::string* uri = DocumentUri(params);
-  if (uri == nullptr) return false;
-  if (store_.Close(*uri)) out.push_back(Serialize(ClearDiagnostics(*uri)));
-  return true;
+Json LspServer::BuildCatalog(Document& document) {
+  const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
+  CatalogBuild build{false, ""};
+  if (saved.status == SavedStatus::kNoPath) {
+    build.message = "the text is no local file, so there is no catalog to build";
+  } else if (saved.status != SavedStatus::kRead) {
+    build.message = "nothing built: " + SavedProblem(saved);
+  } else if (CompareSaved(document.bytes, saved.bytes, store_.buffer()).kind !=
+             SavedComparison::Kind::kSame) {
+    // orvcat builds from the file: a catalog of other bytes than the buffer shows would
+    // mislead.
+    build.message = "the buffer holds changes that are not saved: save it, then build";
+  } else {
+    build = BuildDiskCatalog(saved.path);
+  }
+  if (saved.status == SavedStatus::kRead) {
+    document.catalogFindings = CheckDiskCatalog(saved.path);
+    PublishDiagnostics(document);
+  }
+  Send({{"jsonrpc", "2.0"},
+        {"method", "window/showMessage"},
+        {"params", {{"type", build.built ? kLogInfo : kLogError}, {"message", build.message}}}});
+  return {{"built", build.built}, {"message", build.message}};
+}
+
+void LspServer::SyncFiles(Document& document) {
+  SyncWithSaved(store_, document);
+  document.catalogFindings.clear();
+  if (const std::optional<std::string> path = PathOfUri(document.uri)) {
+    document.catalogFindings = CheckDiskCatalog(*path);
+  }
+}
+
+void LspServer::DidOpen(const DidOpenParams& params) {
+  std::string refusal;
+  Document* opened = store_.Open(params.uri, params.version, params.text, &refusal);
+  if (opened == nullptr) {
+    Show("didOpen refused: " + refusal);
+    return;
+  }
+  SyncFiles(*opened);
+  PublishDiagnostics(*opened);
+}
+
+void LspServer::PublishDiagnostics(const Document& document) {
+  if (WritePublishDiagnostics(store_, document, limits_.messageBytes, body_)) {
+    out_.Send(body_);
+  } else {
+    Send(
+        LogMessage("the diagnostics of a document were not sent: even one is longer than a "
+                   "message may be"));
+  }
+  // A body far larger than the usual is not kept for the next.
+  if (body_.capacity() > kBodyKeptMax) std::string().swap(body_);
+}
+
+void LspServer::DidChange(const DidChangeParams& params) {
+  Document* document = store_.Find(params.uri);
+  if (document == nullptr) {
+    Send(LogMessage("didChange ignored: the document is not open: " + std::string(params.uri)));
+    return;
+  }
+  std::string refusal;
+  if (!store_.Apply(*document, params.changes, &refusal)) {
+    Show("didChange refused: " + refusal + "; the document is left at version " +
+         std::to_string(document->version) + ", as it was before this change");
+    return;
+  }
+  document->version = params.version;
+  store_.Recheck(*document);
+  PublishDiagnostics(*document);
+}
+
+void LspServer::DidClose(const DocumentParams& params) {
+  if (store_.Close(params.uri)) Send(ClearDiagnostics(std::string(params.uri)));
+}
+
+void LspServer::DidSave(const DocumentParams& params) {
+  // The saved file is what orvcat reads: the buffer is compared with it again, and so is the
+  // catalog beside it.
+  if (Document* document = store_.Find(params.uri); document != nullptr) {
+    SyncFiles(*document);
+    PublishDiagnostics(*document);
+  }
 }
 
 }  // namespace orvcat::lsp

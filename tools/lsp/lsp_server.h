@@ -1,12 +1,16 @@
-// The language server of one connection: message bodies in, reply bodies out.
+// The language server of one connection: decodes, dispatches and answers each message.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "lsp/document_store.h"
 #include "lsp/json_forms.h"
+#include "lsp/message_out.h"
+#include "lsp/protocol.h"
+#include "lsp/server_limits.h"
 
 namespace orvcat::lsp {
 
@@ -21,16 +25,18 @@ inline constexpr int kServerNotInitialized = -32002;
 // The most nested arrays and objects a message may hold; real messages hold fewer than ten.
 inline constexpr int kJsonDepthMax = 64;
 
-// The language server of one connection: takes the body of each message and gives the bodies
-// of the messages to send back, in order. Never throws on what a client sends.
+// Takes the body of each message and sends the bodies of the messages it answers to out, in
+// order. Never throws on what a client sends.
 class LspServer {
  public:
-  explicit LspServer(std::string version) : version_(std::move(version)) {}
+  LspServer(std::string version, MessageOut& out, const ServerLimits& limits = {});
+  LspServer(const LspServer&) = delete;
+  LspServer& operator=(const LspServer&) = delete;
 
-  // Handles the message body; appends what to send to out.
-  void Handle(std::string_view body, std::vector<std::string>& out);
+  // Handles one message body. False when it is no JSON (and has been answered so).
+  bool Handle(std::string_view body);
   // Answers a message the framing refused, with an error that names no request.
-  void Refuse(std::string_view problem, std::vector<std::string>& out);
+  void Refuse(std::string_view problem);
 
   // The client said "exit": the server ends with ExitStatus().
   bool exited() const { return exited_; }
@@ -40,29 +46,61 @@ class LspServer {
   const DocumentStore& store() const { return store_; }
 
  private:
-  struct Call {
-    const std::string& method;
-    const Json& params;
-    const Json* id;  // null for a notification
-  };
   // A request's result, or its error when code is not 0.
   struct Reply {
     Json result;
     int code = 0;
     std::string message;
   };
-  void Dispatch(const Call& call, std::vector<std::string>& out);
-  Reply Answer(const Call& call);
-  Reply Initialize(const Json& params);
-  Reply DocumentRequest(const Call& call);
-  // Acts on a notification; a malformed one is ignored, and said so in the client's log.
-  void Notify(const Call& call, std::vector<std::string>& out);
-  bool DidOpen(const Json& params, std::vector<std::string>& out);
-  bool DidChange(const Json& params, std::vector<std::string>& out);
-  bool DidClose(const Json& params, std::vector<std::string>& out);
+  // Each decodes its params and acts; a request's answers, a notification's is false when its
+  // params are malformed.
+  using RequestHandler = std::function<Reply(const Json& params)>;
+  using NotificationHandler = std::function<bool(const Json& params)>;
+
+  template <typename Params>
+  void OnRequest(const char* method, Reply (LspServer::*handle)(const Params&));
+  // A request about an open document: params.textDocument.uri names it.
+  template <typename Params>
+  void OnDocumentRequest(const char* method, Reply (LspServer::*handle)(Document&, const Params&));
+  template <typename Params>
+  void OnNotification(const char* method, void (LspServer::*handle)(const Params&));
+
+  void Request(const std::string& method, const Json& params, const Json& id);
+  Reply Answer(const std::string& method, const Json& params);
+  void Notify(const std::string& method, const Json& params);
+  void Send(const Json& message);
+  // Sends body, or, when it is longer than a message may be, a log message that says so.
+  void SendBody(std::string_view body);
+  // Tells the user, in a message the client shows.
+  void Show(const std::string& message);
+  void PublishDiagnostics(const Document& document);
+
+  Reply Initialize(const InitializeParams& params);
+  Reply Shutdown(const NoParams& params);
+  Reply Symbols(Document& document, const NoParams& params);
+  Reply Hover(Document& document, const HoverParams& params);
+  Reply CodeAction(Document& document, const CodeActionParams& params);
+  void DidOpen(const DidOpenParams& params);
+  void DidChange(const DidChangeParams& params);
+  void DidClose(const DocumentParams& params);
+  void DidSave(const DocumentParams& params);
+  Reply FoldingRange(Document& document, const NoParams& params);
+  Reply Completion(Document& document, const HoverParams& params);
+  Reply ExecuteCommand(const ExecuteCommandParams& params);
+  // Compares document with its saved file and checks the catalog beside it.
+  void SyncFiles(Document& document);
+  // Offers the build of the catalog on a stale catalog's diagnostics within range.
+  void AppendBuildAction(const Document& document, Range range, Json& actions) const;
+  // Builds the catalog of document's saved file and says how that went.
+  Json BuildCatalog(Document& document);
 
   std::string version_;
+  MessageOut& out_;
+  ServerLimits limits_;
+  std::string body_;  // the diagnostics being written, its room kept from one to the next
   DocumentStore store_;
+  std::map<std::string, RequestHandler, std::less<>> requests_;
+  std::map<std::string, NotificationHandler, std::less<>> notifications_;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;

@@ -14,10 +14,7 @@ const FiledLine* FiledAtPosition(const TextCheck& check, int64_t position) {
 }
 
 const LintFinding* StopFinding(const TextCheck& check) {
-  for (const LintFinding& finding : check.findings) {
-    if (finding.severity == lint::Severity::kError) return &finding;
-  }
-  return nullptr;
+  return check.stop ? &*check.stop : nullptr;
 }
 
 std::string ShownName(const char* name, BufferEncoding encoding) {

@@ -5,6 +5,7 @@
 
 #include "lsp/marker_lines.h"
 #include "lsp/read_spans.h"
+#include "lsp/topic_ranges.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -38,6 +39,7 @@ int SymbolKindOf(char kind) {
 struct Outliner {
   DocumentStore& store;
   Document& document;
+  std::vector<Topic> topics;
 };
 
 // "T, offset 13"; S and A records store no offset.
@@ -52,8 +54,12 @@ Json ItemSymbol(const Outliner& o, char kind, const ItemRecord& record) {
   Range name = range;
   if (const FiledLine* line = FiledAtPosition(o.document.check, record.offset)) {
     const int64_t start = OffsetOfPlace(o.document, line->line, line->column);
-    range = RangeOf(o.store, o.document, ReadSpan(o.document.bytes, start));
-    name = RangeOf(o.store, o.document, NameSpan(o.document.bytes, start));
+    // The symbol spans its topic, so the editor knows which topic the cursor is in; the
+    // marker line is what it selects.
+    const ByteSpan read = ReadSpan(o.document.bytes, start);
+    const Topic* topic = TopicAt(o.topics, start);
+    range = RangeOf(o.store, o.document, {start, topic != nullptr ? topic->end : read.end});
+    name = RangeOf(o.store, o.document, read);
   }
   return {{"name", ShownName(record.name, o.store.buffer())},
           {"detail", DetailOf(kind, record)},
@@ -106,7 +112,7 @@ Json FlatList(const Outliner& o, const char* name, char fixed_kind,
 
 Json DocumentSymbols(DocumentStore& store, Document& document) {
   const CatalogView& catalog = store.Catalog(document);
-  const Outliner o{store, document};
+  const Outliner o{store, document, TopicsOf(document)};
   std::string stop;
   if (const LintFinding* at = StopFinding(document.check); at != nullptr && at->line > 0) {
     stop = "; orvcat stops at line " + std::to_string(at->line);

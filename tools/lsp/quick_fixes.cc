@@ -18,6 +18,9 @@ struct Fix {
   const char* title;
   ByteSpan replaced;
   std::string text;
+  // Safe to apply unseen (a fix-all on save does): it makes a marker line of what was meant
+  // as one, and removes or changes no catalogued item.
+  bool preferred;
 };
 
 // The sure fix of a passed-over line that begins at begin; false when there is none.
@@ -28,14 +31,24 @@ bool PassedOverFixOf(const std::string& bytes, int64_t begin, Fix* fix) {
   const char letter = bytes[at + 1];
   const auto bar = static_cast<int64_t>(at);
   if (bar > begin) {
-    // Only a letter that makes the line a marker line once it stands in column 1.
-    if (!IsKindLetter(letter)) return false;
-    *fix = {"Move the marker line to column 1", {begin, bar}, ""};
+    // Only a letter that makes the line a marker line once it stands in column 1; a lower-case
+    // one is written in upper case in the same edit, as the message asks.
+    if (!IsKindLetter(UpperCase(letter))) return false;
+    if (letter != UpperCase(letter)) {
+      *fix = {"Move the marker line to column 1 and write its kind letter in upper case",
+              {begin, bar + 2},
+              std::string(1, kMarkerBar) + UpperCase(letter),
+              true};
+      return true;
+    }
+    *fix = {"Move the marker line to column 1", {begin, bar}, "", true};
     return true;
   }
   if (letter == UpperCase(letter) || !IsKindLetter(UpperCase(letter))) return false;
-  *fix = {
-      "Write the kind letter in upper case", {bar + 1, bar + 2}, std::string(1, UpperCase(letter))};
+  *fix = {"Write the kind letter in upper case",
+          {bar + 1, bar + 2},
+          std::string(1, UpperCase(letter)),
+          true};
   return true;
 }
 
@@ -43,9 +56,11 @@ bool PassedOverFixOf(const std::string& bytes, int64_t begin, Fix* fix) {
 bool FixOf(const std::string& bytes, const LintFinding& finding, int64_t begin, Fix* fix) {
   if (finding.tableRow) {
     // Not a blank in front of the '|': " |A|S|" would read as a marker line behind a blank.
+    // Never preferred: the row is a catalogued item now, and the fix takes it out.
     *fix = {"Put a blank after the first '|', so orvcat passes over the table row",
             {begin + 1, begin + 1},
-            " "};
+            " ",
+            false};
     return true;
   }
   return finding.kind == lint::FindingKind::kPassedOver && PassedOverFixOf(bytes, begin, fix);
@@ -55,7 +70,11 @@ bool FixOf(const std::string& bytes, const LintFinding& finding, int64_t begin, 
 
 Json QuickFixes(const DocumentStore& store, const Document& document, Range range) {
   Json actions = Json::array();
-  for (const LintFinding& finding : document.check.findings) {
+  // Orvcat's lines that hold the client's lines of range.
+  const int64_t first = store.LintLineAt(document, store.OffsetAt(document, {range.start.line, 0}));
+  const int64_t last =
+      store.LintLineAt(document, store.OffsetAt(document, {range.end.line, INT64_MAX}));
+  for (const LintFinding& finding : store.FindingsOn(document, first, last)) {
     if (finding.line == 0) continue;
     const int64_t begin = OffsetOfPlace(document, finding.line, finding.column);
     const Position at = store.PositionAt(document, begin);
@@ -68,7 +87,7 @@ Json QuickFixes(const DocumentStore& store, const Document& document, Range rang
     changes[document.uri] = Json::array({std::move(edit)});
     actions.push_back({{"title", fix.title},
                        {"kind", "quickfix"},
-                       {"isPreferred", true},
+                       {"isPreferred", fix.preferred},
                        {"diagnostics", Json::array({DiagnosticOf(store, document, finding)})},
                        {"edit", {{"changes", std::move(changes)}}}});
   }

@@ -1,5 +1,4 @@
-// A catalog and its text opened together: the records, where each leads, and the lookups a
-// reader makes by name.
+// A catalog and its text opened together: records, where each leads, lookups by name.
 #pragma once
 
 #include <cstdint>

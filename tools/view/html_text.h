@@ -1,5 +1,4 @@
-// Bytes of a help text or a name as HTML text: each character in UTF-8, escaped so that no
-// byte can open markup.
+// Bytes of a help text or a name as HTML text: UTF-8, escaped so that no byte opens markup.
 #pragma once
 
 #include <cstddef>

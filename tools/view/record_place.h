@@ -1,5 +1,4 @@
-// Whether a catalog record still leads to its own marker line, told from a few bytes of the
-// text around its offset.
+// Whether a catalog record still leads to its marker line, told from the bytes around it.
 #pragma once
 
 #include "catalog/catalog_reader.h"

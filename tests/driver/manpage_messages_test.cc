@@ -1,38 +1,21 @@
-// The Messages table of README.md against what the program prints: the texts of each row,
-// placeholders filled in, are byte for byte what a run that ends that way writes.
+// The MESSAGES section of orvcat(1) against what the program prints: the texts of each
+// entry, placeholders filled in, are byte for byte what a run that ends that way writes.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "driver/stop_messages.h"
 #include "run/catalog_run.h"
+#include "support/man_page.h"
 #include "support/run_binary.h"
 #include "support/scripted_backend.h"
 
 namespace orvcat::testing {
 namespace {
-
-// The code spans of a piece of markdown, with `\n` read as a line feed.
-std::vector<std::string> CodeSpans(const std::string& markdown) {
-  std::vector<std::string> spans;
-  for (size_t open = markdown.find('`'); open != std::string::npos;) {
-    const size_t close = markdown.find('`', open + 1);
-    if (close == std::string::npos) break;
-    std::string span = markdown.substr(open + 1, close - open - 1);
-    for (size_t at = span.find("\\n"); at != std::string::npos; at = span.find("\\n", at + 1)) {
-      span.replace(at, 2, "\n");
-    }
-    spans.push_back(span);
-    open = markdown.find('`', close + 1);
-  }
-  return spans;
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -41,8 +24,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// The Messages section of the README: each table row's first cell as its code spans, and the
-// text that follows every limit message.
+// A message as the page writes it, with "\n" read as a line feed.
+std::string Printable(const std::string& shown) {
+  return Replaced(shown, "\\n", "\n");
+}
+
+// The MESSAGES section of the page: the texts of each entry's tags (its .TP line and the
+// .TQ lines that follow), and the text that follows every limit message.
 struct MessagesSection {
   std::vector<std::vector<std::string>> rows;
   std::string terminated;
@@ -61,32 +49,22 @@ struct MessagesSection {
 };
 
 MessagesSection ReadMessagesSection() {
-  std::ifstream in(std::string(ORVCAT_SOURCE_DIR) + "/README.md");
-  std::stringstream whole;
-  whole << in.rdbuf();
-  const std::string readme = whole.str();
-  const size_t start = readme.find("\n### Messages\n");
-  const size_t end = readme.find("\n### ", start + 1);
+  const std::vector<std::string> lines = ManSection(ManPageSource("orvcat"), "MESSAGES");
   MessagesSection section;
-  if (start == std::string::npos) return section;
-  std::istringstream lines(readme.substr(start, end - start));
-  std::string line;
-  std::string after_table;
-  while (std::getline(lines, line)) {
-    if (line.rfind("| `", 0) == 0) {
-      // The first cell ends at the first cell border after a code span.
-      section.rows.push_back(CodeSpans(line.substr(0, line.find("` |") + 1)));
-    } else if (!section.rows.empty()) {
-      after_table += line + " ";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool new_row = lines[i] == ".TP";
+    if ((new_row || (lines[i] == ".TQ" && !section.rows.empty())) && i + 1 < lines.size()) {
+      if (new_row) section.rows.emplace_back();
+      section.rows.back().push_back(Printable(MacroText(lines[++i])));
+    } else if (!section.rows.empty() && lines[i].rfind(".B ", 0) == 0) {
+      const std::string text = Printable(MacroText(lines[i]));
+      if (text.rfind("\n Program terminated", 0) == 0) section.terminated = text;
     }
-  }
-  for (const std::string& text : CodeSpans(after_table)) {
-    if (text.rfind("\n Program terminated", 0) == 0) section.terminated = text;
   }
   return section;
 }
 
-class ReadmeMessages : public ::testing::Test {
+class ManPageMessages : public ::testing::Test {
  protected:
   // What the program prints for a run that stopped as outcome says, the typed name NAME.TXT.
   static std::string Printed(RunStop stop) {
@@ -98,17 +76,18 @@ class ReadmeMessages : public ::testing::Test {
     outcome.aCount = 1;
     outcome.tCount = 6;
     std::snprintf(outcome.menuName, sizeof outcome.menuName, "M038");
+    std::snprintf(outcome.catalogName, sizeof outcome.catalogName, "NAME.cat");
     PrintStopMessage(console, outcome, "NAME.TXT");
     return backend.printed;
   }
 
-  const MessagesSection readme_ = ReadMessagesSection();
+  const MessagesSection page_ = ReadMessagesSection();
 };
 
-TEST_F(ReadmeMessages, TheTableHoldsEveryMessageAndNoOther) {
-  // The question, its two answers and the twelve stops.
-  EXPECT_EQ(readme_.rows.size(), 15u);
-  EXPECT_EQ(readme_.terminated, "\n Program terminated abnormally because of error");
+TEST_F(ManPageMessages, TheTableHoldsEveryMessageAndNoOther) {
+  // The question, its two answers, the twelve stops and what follows a catalog not emptied.
+  EXPECT_EQ(page_.rows.size(), 16u);
+  EXPECT_EQ(page_.terminated, "\n Program terminated abnormally because of error");
 }
 
 struct StopRow {
@@ -118,7 +97,7 @@ struct StopRow {
   const char* tail;   // and then these bytes
 };
 
-TEST_F(ReadmeMessages, EachStopPrintsItsRowExactly) {
+TEST_F(ManPageMessages, EachStopPrintsItsRowExactly) {
   const std::vector<StopRow> stops = {
       {RunStop::kCantOpenOutput, "\nCan't open output", false, ""},
       {RunStop::kCantOpenText, "\nCant open file", false, ""},
@@ -135,25 +114,28 @@ TEST_F(ReadmeMessages, EachStopPrintsItsRowExactly) {
   };
   for (const StopRow& row : stops) {
     const std::string expected =
-        readme_.Row(row.start, "NAME.TXT") + (row.limit ? readme_.terminated : "") + row.tail;
+        page_.Row(row.start, "NAME.TXT") + (row.limit ? page_.terminated : "") + row.tail;
     EXPECT_EQ(expected, Printed(row.stop)) << row.start;
   }
+  // A catalog that could be neither emptied nor removed: the write error, then its name.
+  EXPECT_EQ(page_.Row("\nCan't write output") + page_.Row("\nthe catalog could not", "NAME.cat"),
+            Printed(RunStop::kCantEmptyOutput));
 }
 
 // The overwrite question and its answers, as the program asks them without a terminal.
-TEST_F(ReadmeMessages, TheQuestionAndItsAnswersPrintTheirRowsExactly) {
+TEST_F(ManPageMessages, TheQuestionAndItsAnswersPrintTheirRowsExactly) {
   TempDir dir;
   WriteFileBytes(dir.File("T.TXT"), "|T|Start|\r\n");
   WriteFileBytes(dir.File("T.cat"), "");
-  const std::string question = readme_.Row("\nFile NAME.cat", "T");
+  const std::string question = page_.Row("\nFile NAME.cat", "T");
   const BinaryRun no = RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\rn\r");
-  EXPECT_EQ(no.out, question + readme_.Row("\nProgram cancelled"));
+  EXPECT_EQ(no.out, question + page_.Row("\nProgram cancelled"));
   EXPECT_EQ(no.status, 1);
   // Before "Processing continues." the question and the answer are blanked with blanks.
   std::string blanking = "\n ";
   for (int i = 0; i < 4; ++i) blanking += "\n" + std::string(44, ' ');
   const BinaryRun yes = RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\ry\r");
-  EXPECT_EQ(yes.out, question + blanking + readme_.Row("\n   Processing continues."));
+  EXPECT_EQ(yes.out, question + blanking + page_.Row("\n   Processing continues."));
   EXPECT_EQ(yes.status, 0);
 }
 

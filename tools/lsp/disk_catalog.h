@@ -1,0 +1,32 @@
+// The catalog on the disk beside a saved text: checked as orvcat-dump does, built as orvcat.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lsp/own_findings.h"
+
+namespace orvcat::lsp {
+
+// The catalog orvcat makes of the text at text_path when run in its folder: the folder, the
+// file name up to its first '.' (at most 12 characters), ".cat".
+std::string CatalogPathBeside(const std::string& text_path);
+
+// Checks the catalog beside text_path against the saved text exactly as orvcat-dump's check
+// does. Nothing when there is no catalog or it matches the text; else one finding on line 1
+// that says the catalog is stale (or empty, or unreadable) and one at each marker line it
+// misleads about.
+std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path);
+
+// The outcome of one build.
+struct CatalogBuild {
+  bool built;           // the catalog is complete and matches the saved text
+  std::string message;  // what happened, as a client shows it
+};
+
+// Builds the catalog beside text_path from the saved text with orvcat's own run: the catalog
+// locked while it is written, left empty or complete, an old one replaced without the
+// overwrite question (asking for the build answered it).
+CatalogBuild BuildDiskCatalog(const std::string& text_path);
+
+}  // namespace orvcat::lsp

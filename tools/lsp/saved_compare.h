@@ -1,0 +1,36 @@
+// How the bytes the server made of a buffer compare with the file as saved.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "lsp/buffer_encoding.h"
+#include "lsp/line_ends.h"
+
+namespace orvcat::lsp {
+
+struct SavedComparison {
+  enum class Kind {
+    kSame,
+    kLineEnds,  // only the line ends differ: the saved file's are ends
+    kDiffers,   // the bytes differ otherwise, first at offset
+  };
+  Kind kind = Kind::kSame;
+  LineEnds ends = LineEnds::kAsBuffer;
+  int64_t offset = 0;   // kDiffers: the first differing byte of the saved file
+  int64_t line = 0;     // kDiffers: its 1-based line, counted by line feeds
+  int savedByte = -1;   // kDiffers: the saved byte there, -1 past the file's end
+  int bufferByte = -1;  // kDiffers: the buffer's byte there, -1 past its end
+  std::optional<BufferEncoding>
+      fitting;  // kDiffers: an encoding setting that gives the saved bytes
+};
+
+// Compares buffer, the bytes made of the client's text in encoding, with saved.
+SavedComparison CompareSaved(std::string_view buffer, std::string_view saved,
+                             BufferEncoding encoding);
+
+// The name an encoding setting has: "utf-8", "latin1", "cp437".
+const char* EncodingName(BufferEncoding encoding);
+
+}  // namespace orvcat::lsp

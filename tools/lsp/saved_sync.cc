@@ -1,0 +1,75 @@
+#include "lsp/saved_sync.h"
+
+#include <cstdio>
+#include <string>
+
+#include "lsp/saved_compare.h"
+#include "lsp/saved_file.h"
+
+namespace orvcat::lsp {
+namespace {
+
+std::string ByteText(int byte) {
+  if (byte < 0) return "nothing";
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte));
+  return text;
+}
+
+std::string DiffersMessage(const SavedComparison& c, BufferEncoding encoding) {
+  const std::string where = "line " + std::to_string(c.line) + ", offset " +
+                            std::to_string(c.offset) + " (the file holds " + ByteText(c.savedByte) +
+                            ", the buffer read as \"" + EncodingName(encoding) + "\" gives " +
+                            ByteText(c.bufferByte) + ")";
+  if (c.fitting) {
+    return "the saved file differs from the buffer from " + where + ": the `encoding` setting \"" +
+           EncodingName(*c.fitting) + "\" fits how the editor read this file; with \"" +
+           EncodingName(encoding) + "\" the offsets shown are not those orvcat writes";
+  }
+  // No setting explains it: most likely the buffer was written elsewhere (":w other"), and
+  // its own file is behind.
+  return "the buffer differs from its saved file from " + where +
+         ": the offsets shown are the buffer's, and orvcat reads the file; save the buffer to "
+         "its file";
+}
+
+}  // namespace
+
+void SyncWithSaved(DocumentStore& store, Document& document) {
+  document.savedFindings.clear();
+  document.savedNote.clear();
+  const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
+  if (saved.status != SavedStatus::kRead) {
+    // A buffer not saved yet is counted as it stands, as it will be saved; only a file that
+    // stands there and is not read is said.
+    const std::string problem = SavedProblem(saved);
+    if (saved.status != SavedStatus::kMissing && !problem.empty()) {
+      document.savedFindings.push_back({1, kOwnInformation, "saved-unread", problem});
+    }
+    return;
+  }
+  const SavedComparison c = CompareSaved(document.bytes, saved.bytes, store.buffer());
+  switch (c.kind) {
+    case SavedComparison::Kind::kSame:
+      if (document.lineEnds != LineEnds::kAsBuffer) {
+        document.savedNote = document.lineEnds == LineEnds::kCrlf
+                                 ? "offsets as saved, with CR LF line ends"
+                                 : "offsets as saved, with LF line ends";
+      }
+      return;
+    case SavedComparison::Kind::kLineEnds:
+      // The editor shows other line ends than it saves (Emacs holds a CR LF file with LF):
+      // orvcat reads the saved ones.
+      document.lineEnds = c.ends;
+      store.Replace(document, WithLineEnds(document.bytes, c.ends));
+      document.savedNote = c.ends == LineEnds::kCrlf ? "offsets as saved, with CR LF line ends"
+                                                     : "offsets as saved, with LF line ends";
+      return;
+    case SavedComparison::Kind::kDiffers:
+      document.savedFindings.push_back({1, c.fitting ? kOwnWarning : kOwnInformation,
+                                        "saved-differs", DiffersMessage(c, store.buffer())});
+      return;
+  }
+}
+
+}  // namespace orvcat::lsp

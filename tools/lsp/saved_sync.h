@@ -1,0 +1,15 @@
+// Keeps a document's bytes those of its saved file, the line ends an editor changed undone.
+#pragma once
+
+#include "lsp/document_store.h"
+
+namespace orvcat::lsp {
+
+// Reads the file document's URI names and compares it with the buffer's bytes. Where only the
+// line ends differ, the document takes the saved file's line ends from now on (its bytes, its
+// findings and its catalog) and its savedNote says so; where the bytes differ otherwise, one
+// finding on line 1 says where and which encoding setting fits the file. A file that cannot be
+// read (a FIFO, a device, more than kDocumentBytesMax) is not, and said.
+void SyncWithSaved(DocumentStore& store, Document& document);
+
+}  // namespace orvcat::lsp
