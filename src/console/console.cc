@@ -32,9 +32,9 @@ void OpenConsole(Console& console, ConsoleBackend& backend) {
 }
 
 Window* MakeWindow(Console& console, int rows, int cols, uint8_t attr) {
-  // The one window's cells are fixed storage of the screen's size; anything larger is as
-  // impossible to make as a window without memory.
-  if (rows < 1 || rows > kWindowRows || cols < 1 || cols > kWindowCols) {
+  // The one window's cells are fixed storage; anything larger is as impossible to make as a
+  // window without memory.
+  if (rows < 1 || rows > kWindowMaxRows || cols < 1 || cols > kWindowMaxCols) {
     console.errorNumber = kErrorNoMemory;
     return nullptr;
   }

@@ -20,5 +20,9 @@ inline constexpr int kBackspace = 8;
 inline constexpr int kScanNone = 0;
 inline constexpr int kScanExtended = 0x3B;     // any extended key (reported as F1's scan code)
 inline constexpr int kScanEndOfInput = 0x100;  // not a key: the key input has ended
+// Not a key: the screen changed its size. Its code, -1, carries no character, so a field
+// input drops it.
+inline constexpr int kScanResize = 0x101;
+inline constexpr Key kResizeKey{-1, kScanResize};
 
 }  // namespace orvcat

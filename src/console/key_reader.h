@@ -21,10 +21,15 @@ struct KeyReader {
   int begin;
   int end;
   bool ended;
+  int wakeFd;  // a descriptor whose bytes each end a wait with kResizeKey, or -1
 };
 
 // Starts reader on fd with the decoder's rules (alt_combinations as in ResetKeyDecoder).
 void OpenKeyReader(KeyReader& reader, int fd, int escape_wait_ms, bool alt_combinations);
+
+// From now on a byte on wake_fd (a non-blocking pipe's reading end) ends a wait for a key:
+// ReadNextKey takes the bytes there and returns kResizeKey; a started key goes on after it.
+void WakeKeyReaderOn(KeyReader& reader, int wake_fd);
 
 // Waits for the next key. A descriptor that has no byte yet is waited for, also when it was
 // left non-blocking. Returns {0, kScanEndOfInput}, on every call, once the descriptor has

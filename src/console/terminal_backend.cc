@@ -298,8 +298,8 @@ void TerminalBackend::Show(const Window& window) {
     SignalHold held(held_);
     if (mode_ == kClosed || mode_ == kSuspended) return;
     if (mode_ == kIdle) EnterRaw();
-    const int rows = Clamp(window.rows, 1, kWindowRows);
-    const int cols = Clamp(window.cols, 1, kWindowCols);
+    const int rows = Clamp(window.rows, 1, kWindowMaxRows);
+    const int cols = Clamp(window.cols, 1, kWindowMaxCols);
     const int cursor_row = Clamp(window.cursorRow, 0, rows - 1);
     const int cursor_col = Clamp(window.cursorCol, 0, cols - 1);
     const bool cursor_moved = cursor_row != cursorRow_ || cursor_col != cursorCol_;
@@ -346,6 +346,24 @@ void TerminalBackend::Redraw() {
   ComposeScreen();
   ComposeRestore();
   Flush();
+}
+
+bool TerminalBackend::FollowResizes() {
+  if (wakeWriteFd_ >= 0) return true;
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  WakeKeyReaderOn(keys_, ends[0]);
+  wakeWriteFd_ = ends[1];
+  return true;
+}
+
+void TerminalBackend::Resized() {
+  // A full pipe already holds a wake-up; the byte that does not fit is not needed.
+  if (wakeWriteFd_ >= 0) {
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeWriteFd_, &wake, 1);
+  }
+  Redraw();
 }
 
 void TerminalBackend::Restore() {

@@ -13,7 +13,7 @@ namespace orvcat {
 
 // Room for one full redraw: each cell may need a cursor move, a colour change and a
 // three-byte symbol.
-inline constexpr size_t kTerminalOutputCapacity = kWindowRows * kWindowCols * 32 + 256;
+inline constexpr size_t kTerminalOutputCapacity = kWindowMaxRows * kWindowMaxCols * 32 + 256;
 inline constexpr size_t kTerminalRestoreCapacity = 32;
 // How long a lone Esc waits for the rest of a key sequence.
 inline constexpr int kEscapeWaitMs = 50;
@@ -61,6 +61,12 @@ class TerminalBackend : public ConsoleBackend {
   // window it shows instead one line, in the terminal's colours, that says the size needed and
   // the size it has, and draws nothing else until a redraw finds room again.
   void Redraw();
+  // From now on ReadKey returns kResizeKey after each Resized, so that the program can draw its
+  // window anew at the screen's new size. False when it cannot (no pipe to wake the keys).
+  bool FollowResizes();
+  // The screen changed its size: the last screen drawn again, as Redraw, and the keys woken when
+  // the program follows resizes.
+  void Resized();
 
  private:
   enum Mode : int { kIdle, kRaw, kSuspended, kClosed };
@@ -99,7 +105,7 @@ class TerminalBackend : public ConsoleBackend {
   volatile sig_atomic_t redrawAsked_ = 0;
 
   // What the terminal shows: the last window drawn.
-  Cell shadow_[kWindowRows][kWindowCols]{};
+  Cell shadow_[kWindowMaxRows][kWindowMaxCols]{};
   int shadowRows_ = 0;
   int shadowCols_ = 0;
   int cursorRow_ = 0;
@@ -117,6 +123,7 @@ class TerminalBackend : public ConsoleBackend {
   size_t restoreLen_ = 0;
 
   KeyReader keys_{};
+  int wakeWriteFd_ = -1;
   void (*hangUp_)() = nullptr;
 };
 

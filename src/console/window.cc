@@ -36,10 +36,11 @@ void NextRow(Window& window) {
 
 void ClearWindow(Window& window, int rows, int cols, uint8_t attr) {
   // Every later index relies on the size staying within the cell storage.
-  window.rows = rows < 0 ? 0 : (rows > kWindowRows ? kWindowRows : rows);
-  window.cols = cols < 0 ? 0 : (cols > kWindowCols ? kWindowCols : cols);
-  for (auto& row : window.cells) {
-    for (auto& cell : row) cell = Cell{kSpace, attr};
+  window.rows = rows < 0 ? 0 : (rows > kWindowMaxRows ? kWindowMaxRows : rows);
+  window.cols = cols < 0 ? 0 : (cols > kWindowMaxCols ? kWindowMaxCols : cols);
+  // Only the window's own cells are ever read: a small window leaves the rest of the storage.
+  for (int row = 0; row < window.rows; ++row) {
+    for (int col = 0; col < window.cols; ++col) window.cells[row][col] = Cell{kSpace, attr};
   }
   window.cursorRow = 0;
   window.cursorCol = 0;

@@ -5,8 +5,12 @@
 
 namespace orvcat {
 
+// The PC text screen: orvcat's window, and the least a larger window is.
 inline constexpr int kWindowRows = 25;
 inline constexpr int kWindowCols = 80;
+// The cell storage: the largest window that can be made; a larger screen shows it at its top left.
+inline constexpr int kWindowMaxRows = 160;
+inline constexpr int kWindowMaxCols = 400;
 
 // PC text-mode attributes: background in the high four bits, foreground in the low four.
 inline constexpr uint8_t kAttrCyan = 0x03;
@@ -18,17 +22,18 @@ struct Cell {
   uint8_t attr;
 };
 
-// The one text window of a run, the screen's size; it stands at row 0, column 0.
+// The one text window of a run, of the size it was made with; it stands at row 0, column 0.
 struct Window {
   int rows;
   int cols;
-  Cell cells[kWindowRows][kWindowCols];
+  Cell cells[kWindowMaxRows][kWindowMaxCols];
   int cursorRow;
   int cursorCol;
   uint8_t textAttr;  // the current text attribute
 };
 
-// Fills window with spaces in attr, cursor home, attr as the text attribute.
+// Sizes window rows x cols (cut to the cell storage) and fills it with spaces in attr, cursor
+// home, attr as the text attribute.
 void ClearWindow(Window& window, int rows, int cols, uint8_t attr);
 
 // Writes text from (row, col) row by row, every cell in attr, no control character

@@ -77,7 +77,7 @@ void ResumeOnSignal(int) {
 
 void RedrawOnSignal(int) {
   const int saved_errno = errno;
-  terminal.Redraw();
+  terminal.Resized();
   errno = saved_errno;
 }
 
@@ -86,6 +86,10 @@ void RestoreAtExit() {
 }
 
 }  // namespace
+
+bool FollowTerminalResizes() {
+  return terminal.FollowResizes();
+}
 
 ConsoleBackend* OpenTerminalConsole() {
   if (!terminal.Open(STDIN_FILENO, STDOUT_FILENO, EndOnHangUp)) return nullptr;

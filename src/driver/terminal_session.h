@@ -14,4 +14,9 @@ namespace orvcat {
 // Call it once; the backend lives until the program ends.
 ConsoleBackend* OpenTerminalConsole();
 
+// After OpenTerminalConsole: each SIGWINCH also makes the backend's ReadKey return
+// kResizeKey, for a program that draws its window at the terminal's size. False when the
+// keys cannot be woken so.
+bool FollowTerminalResizes();
+
 }  // namespace orvcat

@@ -20,10 +20,12 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, ClearFillsSpacesAndHomesTheCursor) {
   window.cells[7][7] = Cell{'x', 0x70};
   ClearWindow(window, kWindowRows, kWindowCols, kAttrGrey);
-  for (const auto& row : window.cells) {
-    for (const Cell& cell : row) {
-      ASSERT_EQ(cell.ch, ' ');
-      ASSERT_EQ(cell.attr, kAttrGrey);
+  ASSERT_EQ(window.rows, kWindowRows);
+  ASSERT_EQ(window.cols, kWindowCols);
+  for (int row = 0; row < kWindowRows; ++row) {
+    for (int col = 0; col < kWindowCols; ++col) {
+      ASSERT_EQ(window.cells[row][col].ch, ' ');
+      ASSERT_EQ(window.cells[row][col].attr, kAttrGrey);
     }
   }
   EXPECT_EQ(window.cursorRow, 0);

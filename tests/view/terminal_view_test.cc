@@ -32,6 +32,16 @@ class TerminalView : public ::testing::TestWithParam<TerminalSize> {
     ASSERT_TRUE(screen_.WaitForTextAt(row, 0, text)) << screen_.Dump();
   }
 
+  // Waits until the status line, in reverse, begins with text on the bottom row of a window
+  // of rows x cols: the last column in reverse, the one beyond (if any) not.
+  void ExpectStatusLine(int rows, int cols, const std::string& text) {
+    ASSERT_TRUE(screen_.WaitUntil([&] {
+      return screen_.Text(rows - 1, 0, static_cast<int>(text.size())) == text &&
+             screen_.ColoursAt(rows - 1, cols - 1) == kReverse;
+    })) << screen_.Dump();
+    EXPECT_NE(screen_.ColoursAt(rows - 2, 0), kReverse) << "the status line is not the bottom row";
+  }
+
   TempDir dir_;
   PtyScreen screen_;
 };
@@ -49,7 +59,9 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ExpectRow(2, "  T  WELCOME");
   ExpectRow(3, "    M  ARRIVALS");
   EXPECT_EQ(screen_.ColoursAt(2, 5), kReverse) << "the bar stands on the first record";
-  EXPECT_EQ(screen_.Text(24, 0, 43), " HELP.cat | HELP.TXT | T WELCOME | offset 1");
+  // The window is the whole terminal: the status line on its bottom row, as wide as it is.
+  ExpectStatusLine(GetParam().rows, GetParam().cols, " HELP.cat | HELP.TXT | T WELCOME | offset 1");
+  EXPECT_EQ(screen_.ColoursAt(2, GetParam().cols - 1), kReverse) << "the bar spans the terminal";
 
   // Down to BERTHS, the group's second record, and open it.
   screen_.Type("\x1B[B\x1B[B");
@@ -59,10 +71,20 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ExpectRow(0, "orvcat-view  M BERTHS");
   ExpectRow(2, "Each berth has a length, a depth and a list of services.");
   ExpectRow(3, "-- end of the topic --");
-  EXPECT_EQ(screen_.Text(24, 0, 53), " HELP.cat | HELP.TXT | M BERTHS | offset 223 | line 7");
+  const std::string berths_status = " HELP.cat | HELP.TXT | M BERTHS | offset 223 | line 7";
+  ExpectStatusLine(GetParam().rows, GetParam().cols, berths_status);
 
-  // A new size and a stop and continue redraw the same screen.
-  screen_.Resize(GetParam().rows + 5, GetParam().cols + 10);
+  // A new size redraws the screen at that size, by itself; a stop and continue keep it.
+  const int rows = GetParam().rows + 5;
+  const int cols = GetParam().cols + 10;
+  screen_.Resize(rows, cols);
+  ExpectStatusLine(rows, cols, berths_status);
+  ExpectRow(2, "Each berth has a length, a depth and a list of services.");
+  // Below 80 x 25 one line says so, until the terminal is large enough again.
+  screen_.Resize(20, 70);
+  ASSERT_TRUE(screen_.WaitForText("now 70 columns, 20 rows.")) << screen_.Dump();
+  screen_.Resize(rows, cols);
+  ExpectStatusLine(rows, cols, berths_status);
   screen_.Type("\x1A");
   ASSERT_TRUE(screen_.WaitForText(kStoppedMark)) << screen_.Dump();
   EXPECT_TRUE(SameMode(screen_.ModeNow(), screen_.ModeBefore()));
@@ -70,6 +92,7 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ASSERT_TRUE(screen_.WaitUntil([&] { return screen_.Text(0, 0, 21) == "orvcat-view  M BERTHS"; }))
       << screen_.Dump();
   ExpectRow(2, "Each berth has a length, a depth and a list of services.");
+  ExpectStatusLine(rows, cols, berths_status);
 
   // Back to the menu, the bar where it was.
   screen_.Type("l");
@@ -80,12 +103,12 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
 
   // An index search by the name's beginning, then a search in its topic.
   screen_.Type("i");
-  ExpectRow(23, "Index search:");
+  ExpectRow(rows - 2, "Index search:");
   screen_.Type("gloss\r");
   ExpectRow(0, "orvcat-view  N GLOSSARY");
   ExpectRow(2, "Berth: a place where a ship lies alongside.");
   screen_.Type("/");
-  ExpectRow(23, "/");
+  ExpectRow(rows - 2, "/");
   screen_.Type("DEPTH\r");
   // The topic's last rows are all shown already: the match stays on its row, shown in reverse.
   ASSERT_TRUE(screen_.WaitUntil([&] { return screen_.ColoursAt(3, 13) == kReverse; }))

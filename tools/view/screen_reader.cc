@@ -1,5 +1,6 @@
 #include "view/screen_reader.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,14 +22,11 @@ namespace {
 
 using dump::ListId;
 
-// Rows of the 80 x 25 window: a title, a notice, the body, a line of keys or a prompt, and
-// the status line.
+// Rows of the window, 80 x 25 or the whole terminal when larger: a title, a notice, the body,
+// a line of keys or a prompt, and the status line at the bottom.
 constexpr int kTitleRow = 0;
 constexpr int kNoticeRow = 1;
 constexpr int kBodyTop = 2;
-constexpr int kBodyRows = 21;
-constexpr int kPromptRow = 23;
-constexpr int kStatusRow = 24;
 constexpr int kFieldStorage = 41;
 // A topic longer than this many rows is shown up to there.
 constexpr size_t kTopicRowsMax = 1000000;
@@ -68,6 +66,17 @@ const char* const kKeysHelp[] = {
     "Any key goes back.",
 };
 
+// The terminal's size where it is larger than 80 x 25 in either way, within the window's cell
+// storage; rows and cols stay as they are where it reports none.
+void ScreenSize(int& rows, int& cols) {
+  winsize size{};
+  if (::ioctl(STDIN_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return;
+  }
+  rows = std::clamp<int>(size.ws_row, rows, kWindowMaxRows);
+  cols = std::clamp<int>(size.ws_col, cols, kWindowMaxCols);
+}
+
 class Reader {
  public:
   Reader(Console& console, HelpBook& book) : console_(console), book_(book) {}
@@ -78,20 +87,24 @@ class Reader {
       Draw();
       const Key key = console_.backend->ReadKey();
       if (key.scan == kScanEndOfInput) return 0;
+      if (key.scan == kScanResize) continue;
       if (!Act(key)) return 0;
     }
   }
 
  private:
   Window& W() { return *console_.current; }
+  int BodyRows() { return W().rows - 4; }
+  int PromptRow() { return W().rows - 2; }
+  int StatusRow() { return W().rows - 1; }
 
   void Put(int row, int col, const std::string& text, uint8_t attr) {
-    for (size_t i = 0; i < text.size() && col + static_cast<int>(i) < kWindowCols; ++i) {
+    for (size_t i = 0; i < text.size() && col + static_cast<int>(i) < W().cols; ++i) {
       W().cells[row][col + i] = {static_cast<uint8_t>(text[i]), attr};
     }
   }
   void FillRow(int row, uint8_t attr) {
-    for (int c = 0; c < kWindowCols; ++c) W().cells[row][c] = {' ', attr};
+    for (int c = 0; c < W().cols; ++c) W().cells[row][c] = {' ', attr};
   }
 
   std::vector<Entry> Entries() const {
@@ -141,7 +154,7 @@ class Reader {
   }
 
   void DrawStatus(const RecordRef* ref) {
-    FillRow(kStatusRow, kAttrReverse);
+    FillRow(StatusRow(), kAttrReverse);
     std::string status = " " + book_.catalogPath + " | " + book_.textPath;
     if (ref != nullptr) {
       const ItemRecord& record = RecordOf(book_, *ref);
@@ -153,7 +166,7 @@ class Reader {
                   std::to_string(LineOf(record.offset));
       }
     }
-    Put(kStatusRow, 0, status, kAttrReverse);
+    Put(StatusRow(), 0, status, kAttrReverse);
   }
 
   void DrawNotice() {
@@ -174,8 +187,9 @@ class Reader {
     const std::vector<Entry> entries = Entries();
     now_.selected = std::clamp(now_.selected, 0, std::max(0, static_cast<int>(entries.size()) - 1));
     if (now_.selected < now_.top) now_.top = now_.selected;
-    if (now_.selected >= now_.top + kBodyRows) now_.top = now_.selected - kBodyRows + 1;
-    for (int row = 0; row < kBodyRows && now_.top + row < static_cast<int>(entries.size()); ++row) {
+    if (now_.selected >= now_.top + BodyRows()) now_.top = now_.selected - BodyRows() + 1;
+    for (int row = 0; row < BodyRows() && now_.top + row < static_cast<int>(entries.size());
+         ++row) {
       const int i = now_.top + row;
       const Entry& e = entries[i];
       const ItemRecord& record = RecordOf(book_, e.ref);
@@ -188,7 +202,7 @@ class Reader {
       Put(kBodyTop + row, 0, line, attr);
     }
     if (entries.empty()) Put(kBodyTop, 2, "(no records)", kAttrGrey);
-    Put(kPromptRow, 0, "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit",
+    Put(PromptRow(), 0, "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit",
         kAttrCyan);
     DrawStatus(entries.empty() ? nullptr : &entries[now_.selected].ref);
   }
@@ -216,8 +230,8 @@ class Reader {
                  " does not follow its marker line";
     }
     const int total = static_cast<int>(rows_.size()) + 1;  // and the line that ends it
-    now_.top = std::clamp(now_.top, 0, std::max(0, total - kBodyRows));
-    for (int r = 0; r < kBodyRows && now_.top + r < total; ++r) {
+    now_.top = std::clamp(now_.top, 0, std::max(0, total - BodyRows()));
+    for (int r = 0; r < BodyRows() && now_.top + r < total; ++r) {
       const int i = now_.top + r;
       if (i == static_cast<int>(rows_.size())) {
         const char* end = check                                ? "-- end of the check --"
@@ -233,12 +247,12 @@ class Reader {
       // Matches of the last search, in reverse.
       if (search_.empty()) continue;
       for (size_t at = Find(row, 0); at != std::string::npos; at = Find(row, at + 1)) {
-        for (size_t k = at; k < at + search_.size() && k < kWindowCols; ++k) {
+        for (size_t k = at; k < at + search_.size() && k < static_cast<size_t>(W().cols); ++k) {
           W().cells[kBodyTop + r][k].attr = kAttrReverse;
         }
       }
     }
-    Put(kPromptRow, 0, "arrows PgUp PgDn Space Home End  / search  n next  l back  ? keys  q quit",
+    Put(PromptRow(), 0, "arrows PgUp PgDn Space Home End  / search  n next  l back  ? keys  q quit",
         kAttrCyan);
     DrawStatus(check ? nullptr : &now_.topic);
   }
@@ -264,7 +278,10 @@ class Reader {
   }
 
   void Draw() {
-    ClearWindow(W(), kWindowRows, kWindowCols, kAttrGrey);
+    int rows = kWindowRows;
+    int cols = kWindowCols;
+    ScreenSize(rows, cols);
+    ClearWindow(W(), rows, cols, kAttrGrey);
     switch (now_.screen) {
       case Screen::kTopic:
       case Screen::kCheck:
@@ -278,14 +295,14 @@ class Reader {
         break;
     }
     DrawNotice();
-    PlaceCursor(console_, kPromptRow, 0);
+    PlaceCursor(console_, PromptRow(), 0);
     console_.backend->Show(W());
   }
 
   std::string Ask(const char* prompt) {
-    FillRow(kPromptRow, kAttrGrey);
-    Put(kPromptRow, 0, prompt, kAttrCyan);
-    PlaceCursor(console_, kPromptRow, static_cast<int>(std::strlen(prompt)));
+    FillRow(PromptRow(), kAttrGrey);
+    Put(PromptRow(), 0, prompt, kAttrCyan);
+    PlaceCursor(console_, PromptRow(), static_cast<int>(std::strlen(prompt)));
     SetTextAttribute(console_, console_.current, kAttrReverse);
     char field[kFieldStorage] = "";
     ReadField(console_, field, kFieldStorage);
@@ -393,7 +410,7 @@ class Reader {
       return true;
     }
     if (now_.screen == Screen::kIndex && TypeAhead(key)) return true;
-    const int page = kBodyRows;
+    const int page = BodyRows();
     int& at = list ? now_.selected : now_.top;
     if (key.code == 0) {
       switch (key.name) {
@@ -521,8 +538,13 @@ int RunScreenReader(HelpBook& book) {
   ConsoleBackend* backend = OpenTerminalConsole();
   if (backend == nullptr) return 2;
   OpenConsole(console, *backend);
-  Window* window = MakeWindow(console, kWindowRows, kWindowCols, kAttrGrey);
+  int rows = kWindowRows;
+  int cols = kWindowCols;
+  ScreenSize(rows, cols);
+  Window* window = MakeWindow(console, rows, cols, kAttrGrey);
   if (window == nullptr) return 2;
+  // Without it the window keeps its size until the next key.
+  FollowTerminalResizes();
   if (DisplayWindow(console, window, {QueryDisplay(console), 0, 0}) == nullptr) {
     std::fprintf(stderr, "orvcat-view: the terminal shows fewer than %d rows or %d columns\n",
                  kWindowRows, kWindowCols);
