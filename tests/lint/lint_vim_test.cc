@@ -15,16 +15,6 @@
 namespace orvcat::testing {
 namespace {
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/" + name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 // Vim's 'errorformat' as it comes, with no setting of ours: the GNU form lint prints. The
 // place :cc lands on is written as "LINE COLUMN CHARACTER".
 constexpr char kScript[] = R"VIM(set nocompatible

@@ -194,16 +194,6 @@ constexpr char kEmacsClient[] = R"EL(
 (kill-emacs 0)
 )EL";
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/" + name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 // Debian's elpa-eglot, where the client loads it from.
 bool HasEglot() {
   std::error_code error;

@@ -105,16 +105,6 @@ end
 vim.cmd('qall!')
 )LUA";
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/" + name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 using Shown = std::tuple<int64_t, int64_t, int64_t, std::string>;  // line, column, severity, code
 
 std::vector<Shown> Sorted(std::vector<Shown> v) {

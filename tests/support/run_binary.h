@@ -64,6 +64,9 @@ StartedRun StartBinary(const std::string& program, const std::string& dir, const
 BinaryRun FinishBinary(StartedRun& run);
 
 // Reads a whole file; an absent file reads as "<absent>".
+// The path of the program name in a folder of PATH, as a shell finds it; "" when none holds it.
+std::string FindOnPath(const char* name);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
