@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,16 +232,18 @@ TEST_P(Ranges, CountTheAgreedUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Lsp, Ranges, ::testing::ValuesIn(kRanges), NameFrom<&RangeCase::what>());
 
-TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
+// A byte offset and the position a client names it by.
+struct Place {
+  int64_t offset;
+  lsp::Position position;
+};
+
+// Each place's offset maps to its position and back, UTF-8 bytes as UTF-16 positions.
+void ExpectMappedBothWays(const lsp::LineIndex& index, const std::string& bytes,
+                          std::span<const Place> places) {
   using lsp::BufferEncoding;
   using lsp::PositionEncoding;
-  const std::string bytes = "ab\r\ncd\re\nf";
-  const lsp::LineIndex index = lsp::IndexLines(bytes);
-  const struct {
-    int64_t offset;
-    lsp::Position position;
-  } places[] = {{0, {0, 0}}, {2, {0, 2}}, {4, {1, 0}}, {7, {2, 0}}, {9, {3, 0}}, {10, {3, 1}}};
-  for (const auto& p : places) {
+  for (const Place& p : places) {
     const lsp::Position got =
         lsp::PositionOf(index, bytes, p.offset, BufferEncoding::kUtf8, PositionEncoding::kUtf16);
     EXPECT_EQ(got.line, p.position.line) << p.offset;
@@ -249,6 +252,14 @@ TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
         lsp::OffsetOf(index, bytes, p.position, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
         p.offset);
   }
+}
+
+TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
+  const std::string bytes = "ab\r\ncd\re\nf";
+  const lsp::LineIndex index = lsp::IndexLines(bytes);
+  const Place places[] = {{0, {0, 0}}, {2, {0, 2}}, {4, {1, 0}},
+                          {7, {2, 0}}, {9, {3, 0}}, {10, {3, 1}}};
+  ExpectMappedBothWays(index, bytes, places);
   // orvcat counts lines by line feeds only: its line 2 holds the lone CR.
   EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 2, 3), 6);
   EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 3, 1), 9);
@@ -260,19 +271,9 @@ TEST(LspPositions, CountALoneCrAsACharacterWhereTheClientDoes) {
   using lsp::PositionEncoding;
   const std::string bytes = "ab\r\ncd\re\nf";
   const lsp::LineIndex index = lsp::IndexLines(bytes, false);
-  const struct {
-    int64_t offset;
-    lsp::Position position;
-  } places[] = {{2, {0, 2}}, {4, {1, 0}}, {6, {1, 2}}, {7, {1, 3}}, {8, {1, 4}}, {9, {2, 0}}};
-  for (const auto& p : places) {
-    const lsp::Position got =
-        lsp::PositionOf(index, bytes, p.offset, BufferEncoding::kUtf8, PositionEncoding::kUtf16);
-    EXPECT_EQ(got.line, p.position.line) << p.offset;
-    EXPECT_EQ(got.character, p.position.character) << p.offset;
-    EXPECT_EQ(
-        lsp::OffsetOf(index, bytes, p.position, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
-        p.offset);
-  }
+  const Place places[] = {{2, {0, 2}}, {4, {1, 0}}, {6, {1, 2}},
+                          {7, {1, 3}}, {8, {1, 4}}, {9, {2, 0}}};
+  ExpectMappedBothWays(index, bytes, places);
   // A character past the line's end stops before its CR LF, never inside it.
   EXPECT_EQ(lsp::OffsetOf(index, bytes, {0, 9}, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
             2);
