@@ -28,15 +28,19 @@ bool OpensAfterBar(char c) {
          std::string_view("[\\{|").find(c) != std::string_view::npos;
 }
 
-// The contract, one byte at a time; chunk holds the byte after the chunk too.
-Masks Defined(const std::string& chunk) {
+// The contract, one byte at a time; chunk holds the byte after the chunk too, and carry
+// says whether its first byte begins a line.
+Masks Defined(const std::string& chunk, uint64_t carry) {
   Masks m{};
   for (size_t k = 0; k < kChunk; ++k) {
     const char c = chunk[k];
+    const bool lineStart = k == 0 ? carry == 1 : chunk[k - 1] == '\n';
     const bool barBeforeLetter = c == '|' && OpensAfterBar(chunk[k + 1]);
     m.lf |= static_cast<uint64_t>(c == '\n') << k;
     const bool control = (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F';
-    m.opens |= static_cast<uint64_t>(c == ' ' || control || barBeforeLetter) << k;
+    m.opens |=
+        static_cast<uint64_t>(lineStart && c != '\n' && (c == ' ' || control || barBeforeLetter))
+        << k;
     m.crBars |= static_cast<uint64_t>(c == '\r' && chunk[k + 1] == '|') << k;
   }
   m.lfCount = std::popcount(m.lf);
@@ -56,14 +60,16 @@ TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
     for (char& c : chunk) {
       c = i % 4 == 0 ? static_cast<char>(rng()) : kBytes[rng() % (sizeof kBytes - 1)];
     }
-    const Masks want = Defined(chunk);
+    const uint64_t carry = rng() % 2;
+    const Masks want = Defined(chunk, carry);
     Masks got{};
-    got.lfCount = OpenMasks(chunk.data(), &got.lf, &got.opens, &got.crBars);
+    got.lfCount = OpenMasks(chunk.data(), carry, &got.lf, &got.opens, &got.crBars);
     ASSERT_EQ(got, want) << "chunk " << i;
 #if defined(__x86_64__)
     if (!wide) continue;
     Masks gotWide{};
-    gotWide.lfCount = OpenMasksWide(chunk.data(), &gotWide.lf, &gotWide.opens, &gotWide.crBars);
+    gotWide.lfCount =
+        OpenMasksWide(chunk.data(), carry, &gotWide.lf, &gotWide.opens, &gotWide.crBars);
     ASSERT_EQ(gotWide, want) << "chunk " << i;
 #endif
   }

@@ -171,7 +171,7 @@ bool AnyHiding(const TextReads& r, size_t i, uint64_t cr_bars) {
 // (fewer than 80 bytes before its LF) that LineMayMatter passes, or a long line whose reads
 // LongLinePlain passes: no such read can matter, and most lines of a text are such. True
 // when it stepped.
-template <int (*Masks)(const char*, uint64_t*, uint64_t*, uint64_t*)>
+template <int (*Masks)(const char*, uint64_t, uint64_t*, uint64_t*, uint64_t*)>
 bool SkipPlainLinesWith(TextReads& r) {
   size_t begin = r.at;  // the start of the line in progress
   size_t i = r.at;
@@ -182,7 +182,7 @@ bool SkipPlainLinesWith(TextReads& r) {
     uint64_t lf;
     uint64_t opens;
     uint64_t cr_bars;
-    const int lf_count = Masks(r.buffer + i, &lf, &opens, &cr_bars);
+    const int lf_count = Masks(r.buffer + i, carry, &lf, &opens, &cr_bars);
     // A chunk where a CR hides a marker is left to the reads from the line it begins in: such
     // chunks are rare, and the pass then costs a test a chunk.
     if (cr_bars != 0 && AnyHiding(r, i, cr_bars)) break;
@@ -197,7 +197,7 @@ bool SkipPlainLinesWith(TextReads& r) {
         continue;
       }
     }
-    uint64_t stops = ((lf << 1) | carry) & opens;
+    uint64_t stops = opens;
     while (stops != 0 && !LineMayMatter(r, i + static_cast<size_t>(std::countr_zero(stops)))) {
       stops &= stops - 1;
     }
