@@ -112,6 +112,15 @@ int Linear(const Window& w) {
   return w.cursorRow * w.cols + w.cursorCol;
 }
 
+// The cell at a place counted row by row from the window's top left.
+const Cell& CellAt(const Window& w, int k) {
+  return w.cells[k / w.cols][k % w.cols];
+}
+
+bool SameCell(const Cell& a, const Cell& b) {
+  return a.ch == b.ch && a.attr == b.attr;
+}
+
 void CheckOneField(Console& console, int size) {
   Window& w = console.window;
   const Window before = w;
@@ -130,16 +139,16 @@ void CheckOneField(Console& console, int size) {
 
   // The cells a field can touch: one per character it can store.
   const int reach = start + (size - 1 < kCells - 1 - start ? size - 1 : kCells - 1 - start);
-  const Cell* now = &w.cells[0][0];
-  const Cell* was = &before.cells[0][0];
-  Require(std::memcmp(now, was, sizeof(Cell) * static_cast<size_t>(start)) == 0 &&
-              std::memcmp(now + reach, was + reach,
-                          sizeof(Cell) * static_cast<size_t>(kCells - reach)) == 0,
-          "no cell outside the field's reach changes");
+  bool untouched = true;
+  for (int k = 0; k < kCells; ++k) {
+    if (k < start || k >= reach) untouched = untouched && SameCell(CellAt(w, k), CellAt(before, k));
+  }
+  Require(untouched, "no cell outside the field's reach changes");
   for (int i = 0; i < length; ++i) {
-    Require(now[start + i].ch == static_cast<uint8_t>(buffer[static_cast<size_t>(i)]) &&
-                now[start + i].attr == w.textAttr,
-            "each stored character stands in its cell in the field's attribute");
+    const Cell& cell = CellAt(w, start + i);
+    Require(
+        cell.ch == static_cast<uint8_t>(buffer[static_cast<size_t>(i)]) && cell.attr == w.textAttr,
+        "each stored character stands in its cell in the field's attribute");
   }
 }
 
