@@ -1,13 +1,13 @@
 // orvcat: builds the catalog of a prepared help text.
 
+#include "base/fd_io.h"
 #include "catalog/catalog_writer.h"
 #include "console/console.h"
-#include "console/fd_io.h"
 #include "console/headless_backend.h"
-#include "driver/posix_files.h"
+#include "console/terminal_session.h"
 #include "driver/process_setup.h"
 #include "driver/program.h"
-#include "driver/terminal_session.h"
+#include "files/posix_files.h"
 #include "run/catalog_run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "console/fd_io.h"
+#include "base/fd_io.h"
 
 namespace orvcat {
 namespace {

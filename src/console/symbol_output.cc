@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "console/fd_io.h"
+#include "base/cp437.h"
+#include "base/fd_io.h"
 
 namespace orvcat {
 namespace {

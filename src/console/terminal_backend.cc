@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "console/cp437.h"
-#include "console/fd_io.h"
+#include "base/cp437.h"
+#include "base/fd_io.h"
 #include "console/key_reader.h"
 #include "console/size_notice.h"
 #include "console/symbol_output.h"

@@ -1,9 +1,9 @@
 #include "driver/program.h"
 
-#include "driver/base_name.h"
 #include "driver/overwrite_confirmation.h"
 #include "driver/screens.h"
 #include "driver/stop_messages.h"
+#include "files/base_name.h"
 
 namespace orvcat {
 namespace {

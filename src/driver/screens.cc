@@ -1,6 +1,6 @@
 #include "driver/screens.h"
 
-#include "driver/base_name.h"
+#include "files/base_name.h"
 #include "run/catalog_run.h"
 
 namespace orvcat {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/fault_signals.h"
 #include "scan/chunk_classifier.h"
-#include "scan/fault_signals.h"
 
 namespace orvcat {
 

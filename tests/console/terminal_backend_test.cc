@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "support/case_name.h"
 #include "support/pty_screen.h"
 

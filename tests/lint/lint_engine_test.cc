@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lint/memory_text.h"
+#include "scan/memory_text.h"
 #include "support/lint_capture.h"
 #include "support/run_binary.h"
 
@@ -73,7 +73,7 @@ TEST(LintEngine, ATextInMemoryReadsAsTheSameTextOnDisk) {
   LintCapture onDisk;
   const lint::LintSummary fromDisk = lint::LintText(path.c_str(), *storage, onDisk);
   LintCapture inMemory;
-  lint::MemoryText buffer(text.data(), text.size());
+  MemoryText buffer(text.data(), text.size());
   const lint::LintSummary fromMemory = lint::LintSource(buffer, *storage, inMemory);
   ASSERT_GE(onDisk.findings.size(), 5u);
   EXPECT_EQ(Findings(inMemory), Findings(onDisk));
@@ -87,7 +87,7 @@ TEST(LintEngine, ATextInMemoryReadsAsTheSameTextOnDisk) {
 // The findings of text in memory.
 std::vector<lint::Finding> LintBytes(const std::string& text, lint::LintStorage& storage) {
   LintCapture capture;
-  lint::MemoryText buffer(text.data(), text.size());
+  MemoryText buffer(text.data(), text.size());
   lint::LintSource(buffer, storage, capture);
   return capture.findings;
 }

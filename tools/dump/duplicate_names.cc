@@ -1,6 +1,6 @@
 #include "dump/duplicate_names.h"
 
-#include "run/duplicate_names.h"
+#include "common/duplicate_names.h"
 
 namespace orvcat::dump {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/duplicate_names.h"
 #include "common/name_escape.h"
 #include "dump/json_view.h"
-#include "run/duplicate_names.h"
 
 namespace orvcat::dump {
 namespace {

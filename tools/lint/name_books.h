@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "run/duplicate_names.h"
+#include "common/duplicate_names.h"
 #include "run/item_lists.h"
 
 namespace orvcat::lint {

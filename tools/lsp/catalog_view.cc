@@ -1,8 +1,8 @@
 #include "lsp/catalog_view.h"
 
-#include "lint/memory_text.h"
 #include "run/catalog_encoder.h"
 #include "run/catalog_run.h"
+#include "scan/memory_text.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -25,7 +25,7 @@ class BufferFiles : public CatalogFiles {
   void DiscardCatalog() override {}
 
  private:
-  lint::MemoryText text_;
+  MemoryText text_;
 };
 
 class NoQuestion : public OverwriteGuard {

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "catalog/catalog_writer.h"
-#include "driver/base_name.h"
-#include "driver/posix_files.h"
 #include "dump/catalog_check.h"
 #include "dump/catalog_file.h"
 #include "dump/findings.h"
 #include "dump/line_locator.h"
 #include "dump/text_markers.h"
+#include "files/base_name.h"
+#include "files/posix_files.h"
 #include "run/catalog_run.h"
 #include "run/stop_texts.h"
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "console/fd_io.h"
+#include "base/fd_io.h"
 #include "lsp/connection.h"
 
 namespace orvcat::lsp {

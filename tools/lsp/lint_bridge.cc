@@ -2,7 +2,7 @@
 
 #include "lsp/lint_bridge.h"
 
-#include "lint/memory_text.h"
+#include "scan/memory_text.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -56,7 +56,7 @@ class CheckSink : public lint::LintSink {
 TextCheck CheckText(std::string_view bytes, lint::LintStorage& storage, int64_t kept_max) {
   TextCheck check;
   CheckSink sink(check, kept_max);
-  lint::MemoryText text(bytes.data(), bytes.size());
+  MemoryText text(bytes.data(), bytes.size());
   lint::LintSource(text, storage, sink);
   return check;
 }
@@ -80,7 +80,7 @@ std::vector<LintFinding> FindingsOnLines(std::string_view bytes, lint::LintStora
     size_t countMax_;
   };
   LineSink sink(first, last, count_max);
-  lint::MemoryText text(bytes.data(), bytes.size());
+  MemoryText text(bytes.data(), bytes.size());
   lint::LintSource(text, storage, sink);
   return std::move(sink.found);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace orvcat::lsp {
 namespace {

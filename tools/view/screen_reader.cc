@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "driver/terminal_session.h"
+#include "console/terminal_session.h"
 #include "dump/check_run.h"
 #include "view/topic_walk.h"
 #include "view/view_options.h"

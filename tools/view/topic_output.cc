@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/fd_io.h"
+#include "base/fd_io.h"
 #include "console/symbol_output.h"
 
 namespace orvcat::view {

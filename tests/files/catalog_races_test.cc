@@ -16,8 +16,8 @@
 
 #include "catalog/catalog_writer.h"
 #include "console/console.h"
-#include "driver/posix_files.h"
 #include "driver/program.h"
+#include "files/posix_files.h"
 #include "run/catalog_run.h"
 #include "support/run_binary.h"
 #include "support/scripted_backend.h"

@@ -1,4 +1,4 @@
-#include "driver/base_name.h"
+#include "files/base_name.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "lint/memory_text.h"
+#include "scan/memory_text.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace orvcat::lint {
+namespace orvcat {
 
 long MemoryText::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   if (offset < 0) return -1;
@@ -14,4 +14,4 @@ long MemoryText::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   return static_cast<long>(n);
 }
 
-}  // namespace orvcat::lint
+}  // namespace orvcat

@@ -6,7 +6,7 @@
 
 #include "scan/text_source.h"
 
-namespace orvcat::lint {
+namespace orvcat {
 
 // A text held in memory, such as an editor's buffer: read at any offset. The bytes are not
 // copied and must outlive it.
@@ -21,4 +21,4 @@ class MemoryText : public TextSource {
   size_t size_;
 };
 
-}  // namespace orvcat::lint
+}  // namespace orvcat

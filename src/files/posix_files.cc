@@ -1,4 +1,4 @@
-#include "driver/posix_files.h"
+#include "files/posix_files.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,8 +10,8 @@
 
 #include <cerrno>
 
-#include "console/fd_io.h"
-#include "driver/ending_signals.h"
+#include "base/ending_signals.h"
+#include "base/fd_io.h"
 
 namespace orvcat {
 namespace {

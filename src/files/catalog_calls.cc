@@ -1,4 +1,4 @@
-#include "driver/catalog_calls.h"
+#include "files/catalog_calls.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/catalog_calls.h"
+#include "files/catalog_calls.h"
 #include "run/catalog_files.h"
 #include "scan/file_text.h"
 

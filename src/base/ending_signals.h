@@ -3,7 +3,7 @@
 
 #include <signal.h>
 
-#include "scan/fault_signals.h"
+#include "base/fault_signals.h"
 
 namespace orvcat {
 

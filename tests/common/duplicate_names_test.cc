@@ -1,4 +1,4 @@
-#include "run/duplicate_names.h"
+#include "common/duplicate_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The screen symbols of the PC character set.
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 #include <gtest/gtest.h>
 

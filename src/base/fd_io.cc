@@ -1,4 +1,4 @@
-#include "console/fd_io.h"
+#include "base/fd_io.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "driver/terminal_session.h"
+#include "console/terminal_session.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/ending_signals.h"
 #include "console/terminal_backend.h"
-#include "driver/ending_signals.h"
 
 namespace orvcat {
 namespace {
