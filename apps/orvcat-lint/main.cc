@@ -44,13 +44,13 @@ int Lint(const LintOptions& options) {
     }
     filter.Pass(sink);
     // "-" is standard input, as in other tools; its findings name it "-".
-    const bool standardInput = std::strcmp(path, "-") == 0;
-    const int warningsBefore = filter.warnings();
-    const LintSummary summary = standardInput
+    const bool standard_input = std::strcmp(path, "-") == 0;
+    const int warnings_before = filter.warnings();
+    const LintSummary summary = standard_input
                                     ? LintDescriptor(STDIN_FILENO, storage, filter, options.columns)
                                     : LintText(path, storage, filter, options.columns);
     errors += summary.errors;
-    warnings += filter.warnings() - warningsBefore;
+    warnings += filter.warnings() - warnings_before;
     unreadable = unreadable || !summary.readable;
     summaries.push_back(summary);
   }
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   }
   // A text may hold a finding on every line; into a file or a pipe they go in large writes.
   // A terminal keeps its line buffering, so that findings show as they come.
-  static char outBuffer[1 << 16];
-  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  static char out_buffer[1 << 16];
+  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   const int status = Run(options);
   return orvcat::tools::FinishOutput(kProgramName, status);
 }

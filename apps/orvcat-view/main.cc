@@ -13,7 +13,7 @@
 #include "view/help_book.h"
 #include "view/help_files.h"
 #include "view/html_export.h"
-#include "view/screens.h"
+#include "view/read_book.h"
 #include "view/topic_output.h"
 #include "view/view_options.h"
 
@@ -40,7 +40,7 @@ std::string RecordName(const orvcat::ItemRecord& record) {
 
 int PrintTopic(RecordRef ref) {
   const orvcat::ItemRecord& record = RecordOf(book, ref);
-  if (PlaceOfRecord(book, ref) == Place::kElsewhere) {
+  if (PlaceOfRecord(book, ref) == RecordPlace::kElsewhere) {
     Say(RecordName(record) + " leads elsewhere: offset " + std::to_string(record.offset) +
         " does not follow its marker line in " +
         orvcat::tools::EscapeFileName(book.textPath.c_str()) +
@@ -113,7 +113,7 @@ int Run(const ViewOptions& options) {
     case ViewMode::kScreens:
       break;
   }
-  return RunScreens(book);
+  return ReadBook(book);
 }
 
 }  // namespace

@@ -62,12 +62,12 @@ ChunkMasks ClassifyBytes(const char* p, size_t n) {
 // open when the chunk began has at most one read start in it, as reads are 80 bytes apart.
 uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& line_start) {
   const uint64_t open_bytes = m.lf != 0 ? static_cast<uint64_t>(LowestBit(m.lf)) : n;
-  uint64_t openStarts = LowBits(open_bytes);
+  uint64_t open_starts = LowBits(open_bytes);
   if (line_start != kLineStartUnknown) {
     const auto to_next_read = static_cast<uint64_t>(ReadStartAtOrAfter(line_start, base) - base);
-    openStarts = uint64_t{to_next_read < open_bytes} << (to_next_read & (kChunk - 1));
+    open_starts = uint64_t{to_next_read < open_bytes} << (to_next_read & (kChunk - 1));
   }
-  const uint64_t starts = (m.lf << 1) | openStarts;
+  const uint64_t starts = (m.lf << 1) | open_starts;
   if (m.lf != 0) line_start = base + HighestBit(m.lf) + 1;
   return m.markers & starts;
 }
@@ -208,8 +208,8 @@ size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, in
 }
 
 ChunkPass BestChunkPass() {
-  static const ChunkPass best = ProcessorHasWideChunks() ? ChunkPass::kWide : ChunkPass::kNarrow;
-  return best;
+  static const ChunkPass kBest = ProcessorHasWideChunks() ? ChunkPass::kWide : ChunkPass::kNarrow;
+  return kBest;
 }
 
 }  // namespace orvcat

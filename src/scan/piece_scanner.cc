@@ -154,11 +154,11 @@ PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
     }
     if (s.current + 1 == s.ranges) return EndScan(s, PieceStep::kEnd);
     // Each range learns where its reads begin from the one before it, now read to its end.
-    const int64_t firstRead = NextReadStart(r);
+    const int64_t first_read = NextReadStart(r);
     ++s.current;
     RangeWorker& w = s.others[s.current - 1].worker;
     if (w.running) WaitForRangeScanned(RangeOf(s, s.current));
-    ResolveRangeStart(RangeOf(s, s.current), firstRead);
+    ResolveRangeStart(RangeOf(s, s.current), first_read);
   }
 }
 

@@ -143,15 +143,15 @@ Bar TryBar(TextRange& r, TextSource& source, size_t at) {
     GatherRead(r, source, at);
     return Bar::kRescan;
   }
-  const bool pastEnd = r.atCut && r.end - at <= kReadBytesMax;
-  if (at + 1 < r.end ? !IsKindLetter(r.block[at + 1]) : !pastEnd) return Bar::kPassOver;
+  const bool past_end = r.atCut && r.end - at <= kReadBytesMax;
+  if (at + 1 < r.end ? !IsKindLetter(r.block[at + 1]) : !past_end) return Bar::kPassOver;
   if (r.count == kRangeFindingsMax) {
     // Paused on this read: it is looked at again when the scan goes on.
     r.begin = at;
     if (r.lineStart != kLineStartUnknown) r.lineStart = r.blockBase + static_cast<int64_t>(at);
     return Bar::kFull;
   }
-  if (pastEnd) return TryReadPastEnd(r, source, at);
+  if (past_end) return TryReadPastEnd(r, source, at);
   if (KeepBlockRead(r, at)) return Bar::kKept;
   // Before the first LF the read may not begin at all: the range fails where its block ends.
   return r.lineStart == kLineStartUnknown ? Bar::kPassOver : Bar::kFailed;
@@ -243,14 +243,14 @@ void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, 
     r.begin = at + n;
     // The line start moves past this chunk only once its reads are decided: TryBar keeps a
     // read as one that may not begin a read while the line start is not known.
-    int64_t lineAfter = r.lineStart;
+    int64_t line_after = r.lineStart;
     Bar bar = Bar::kPassOver;
     for (uint64_t starts =
-             ReadStartMarkers(m, r.blockBase + static_cast<int64_t>(at), n, lineAfter);
+             ReadStartMarkers(m, r.blockBase + static_cast<int64_t>(at), n, line_after);
          starts != 0 && bar == Bar::kPassOver; starts &= starts - 1) {
       bar = TryBar(r, source, at + static_cast<size_t>(LowestBit(starts)));
     }
-    if (bar == Bar::kPassOver) r.lineStart = lineAfter;
+    if (bar == Bar::kPassOver) r.lineStart = line_after;
     if (bar == Bar::kFull) return;
     if (bar == Bar::kFailed) {
       r.failed = r.finished = true;

@@ -28,7 +28,7 @@ using lint::FiledMarker;
 // The marker lines of text as lint's reader hands them out.
 std::vector<ScanRecord> LintRecords(const std::string& path) {
   auto file = std::make_unique<FileText>();
-  auto reads = std::make_unique<lint::TextReads>();
+  auto reads = std::make_unique<lint::MarkerReads>();
   EXPECT_TRUE(file->Open(path.c_str()));
   lint::StartReads(*reads, *file, 0, 1, 0, true);
   std::vector<ScanRecord> records;

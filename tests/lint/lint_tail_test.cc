@@ -10,7 +10,7 @@
 #include <string>
 
 #include "lint/early_end.h"
-#include "lint/text_reads.h"
+#include "lint/marker_reads.h"
 #include "support/case_name.h"
 
 namespace orvcat::lint {
@@ -59,7 +59,7 @@ TEST_P(EarlyEnd, CountsTheMarkerLinesThatFollowAndSaysWhenTheyCouldNotAllBeRead)
   const std::string line = "|M|x|\r\n";
   const std::string text = "\x1a\r\n" + line + line + filler + "\r\n" + line + line + line;
   FailingText source(text, c.failAt);
-  auto reads = std::make_unique<TextReads>();
+  auto reads = std::make_unique<MarkerReads>();
   const EarlyEndTexts texts = DescribeEarlyEnd(ReadTail(*reads, source, 1));
   EXPECT_TRUE(texts.warned);
   EXPECT_STREQ(texts.warning, c.warning);

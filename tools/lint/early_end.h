@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lint/finding.h"
-#include "lint/text_reads.h"
+#include "lint/marker_reads.h"
 
 namespace orvcat::lint {
 

@@ -29,10 +29,10 @@ void KeepLargestGroup(Lint& lint) {
 }  // namespace
 
 int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
-  const TextReads& reads = lint.s.reads;
+  const MarkerReads& reads = lint.s.reads;
   *t_line = 0;
   if (!CanReadAhead(reads)) return -1;
-  TextReads& ahead = lint.s.ahead;
+  MarkerReads& ahead = lint.s.ahead;
   StartReads(ahead, *reads.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
   int64_t count = 0;
   TextRead read{};
@@ -47,7 +47,7 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
   return count;
 }
 
-void ReportGroupClose(Lint& lint, Place at, bool at_end) {
+void ReportGroupClose(Lint& lint, TextPlace at, bool at_end) {
   Counts& c = lint.c;
   const GroupClose close = CloseGroupCounts(c.menu, c.limits.group);
   const int64_t before = c.menu + 1;  // with the group's T record, never tested
@@ -88,7 +88,7 @@ void ReportGroupClose(Lint& lint, Place at, bool at_end) {
       static_cast<long long>(before + k + 1));
 }
 
-void ReportGroupBreak(Lint& lint, Place at) {
+void ReportGroupBreak(Lint& lint, TextPlace at) {
   Counts& c = lint.c;
   if (c.groupBroken) return;
   c.groupBroken = true;
@@ -118,7 +118,8 @@ void ReportGroupBreak(Lint& lint, Place at) {
       head.text, total);
 }
 
-void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const ItemBreaks& broken) {
+void FileM(Lint& lint, const char* name, const TextRead& read, TextPlace at,
+           const ItemBreaks& broken) {
   Counts& c = lint.c;
   if (c.limits.group > lint.summary.largestGroup) KeepLargestGroup(lint);
   if (!c.groupOpen && c.limits.group == 1) {
@@ -154,7 +155,7 @@ void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const I
   names.items[names.count++] = Named('M', name, at);
 }
 
-void OpenGroup(Lint& lint, const char* name, Place at) {
+void OpenGroup(Lint& lint, const char* name, TextPlace at) {
   Counts& c = lint.c;
   if (c.groupOpen) ReportGroupClose(lint, at, false);
   c.groupOpen = true;

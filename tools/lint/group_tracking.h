@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "lint/marker_reads.h"
 #include "lint/name_books.h"
-#include "lint/text_reads.h"
 #include "run/item_limits.h"
 
 namespace orvcat::lint {
@@ -24,7 +24,7 @@ struct Counts {
 };
 
 struct Lint;
-struct Place;
+struct TextPlace;
 
 // M items still to come before the next T item or the end of the text, counted by a second
 // reader from where the first one stands; *t_line: the next T item's line, 0 without one.
@@ -33,17 +33,18 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line);
 
 // Counts the open group into the main menu, as a catalog run closes it, and reports the group
 // whose M records take the menu past its limit.
-void ReportGroupClose(Lint& lint, Place at, bool at_end);
+void ReportGroupClose(Lint& lint, TextPlace at, bool at_end);
 
 // Reports the group that the M item at at takes past the group limit, once for each group.
-void ReportGroupBreak(Lint& lint, Place at);
+void ReportGroupBreak(Lint& lint, TextPlace at);
 
 // Closes the open group, as a T item does before it is counted, and opens the T item's; its M
 // items are counted from 0 as CountItem counts the T item.
-void OpenGroup(Lint& lint, const char* name, Place at);
+void OpenGroup(Lint& lint, const char* name, TextPlace at);
 
 // Files the M item named name of read into the open group, with the warnings of its place in
 // the text and the limits it broke.
-void FileM(Lint& lint, const char* name, const TextRead& read, Place at, const ItemBreaks& broken);
+void FileM(Lint& lint, const char* name, const TextRead& read, TextPlace at,
+           const ItemBreaks& broken);
 
 }  // namespace orvcat::lint

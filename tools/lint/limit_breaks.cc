@@ -9,7 +9,7 @@
 namespace orvcat::lint {
 namespace {
 
-void ReportTopBreak(Lint& lint, char kind, Place at) {
+void ReportTopBreak(Lint& lint, char kind, TextPlace at) {
   Counts& c = lint.c;
   // In orvcat's order: its message gives the A count first.
   char named[64];
@@ -28,7 +28,7 @@ void ReportTopBreak(Lint& lint, char kind, Place at) {
   }
 }
 
-void ReportCsaBreak(Lint& lint, char kind, Place at) {
+void ReportCsaBreak(Lint& lint, char kind, TextPlace at) {
   ReportOverLimit(
       lint, FindingKind::kCsaLimit, RunStop::kCsaFull, at,
       {ItemSubject(kind).text, "the C, S and A items", lint.c.limits.csa, kCsaCapacity, "", ""});
@@ -36,13 +36,13 @@ void ReportCsaBreak(Lint& lint, char kind, Place at) {
 
 // Reports a count that the item of kind at takes past max.
 void ReportCountBreak(Lint& lint, char kind, const char* what, int64_t count, int max,
-                      FindingKind finding, RunStop stop, Place at) {
+                      FindingKind finding, RunStop stop, TextPlace at) {
   ReportOverLimit(lint, finding, stop, at, {ItemSubject(kind).text, what, count, max, "", ""});
 }
 
 }  // namespace
 
-void ReportBreaks(Lint& lint, const ItemBreaks& broken, char kind, Place at) {
+void ReportBreaks(Lint& lint, const ItemBreaks& broken, char kind, TextPlace at) {
   const LimitCounts& c = lint.c.limits;
   for (int i = 0; i < broken.count; ++i) {
     switch (broken.stops[i]) {

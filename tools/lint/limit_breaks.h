@@ -6,10 +6,10 @@
 namespace orvcat::lint {
 
 struct Lint;
-struct Place;
+struct TextPlace;
 
 // Reports the limits that the item of kind at broke, in the order the run tests them; the
 // counts already hold the item.
-void ReportBreaks(Lint& lint, const ItemBreaks& broken, char kind, Place at);
+void ReportBreaks(Lint& lint, const ItemBreaks& broken, char kind, TextPlace at);
 
 }  // namespace orvcat::lint

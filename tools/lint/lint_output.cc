@@ -101,9 +101,9 @@ void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
     std::snprintf(untested, sizeof untested, " + %lld T record%s not tested",
                   static_cast<long long>(s.menuUntested), s.menuUntested == 1 ? "" : "s");
   }
-  char acUntested[64] = "";
+  char ac_untested[64] = "";
   if (s.acUntested > 0) {
-    std::snprintf(acUntested, sizeof acUntested, " + %lld A item%s not tested",
+    std::snprintf(ac_untested, sizeof ac_untested, " + %lld A item%s not tested",
                   static_cast<long long>(s.acUntested), s.acUntested == 1 ? "" : "s");
   }
   std::fprintf(out,
@@ -112,7 +112,7 @@ void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
                shown.c_str(), LargestGroupName(s).text, static_cast<long long>(s.largestGroup),
                kGroupItemsMax, static_cast<long long>(s.nItems), kNItemsMax,
                static_cast<long long>(s.topItems), kTopItemsMax, static_cast<long long>(s.acItems),
-               kAcItemsMax, acUntested, static_cast<long long>(s.menuRecords), kMenuRecordsMax,
+               kAcItemsMax, ac_untested, static_cast<long long>(s.menuRecords), kMenuRecordsMax,
                untested, static_cast<long long>(s.csaItems), kCsaCapacity);
 }
 

@@ -29,9 +29,9 @@ bool OffsetInsideLine(const TextRead& read) {
 
 // What the author likely did not mean in the marker line of read, whose name is name: where
 // the read begins, how it files its item (one warning at most), and what became of the name.
-void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place at) {
+void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, TextPlace at) {
   const char kind = read.text[1];
-  const int nameLength = static_cast<int>(std::strlen(name));
+  const int name_length = static_cast<int>(std::strlen(name));
   if (!read.lineStart && !lint.oneLine) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
         "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
@@ -54,28 +54,28 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, Place a
         return;
     }
   }
-  if (nameLength == 0) {
+  if (name_length == 0) {
     Say(lint, Severity::kWarning, FindingKind::kEmptyName, at, "%c item without a name", kind);
     return;
   }
-  if (name[nameLength - 1] == '\n') {
+  if (name[name_length - 1] == '\n') {
     Say(lint, Severity::kWarning, FindingKind::kUnclosedName, at,
         "no '|' closes the name of this %c item, so its name %s ends in a line feed", kind,
         Quoted(name).text);
     return;
   }
   constexpr int kNameEnd = 3 + kNameMax;
-  if (nameLength < kNameMax || read.length <= kNameEnd) return;
-  int lostEnd = kNameEnd;
-  while (lostEnd < read.length && std::strchr("|\n", read.text[lostEnd]) == nullptr &&
-         read.text[lostEnd] != '\0' && lostEnd - kNameEnd < kNameMax) {
-    ++lostEnd;
+  if (name_length < kNameMax || read.length <= kNameEnd) return;
+  int lost_end = kNameEnd;
+  while (lost_end < read.length && std::strchr("|\n", read.text[lost_end]) == nullptr &&
+         read.text[lost_end] != '\0' && lost_end - kNameEnd < kNameMax) {
+    ++lost_end;
   }
-  if (lostEnd == kNameEnd) return;
+  if (lost_end == kNameEnd) return;
   char lost[kNameStorage] = {};
-  std::memcpy(lost, read.text + kNameEnd, static_cast<size_t>(lostEnd - kNameEnd));
-  const bool more = lostEnd < read.length && std::strchr("|\n", read.text[lostEnd]) == nullptr &&
-                    read.text[lostEnd] != '\0';
+  std::memcpy(lost, read.text + kNameEnd, static_cast<size_t>(lost_end - kNameEnd));
+  const bool more = lost_end < read.length && std::strchr("|\n", read.text[lost_end]) == nullptr &&
+                    read.text[lost_end] != '\0';
   Say(lint, Severity::kWarning, FindingKind::kCutName, at,
       "the name of this %c item is cut at 12 characters: %s is kept, %s%s is lost", kind,
       Quoted(name).text, Quoted(lost).text, more ? "..." : "");
@@ -85,7 +85,7 @@ void FileMarker(Lint& lint, const TextRead& read) {
   const char kind = read.text[1];
   char name[kNameStorage];
   ReadMarkerName(read.text, read.length, name);
-  const Place at = PlaceOf(read);
+  const TextPlace at = PlaceOf(read);
   lint.filed = true;
   lint.recordAt = at;
   lint.recordKind = kind;
@@ -124,11 +124,11 @@ bool IsMarker(const TextRead& read) {
 }
 
 void EndText(Lint& lint) {
-  const TextReads& reads = lint.s.reads;
-  const Place end{reads.line, ReadsColumn(reads), ReadsOffset(reads)};
+  const MarkerReads& reads = lint.s.reads;
+  const TextPlace end{reads.line, ReadsColumn(reads), ReadsOffset(reads)};
   // A text that ends with its LF has no line after it; editors know the last line only.
-  const bool pastLastLine = reads.subAt < 0 && end.column == 1 && end.line > 1;
-  const Place lastLine = pastLastLine ? Place{end.line - 1, 1, 0} : end;
+  const bool past_last_line = reads.subAt < 0 && end.column == 1 && end.line > 1;
+  const TextPlace last_line = past_last_line ? TextPlace{end.line - 1, 1, 0} : end;
   if (!lint.filed) {
     // Of the text as a whole: an empty text has no line to stand on.
     Say(lint, Severity::kWarning, FindingKind::kNoMarkerLines, {0, 0, 0},
@@ -138,7 +138,7 @@ void EndText(Lint& lint) {
                      "bytes: save it as 8-bit text"
                    : "");
   }
-  ReportGroupClose(lint, lastLine, true);
+  ReportGroupClose(lint, last_line, true);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
   const TextTail tail = ReadTail(lint.s.ahead, *reads.file, reads.subAt + 1);
@@ -182,12 +182,12 @@ Lint StartLint(LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
 // Reads source from its start and reports what its reads show. False: reading it failed
 // before its end, which is reported.
 bool LintReads(Lint& lint, TextSource& source) {
-  TextReads& reads = lint.s.reads;
+  MarkerReads& reads = lint.s.reads;
   lint.source = &source;
   CheckTextStart(lint, source);
-  const int64_t firstCr = FirstCrOfCrLines(lint, source);
-  lint.oneLine = firstCr >= 0;
-  bool crNoted = !lint.oneLine;
+  const int64_t first_cr = FirstCrOfCrLines(lint, source);
+  lint.oneLine = first_cr >= 0;
+  bool cr_noted = !lint.oneLine;
   StartReads(reads, source, 0, 1, 0, true);
   reads.findLoneCrs = !lint.oneLine;
   TextRead read{};
@@ -201,7 +201,7 @@ bool LintReads(Lint& lint, TextSource& source) {
       return false;
     }
     // In text order: after the findings of the reads before it.
-    if (!crNoted && read.start > firstCr) crNoted = NoteCrLines(lint, firstCr);
+    if (!cr_noted && read.start > first_cr) cr_noted = NoteCrLines(lint, first_cr);
     if (IsMarker(read)) {
       FileMarker(lint, read);
     } else {
@@ -209,7 +209,7 @@ bool LintReads(Lint& lint, TextSource& source) {
     }
     if (!lint.oneLine) CheckHiddenMarkers(lint, read);
   }
-  if (!crNoted) NoteCrLines(lint, firstCr);
+  if (!cr_noted) NoteCrLines(lint, first_cr);
   EndText(lint);
   return true;
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "lint/finding.h"
+#include "lint/marker_reads.h"
 #include "lint/name_books.h"
-#include "lint/text_reads.h"
 #include "run/item_lists.h"
 
 namespace orvcat::lint {
@@ -41,8 +41,8 @@ struct LintSummary {
 // Everything one lint keeps, sized by the lists' capacities; large, meant for static storage.
 struct LintStorage {
   FileText file;
-  TextReads reads;
-  TextReads ahead;                   // a second reader, which counts the M items still to come
+  MarkerReads reads;
+  MarkerReads ahead;                 // a second reader, which counts the M items still to come
   ItemRecord group[kGroupCapacity];  // the open group's M items, for the menu's order of them
   NameBook<kGroupCapacity> groupNames;
   NameBook<kTCapacity> tNames;

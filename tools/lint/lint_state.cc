@@ -12,7 +12,7 @@ namespace {
 
 // A finding at at, its message still to be written. Not zero-filled: the message is written
 // over it, and a text may hold a finding on every line.
-Finding FindingAt(Severity severity, FindingKind kind, Place at) {
+Finding FindingAt(Severity severity, FindingKind kind, TextPlace at) {
   Finding finding;
   finding.line = at.line;
   finding.column = at.column;
@@ -37,7 +37,7 @@ int Utf8Length(ColumnEncoding columns, unsigned char byte) {
 
 // The column of at in the text decoded as lint.columns and encoded in UTF-8: the bytes before
 // at on its line are read again and counted. The byte column where they cannot be read.
-int64_t EncodedColumn(const Lint& lint, Place at) {
+int64_t EncodedColumn(const Lint& lint, TextPlace at) {
   if (lint.columns == ColumnEncoding::kBytes || at.line == 0 || at.column <= 1 ||
       lint.source == nullptr || lint.source->Size() < 0) {
     return at.column;
@@ -56,7 +56,7 @@ int64_t EncodedColumn(const Lint& lint, Place at) {
   return column;
 }
 
-void Tell(Lint& lint, Finding& finding, Place at) {
+void Tell(Lint& lint, Finding& finding, TextPlace at) {
   const bool of_record = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
                          finding.column == lint.recordAt.column;
   finding.recordKind = of_record ? lint.recordKind : '\0';
@@ -73,7 +73,7 @@ void Tell(Lint& lint, Finding& finding, Place at) {
 
 }  // namespace
 
-void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...) {
+void Say(Lint& lint, Severity severity, FindingKind kind, TextPlace at, const char* format, ...) {
   Finding finding = FindingAt(severity, kind, at);
   va_list args;
   va_start(args, format);
@@ -84,8 +84,8 @@ void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* 
   Tell(lint, finding, at);
 }
 
-void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view before, char letter,
-                    std::string_view after) {
+void WarnWithLetter(Lint& lint, FindingKind kind, TextPlace at, std::string_view before,
+                    char letter, std::string_view after) {
   Finding finding = FindingAt(Severity::kWarning, kind, at);
   // Cut as vsnprintf cuts, though the messages given fit.
   const size_t room = kMessageStorage - 1;
@@ -99,7 +99,7 @@ void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view bef
   Tell(lint, finding, at);
 }
 
-void SayShape(Lint& lint, const MarkerShape& shape, Place at) {
+void SayShape(Lint& lint, const MarkerShape& shape, TextPlace at) {
   Finding finding = FindingAt(Severity::kWarning, shape.kind, at);
   const size_t length = std::min(std::strlen(shape.message), sizeof finding.message - 1);
   std::memcpy(finding.message, shape.message, length);
@@ -109,7 +109,7 @@ void SayShape(Lint& lint, const MarkerShape& shape, Place at) {
   Tell(lint, finding, at);
 }
 
-void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sentence) {
+void Break(Lint& lint, FindingKind kind, RunStop stop, TextPlace at, const char* sentence) {
   if (lint.c.stopped) {
     Say(lint, Severity::kError, kind, at, "%s", sentence);
     return;
@@ -120,12 +120,12 @@ void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sen
   char text[kStopTextStorage];
   FormFirstStopLine(stop, values, text);
   const size_t n = std::strlen(text);
-  const bool endsSentence = n > 0 && text[n - 1] == '.';
+  const bool ends_sentence = n > 0 && text[n - 1] == '.';
   Say(lint, Severity::kError, kind, at, "orvcat stops here: %s%s%s", text,
-      endsSentence ? " " : ". ", sentence);
+      ends_sentence ? " " : ". ", sentence);
 }
 
-void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const OverLimit& o) {
+void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, TextPlace at, const OverLimit& o) {
   const bool named = !lint.c.stopped && o.named[0] != '\0';
   char sentence[kMessageStorage];
   std::snprintf(sentence, sizeof sentence, "%s takes %s to %lld%s%s%s, %lld past the limit of %d%s",
@@ -135,7 +135,7 @@ void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const
   Break(lint, kind, stop, at, sentence);
 }
 
-NamedItem Named(char kind, const char* name, Place at) {
+NamedItem Named(char kind, const char* name, TextPlace at) {
   NamedItem item{};
   std::memcpy(item.name, name, sizeof item.name);
   item.kind = kind;

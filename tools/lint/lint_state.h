@@ -15,19 +15,19 @@ namespace orvcat::lint {
 
 // A line and byte column of the text, both from 1, and the raw offset of the byte there; all
 // 0 for the text as a whole.
-struct Place {
+struct TextPlace {
   int64_t line;
   int64_t column;
   int64_t offset;
 };
 
 // The place of the first byte of read.
-inline Place PlaceOf(const TextRead& read) {
+inline TextPlace PlaceOf(const TextRead& read) {
   return {read.line, read.column, read.start};
 }
 
 // The place of item's marker line.
-inline Place PlaceOfItem(const NamedItem& item) {
+inline TextPlace PlaceOfItem(const NamedItem& item) {
   return {item.line, item.column, item.offset};
 }
 
@@ -43,26 +43,26 @@ struct Lint {
   bool oneLine;            // lines end in CR alone, and orvcat reads the text as one line
   bool filed;              // a marker line was filed
   // The marker line being filed, whose findings at its place name its record.
-  Place recordAt;
+  TextPlace recordAt;
   char recordKind;
   const char* recordName;
 };
 
 // Reports a finding at at, its message made from format as printf makes it.
-void Say(Lint& lint, Severity severity, FindingKind kind, Place at, const char* format, ...)
+void Say(Lint& lint, Severity severity, FindingKind kind, TextPlace at, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
 // A warning whose message is before, letter and after, made without printf: such warnings may
 // stand on every line of a text, and printf took more time than reading it.
-void WarnWithLetter(Lint& lint, FindingKind kind, Place at, std::string_view before, char letter,
-                    std::string_view after);
+void WarnWithLetter(Lint& lint, FindingKind kind, TextPlace at, std::string_view before,
+                    char letter, std::string_view after);
 
 // The warning about a marker line's shape, with whether the line is surely a table row: an
 // editor offers a fix for that.
-void SayShape(Lint& lint, const MarkerShape& shape, Place at);
+void SayShape(Lint& lint, const MarkerShape& shape, TextPlace at);
 
 // Reports a broken limit in sentence: where orvcat stops, behind orvcat's own text.
-void Break(Lint& lint, FindingKind kind, RunStop stop, Place at, const char* sentence);
+void Break(Lint& lint, FindingKind kind, RunStop stop, TextPlace at, const char* sentence);
 
 // A count taken past its limit, said one way for every limit: "SUBJECT takes WHAT to COUNT,
 // K past the limit of MAX", with named (the counts by name) where orvcat stops.
@@ -76,7 +76,7 @@ struct OverLimit {
 };
 
 // Reports, as Break does, the count of o taken past its limit.
-void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, Place at, const OverLimit& o);
+void ReportOverLimit(Lint& lint, FindingKind kind, RunStop stop, TextPlace at, const OverLimit& o);
 
 // "K item", the subject of a break.
 struct ItemSubject {
@@ -85,6 +85,6 @@ struct ItemSubject {
 };
 
 // The item of kind named name whose marker line stands at at.
-NamedItem Named(char kind, const char* name, Place at);
+NamedItem Named(char kind, const char* name, TextPlace at);
 
 }  // namespace orvcat::lint

@@ -10,21 +10,21 @@ namespace {
 
 // Warns when name is already in book, then keeps it while the book has room.
 template <int Capacity>
-void CheckTwice(Lint& lint, NameBook<Capacity>& book, char kind, const char* name, Place at) {
+void CheckTwice(Lint& lint, NameBook<Capacity>& book, char kind, const char* name, TextPlace at) {
   if (const int first = FindName(book, kind, name); first >= 0)
     WarnTwice(lint, book.items[first], at);
   if (book.count < Capacity) book.items[book.count++] = Named(kind, name, at);
 }
 
 // Keeps a T or A item of those the T + A limit counts.
-void KeepTopItem(Lint& lint, char kind, const char* name, Place at) {
+void KeepTopItem(Lint& lint, char kind, const char* name, TextPlace at) {
   NameBook<kTopItemsMax>& top = lint.s.topItems;
   if (top.count < kTopItemsMax) top.items[top.count++] = Named(kind, name, at);
 }
 
 }  // namespace
 
-void WarnTwice(Lint& lint, const NamedItem& first, Place at) {
+void WarnTwice(Lint& lint, const NamedItem& first, TextPlace at) {
   const Quoted quoted(first.name);
   char subject[sizeof quoted.text + 8];  // "K item " and the quoted name
   std::snprintf(subject, sizeof subject, "%c item %s", first.kind, quoted.text);
@@ -35,7 +35,7 @@ void WarnTwice(Lint& lint, const NamedItem& first, Place at) {
       "the first %c item %s", first.kind, quoted.text);
 }
 
-void KeepNames(Lint& lint, char kind, const char* name, Place at) {
+void KeepNames(Lint& lint, char kind, const char* name, TextPlace at) {
   switch (kind) {
     case 'T':
       KeepTopItem(lint, 'T', name, at);

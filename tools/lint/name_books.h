@@ -35,13 +35,13 @@ int FindName(const NameBook<Capacity>& book, char kind, const char* name) {
 }
 
 struct Lint;
-struct Place;
+struct TextPlace;
 
 // Warns at at that a reader cannot tell its item from first, and notes where first stands.
-void WarnTwice(Lint& lint, const NamedItem& first, Place at);
+void WarnTwice(Lint& lint, const NamedItem& first, TextPlace at);
 
 // Keeps the names of an item of kind other than M, for the names a reader sees twice and the
 // notes of the T + A limit.
-void KeepNames(Lint& lint, char kind, const char* name, Place at);
+void KeepNames(Lint& lint, char kind, const char* name, TextPlace at);
 
 }  // namespace orvcat::lint

@@ -76,7 +76,7 @@ struct UnseenName {
 
 // Warns that the bytes read.text[0..bar), among them one a reader does not see, keep the
 // marker line that follows them from orvcat.
-void WarnUnseenLead(Lint& lint, const TextRead& read, int bar, Place at) {
+void WarnUnseenLead(Lint& lint, const TextRead& read, int bar, TextPlace at) {
   int first = 0;
   while (!IsUnseenByte(read.text[first])) ++first;
   char name[kNameStorage];
@@ -98,12 +98,12 @@ bool LooksLikeUtf16(const char* bytes, long n) {
     return true;
   }
   if (n < 8) return false;
-  long nulsEven = 0;
-  long nulsOdd = 0;
-  for (long i = 0; i < n; ++i) (i % 2 == 0 ? nulsEven : nulsOdd) += bytes[i] == '\0';
+  long nuls_even = 0;
+  long nuls_odd = 0;
+  for (long i = 0; i < n; ++i) (i % 2 == 0 ? nuls_even : nuls_odd) += bytes[i] == '\0';
   const long half = n / 2;
-  return (nulsOdd * 10 >= half * 9 && nulsEven * 10 < half) ||
-         (nulsEven * 10 >= half * 9 && nulsOdd * 10 < half);
+  return (nuls_odd * 10 >= half * 9 && nuls_even * 10 < half) ||
+         (nuls_even * 10 >= half * 9 && nuls_odd * 10 < half);
 }
 
 // The warning's text after the letter, for a '|' behind the blanks and tabs text[0..n); with
@@ -133,7 +133,7 @@ bool IsDoubledBar(const TextRead& read) {
 
 void CheckPassedOver(Lint& lint, const TextRead& read) {
   if (!read.lineStart) return;
-  const Place at = PlaceOf(read);
+  const TextPlace at = PlaceOf(read);
   if (IsDoubledBar(read)) {
     WarnWithLetter(lint, FindingKind::kDoubledBar, at, "'||", read.text[2],
                    "|' begins with two bars, so orvcat passes over this line and the item is "
@@ -155,16 +155,16 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
   if (!IsLetter(letter)) return;
   const char after = i + 2 < read.length ? read.text[i + 2] : '\n';
   if (after != '|' && after != '\n') return;
-  const bool kindInEitherCase = IsKindLetter(UpperCase(letter));
+  const bool kind_in_either_case = IsKindLetter(UpperCase(letter));
   // A keyboard table's row, "|Q|W|E|R|", is passed over as its author means.
-  if (!kindInEitherCase && LetterCells(read, i) >= 2) return;
+  if (!kind_in_either_case && LetterCells(read, i) >= 2) return;
   if (i > 0) {
     WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
                    BehindLeadText(read.text, i, IsKindLetter(letter)));
     return;
   }
   // "|a|s|d|f|" may be a keyboard row as well as an A item mistyped.
-  if (kindInEitherCase && CellsAfterName(read)) {
+  if (kind_in_either_case && CellsAfterName(read)) {
     Say(lint, Severity::kWarning, FindingKind::kAmbiguousRow, at,
         "'%c' is no kind letter (kinds are upper case), so orvcat passes over this line, as it "
         "should a table row; if %s %c item was meant, write '%c' and end the line after the "

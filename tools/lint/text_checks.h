@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lint/text_reads.h"
+#include "lint/marker_reads.h"
 
 namespace orvcat::lint {
 

@@ -69,8 +69,8 @@ std::array<Cp437Entry, 256> MakeCp437Entries() {
 
 int Cp437ByteOf(uint32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
-  static const std::array<Cp437Entry, 256> entries = MakeCp437Entries();
-  for (const Cp437Entry& entry : entries) {
+  static const std::array<Cp437Entry, 256> kEntries = MakeCp437Entries();
+  for (const Cp437Entry& entry : kEntries) {
     if (entry.codePoint == cp) return entry.byte;
   }
   return -1;

@@ -27,19 +27,19 @@ struct Headroom {
 // line: the cursor's line, 1-based, counted by line feeds.
 Headroom HeadroomAt(const Document& document, int64_t line) {
   Headroom h;
-  bool cursorGroup = true;  // the M items seen now are of the cursor's group
+  bool cursor_group = true;  // the M items seen now are of the cursor's group
   for (const FiledLine& filed : document.check.filed) {
     switch (filed.kind) {
       case 'M':
-        if (cursorGroup) ++h.m;
+        if (cursor_group) ++h.m;
         break;
       case 'N':
         ++h.n;
         break;
       case 'T':
         ++h.t;
-        cursorGroup = filed.line <= line;
-        if (cursorGroup) {
+        cursor_group = filed.line <= line;
+        if (cursor_group) {
           h.group = filed.name;
           h.inGroup = true;
           h.m = 0;

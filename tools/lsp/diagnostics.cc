@@ -169,8 +169,8 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
   const auto limit = static_cast<size_t>(std::max<int64_t>(bytes_max, 0));
   const std::vector<LintFinding>& findings = document.check.findings;
   int64_t left = document.check.beyondCount;
-  const LintFinding* firstLeft = document.check.beyond ? &*document.check.beyond : nullptr;
-  bool stopShown = false;
+  const LintFinding* first_left = document.check.beyond ? &*document.check.beyond : nullptr;
+  bool stop_shown = false;
   bool stopped = false;  // by the limit of a message
   size_t at = 0;
   while (at < findings.size()) {
@@ -181,11 +181,11 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
       for (size_t i = at; i < findings.size(); ++i) {
         if (findings[i].severity != lint::Severity::kNote) ++left;
       }
-      firstLeft = &findings[at];
+      first_left = &findings[at];
       stopped = true;
       break;
     }
-    stopShown = stopShown || findings[at].severity == lint::Severity::kError;
+    stop_shown = stop_shown || findings[at].severity == lint::Severity::kError;
     at = next;
   }
   // The server's own, after lint's: a few, so only a limit far below the usual leaves any out.
@@ -195,9 +195,9 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
     if (body.back() != '[') body += ',';
     body += text;
   }
-  if (left > 0 && firstLeft != nullptr) {
-    const bool stopLeft = document.check.stop.has_value() && !stopShown;
-    writer.WriteMore(left, *firstLeft, stopLeft);
+  if (left > 0 && first_left != nullptr) {
+    const bool stop_left = document.check.stop.has_value() && !stop_shown;
+    writer.WriteMore(left, *first_left, stop_left);
   }
   body += tail;
   if (body.size() <= limit) return true;

@@ -309,19 +309,20 @@ const CatalogView& DocumentStore::Catalog(Document& document) {
   return *document.catalog;
 }
 
-const Place* DocumentStore::NearOffset(const Document& document, int64_t offset) const {
+const KnownPosition* DocumentStore::NearOffset(const Document& document, int64_t offset) const {
   if (recentDocument_ != &document) return nullptr;
-  const Place* best = nullptr;
-  for (const Place& place : recent_) {
+  const KnownPosition* best = nullptr;
+  for (const KnownPosition& place : recent_) {
     if (place.offset <= offset && (best == nullptr || place.offset > best->offset)) best = &place;
   }
   return best;
 }
 
-const Place* DocumentStore::NearPosition(const Document& document, Position position) const {
+const KnownPosition* DocumentStore::NearPosition(const Document& document,
+                                                 Position position) const {
   if (recentDocument_ != &document) return nullptr;
-  const Place* best = nullptr;
-  for (const Place& place : recent_) {
+  const KnownPosition* best = nullptr;
+  for (const KnownPosition& place : recent_) {
     if (place.position.line == position.line && place.position.character <= position.character &&
         (best == nullptr || place.offset > best->offset)) {
       best = &place;
@@ -333,12 +334,12 @@ const Place* DocumentStore::NearPosition(const Document& document, Position posi
 void DocumentStore::Forget(const Document& document, int64_t changed_from) {
   // The position of an offset hangs on the bytes before it and, after a CR, on its own.
   if (recentDocument_ != &document) return;
-  for (Place& place : recent_) {
+  for (KnownPosition& place : recent_) {
     if (changed_from <= place.offset) place = {};
   }
 }
 
-void DocumentStore::Remember(const Document& document, Place place) const {
+void DocumentStore::Remember(const Document& document, KnownPosition place) const {
   if (recentDocument_ != &document) {
     recentDocument_ = &document;
     recent_[0] = recent_[1] = {};
@@ -346,7 +347,7 @@ void DocumentStore::Remember(const Document& document, Place place) const {
   // The two places furthest on are kept: a finding's range ends past where the next finding
   // of the same read begins, and a note looks back at the item it counts.
   if (place.offset == recent_[0].offset || place.offset == recent_[1].offset) return;
-  Place& behind = recent_[0].offset <= recent_[1].offset ? recent_[0] : recent_[1];
+  KnownPosition& behind = recent_[0].offset <= recent_[1].offset ? recent_[0] : recent_[1];
   if (place.offset > behind.offset) behind = place;
 }
 
@@ -394,7 +395,7 @@ Position DocumentStore::BytePositionAt(const Document& document, int64_t offset)
 }
 
 int64_t DocumentStore::ByteOffsetAt(const Document& document, Position position) const {
-  Place reached{-1, {}};
+  KnownPosition reached{-1, {}};
   const int64_t offset = OffsetOf(document.lines, document.bytes, position, buffer_, units_,
                                   NearPosition(document, position), &reached);
   if (reached.offset >= 0) Remember(document, reached);

@@ -137,15 +137,15 @@ class DocumentStore {
 
   // Places last asked for, of recentDocument_, kept until its bytes change before them: the
   // nearest before an offset, or before a position on its line.
-  const Place* NearOffset(const Document& document, int64_t offset) const;
-  const Place* NearPosition(const Document& document, Position position) const;
+  const KnownPosition* NearOffset(const Document& document, int64_t offset) const;
+  const KnownPosition* NearPosition(const Document& document, Position position) const;
   void Forget(const Document& document, int64_t changed_from);
-  void Remember(const Document& document, Place place) const;
+  void Remember(const Document& document, KnownPosition place) const;
 
   ServerLimits limits_;
   size_t openBytes_ = 0;  // of every open buffer
   mutable const Document* recentDocument_ = nullptr;
-  mutable Place recent_[2]{};
+  mutable KnownPosition recent_[2]{};
   BufferEncoding buffer_ = BufferEncoding::kUtf8;
   PositionEncoding units_ = PositionEncoding::kUtf16;
   LineEnds lineEnds_ = LineEnds::kAsBuffer;

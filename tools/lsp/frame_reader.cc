@@ -102,24 +102,24 @@ void FrameReader::Resync(std::string_view body) {
 
 FrameReader::LineStep FrameReader::ReadLine(std::string* line) {
   size_t scanned = 0;
-  bool tooLong = false;
+  bool too_long = false;
   for (;;) {
     const char* from = buffer_.data() + at_ + scanned;
     const void* lf = std::memchr(from, '\n', end_ - at_ - scanned);
     if (lf != nullptr) {
       const auto length =
           static_cast<size_t>(static_cast<const char*>(lf) - (buffer_.data() + at_));
-      if (!tooLong && length <= kHeaderLineMax) {
+      if (!too_long && length <= kHeaderLineMax) {
         line->assign(buffer_.data() + at_, length);
         if (!line->empty() && line->back() == '\r') line->pop_back();
       }
       at_ += length + 1;
-      return tooLong || length > kHeaderLineMax ? LineStep::kTooLong : LineStep::kLine;
+      return too_long || length > kHeaderLineMax ? LineStep::kTooLong : LineStep::kLine;
     }
     scanned = end_ - at_;
     // A line past the limit is dropped as it comes, so it never fills memory.
     if (scanned > kHeaderLineMax) {
-      tooLong = true;
+      too_long = true;
       keeping_ = false;
       at_ = end_;
       scanned = 0;
@@ -156,7 +156,7 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   // its own.
   constexpr int64_t kSkippable = int64_t{1} << 62;
   int64_t length = -1;
-  bool lengthBroken = false;  // a Content-Length that is no number, or two that differ
+  bool length_broken = false;  // a Content-Length that is no number, or two that differ
   int lines = 0;
   const char* fault = nullptr;
   std::string line;
@@ -189,10 +189,10 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
     const int64_t value = ParseLength(Trim(std::string_view(line).substr(colon + 1)), kSkippable);
     if (value < 0) {
       fault = "the Content-Length is no number";
-      lengthBroken = true;
+      length_broken = true;
     } else if (length >= 0 && value != length) {
       fault = "two Content-Length headers that differ";
-      lengthBroken = true;
+      length_broken = true;
     }
     length = value;
   }
@@ -201,7 +201,7 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   if (fault == nullptr && length < 0) fault = "the header has no Content-Length";
   if (fault != nullptr) {
     *problem = std::string("malformed message header: ") + fault;
-    if (length >= 0 && !lengthBroken) return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
+    if (length >= 0 && !length_broken) return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
     // Which bytes are the body is not known: the next message begins at the next header, which
     // may stand inside this one's lines when its body ran into them.
     SeekHeader(kept ? headerStart_ + 1 : at_);

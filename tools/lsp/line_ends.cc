@@ -21,8 +21,8 @@ std::string WithLineEnds(std::string_view text, LineEnds ends) {
   out.reserve(ends == LineEnds::kCrlf ? text.size() + text.size() / 16 : text.size());
   for (size_t at = 0; at < text.size(); ++at) {
     const char c = text[at];
-    const bool afterCr = at > 0 && text[at - 1] == '\r';
-    if (c == '\n' && ends == LineEnds::kCrlf && !afterCr) out += '\r';
+    const bool after_cr = at > 0 && text[at - 1] == '\r';
+    if (c == '\n' && ends == LineEnds::kCrlf && !after_cr) out += '\r';
     if (c == '\r' && ends == LineEnds::kLf && at + 1 < text.size() && text[at + 1] == '\n') {
       continue;
     }

@@ -42,14 +42,14 @@ Json LogMessage(const std::string& message) {
 int NestingDepth(std::string_view text) {
   int depth = 0;
   int deepest = 0;
-  bool inString = false;
+  bool in_string = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (inString) {
+    if (in_string) {
       if (c == '\\') ++i;
-      if (c == '"') inString = false;
+      if (c == '"') in_string = false;
     } else if (c == '"') {
-      inString = true;
+      in_string = true;
     } else if (c == '[' || c == '{') {
       deepest = std::max(deepest, ++depth);
     } else if (c == ']' || c == '}') {
@@ -179,14 +179,14 @@ bool LspServer::Handle(std::string_view body) {
                       "not a JSON-RPC 2.0 request or notification"));
     return true;
   }
-  const Json noParams = Json::object();
+  const Json no_params = Json::object();
   // A method without parameters may come with "params": null (eglot sends it so).
   const Json* params = Member(message, "params");
   if (params != nullptr && params->is_null()) params = nullptr;
   if (id == nullptr) {
-    Notify(*method, params != nullptr ? *params : noParams);
+    Notify(*method, params != nullptr ? *params : no_params);
   } else {
-    Request(*method, params != nullptr ? *params : noParams, *id);
+    Request(*method, params != nullptr ? *params : no_params, *id);
   }
   return true;
 }

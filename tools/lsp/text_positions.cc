@@ -78,9 +78,10 @@ LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line) {
         lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
     const void* first = lone_cr_ends_line ? std::memchr(data + at, '\r', stop - at) : nullptr;
     for (const void* cr = first; cr != nullptr;) {
-      const auto crAt = static_cast<size_t>(static_cast<const char*>(cr) - data);
-      if (crAt + 1 != stop || lf == nullptr) index.starts.push_back(static_cast<int64_t>(crAt + 1));
-      cr = crAt + 1 < stop ? std::memchr(data + crAt + 1, '\r', stop - crAt - 1) : nullptr;
+      const auto cr_at = static_cast<size_t>(static_cast<const char*>(cr) - data);
+      if (cr_at + 1 != stop || lf == nullptr)
+        index.starts.push_back(static_cast<int64_t>(cr_at + 1));
+      cr = cr_at + 1 < stop ? std::memchr(data + cr_at + 1, '\r', stop - cr_at - 1) : nullptr;
     }
     if (lf == nullptr) break;
     index.starts.push_back(static_cast<int64_t>(stop + 1));
@@ -91,7 +92,7 @@ LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line) {
 }
 
 Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offset,
-                    BufferEncoding buffer, PositionEncoding units, const Place* near) {
+                    BufferEncoding buffer, PositionEncoding units, const KnownPosition* near) {
   offset = Clamp(offset, 0, static_cast<int64_t>(bytes.size()));
   const auto after = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
   const int64_t line = (after - index.starts.begin()) - 1;
@@ -111,7 +112,8 @@ Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offs
 }
 
 int64_t OffsetOf(const LineIndex& index, std::string_view bytes, Position position,
-                 BufferEncoding buffer, PositionEncoding units, const Place* near, Place* reached) {
+                 BufferEncoding buffer, PositionEncoding units, const KnownPosition* near,
+                 KnownPosition* reached) {
   const auto lines = static_cast<int64_t>(index.starts.size());
   if (position.line < 0) return 0;
   if (position.line >= lines) return static_cast<int64_t>(bytes.size());

@@ -47,7 +47,7 @@ void UpdateLines(LineIndex& index, std::string_view bytes, const std::vector<Byt
 
 // A byte offset and the client's position of it, known from an earlier look: a place to count
 // on from within its line, so that a run of places along one long line costs the line once.
-struct Place {
+struct KnownPosition {
   int64_t offset;
   Position position;
 };
@@ -55,14 +55,15 @@ struct Place {
 // The client's position of the byte at offset (clamped to the buffer). Counted from near when
 // that lies on offset's line before it, else from the line's start.
 Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offset,
-                    BufferEncoding buffer, PositionEncoding units, const Place* near = nullptr);
+                    BufferEncoding buffer, PositionEncoding units,
+                    const KnownPosition* near = nullptr);
 
 // The byte offset of position. A line past the last stands for the end of the buffer, a
 // character past its line's end for that end, and one inside a character for its end. Counted
 // from near as PositionOf does; *reached, when given, is the place counted to.
 int64_t OffsetOf(const LineIndex& index, std::string_view bytes, Position position,
-                 BufferEncoding buffer, PositionEncoding units, const Place* near = nullptr,
-                 Place* reached = nullptr);
+                 BufferEncoding buffer, PositionEncoding units, const KnownPosition* near = nullptr,
+                 KnownPosition* reached = nullptr);
 
 // The byte offset of a 1-based line (counted by line feeds) and 1-based byte column, as
 // orvcat-lint reports them; clamped to the buffer.

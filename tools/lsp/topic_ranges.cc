@@ -8,21 +8,21 @@ namespace orvcat::lsp {
 
 std::vector<Topic> TopicsOf(const Document& document) {
   std::vector<Topic> topics;
-  bool seenT = false;
+  bool seen_t = false;
   for (const FiledLine& filed : document.check.filed) {
-    seenT = seenT || filed.kind == 'T';
-    if (filed.kind == 'M' && !seenT) continue;
+    seen_t = seen_t || filed.kind == 'T';
+    if (filed.kind == 'M' && !seen_t) continue;
     const int64_t begin = OffsetOfPlace(document, filed.line, filed.column);
     if (!topics.empty() && topics.back().line == filed.line) continue;  // one line, one topic
     topics.push_back({filed.kind, filed.line, begin, 0});
   }
   const auto size = static_cast<int64_t>(document.bytes.size());
-  int64_t nextAny = size;
-  int64_t nextT = size;
+  int64_t next_any = size;
+  int64_t next_t = size;
   for (auto at = topics.rbegin(); at != topics.rend(); ++at) {
-    at->end = at->kind == 'T' ? nextT : nextAny;
-    nextAny = at->begin;
-    if (at->kind == 'T') nextT = at->begin;
+    at->end = at->kind == 'T' ? next_t : next_any;
+    next_any = at->begin;
+    if (at->kind == 'T') next_t = at->begin;
   }
   return topics;
 }

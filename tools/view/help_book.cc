@@ -54,9 +54,9 @@ OpenError OpenHelpBook(const char* catalog_path, const char* text_path, HelpBook
   for (const dump::ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      const Place place = PlaceOf(book.text, list, view.records[i]);
+      const RecordPlace place = PlaceOf(book.text, list, view.records[i]);
       book.places[static_cast<int>(list)][i] = place;
-      if (place == Place::kElsewhere) ++book.elsewhere;
+      if (place == RecordPlace::kElsewhere) ++book.elsewhere;
     }
   }
   return "";
@@ -66,7 +66,7 @@ const ItemRecord& RecordOf(const HelpBook& book, RecordRef ref) {
   return dump::ViewList(book.catalog.contents, ref.list).records[ref.index];
 }
 
-Place PlaceOfRecord(const HelpBook& book, RecordRef ref) {
+RecordPlace PlaceOfRecord(const HelpBook& book, RecordRef ref) {
   return book.places[static_cast<int>(ref.list)][ref.index];
 }
 

@@ -23,7 +23,7 @@ struct HelpBook {
   std::string textPath;
   dump::LoadedCatalog catalog;
   FileText text;
-  Place places[dump::kListCount][kMenuSectionMax];
+  RecordPlace places[dump::kListCount][kMenuSectionMax];
   int elsewhere;  // records whose offset no longer follows their own marker line
 };
 
@@ -35,7 +35,7 @@ using OpenError = std::string;
 OpenError OpenHelpBook(const char* catalog_path, const char* text_path, HelpBook& book);
 
 const ItemRecord& RecordOf(const HelpBook& book, RecordRef ref);
-Place PlaceOfRecord(const HelpBook& book, RecordRef ref);
+RecordPlace PlaceOfRecord(const HelpBook& book, RecordRef ref);
 
 // name as a marker line would store it: 'a' to 'z' upper-cased, at most kNameMax bytes.
 std::string StoredName(const std::string& name);

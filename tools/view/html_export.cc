@@ -79,16 +79,17 @@ class PageLink {
   // One list item: a link to the record's topic, or its name and that it has no place.
   std::string Item(ListId list, int index) const {
     const ItemRecord& record = RecordOf(book_, {list, index});
-    const Place place = PlaceOfRecord(book_, {list, index});
+    const RecordPlace place = PlaceOfRecord(book_, {list, index});
     std::string out = "<li>";
-    if (place == Place::kNone) {
+    if (place == RecordPlace::kNone) {
       out += ShownName(record, encoding_);
       out += std::string(" <span class=\"noplace\">(") + record.kind +
              ": no place in the catalog)</span>";
     } else {
       out += "<a href=\"" + TopicPageName(record.offset) + "\">" + ShownName(record, encoding_) +
              "</a>";
-      if (place == Place::kElsewhere) out += " <span class=\"noplace\">(leads elsewhere)</span>";
+      if (place == RecordPlace::kElsewhere)
+        out += " <span class=\"noplace\">(leads elsewhere)</span>";
     }
     return out;
   }
@@ -111,21 +112,21 @@ std::string IndexPage(const HelpBook& book, TextEncoding encoding) {
     out += "<p class=\"stale\" role=\"alert\">" + Escaped(ElsewhereNotice(book)) + "</p>\n";
   }
   out += "<nav aria-labelledby=\"menu-heading\">\n<h2 id=\"menu-heading\">Main menu</h2>\n<ul>\n";
-  bool groupOpen = false;  // a T record's list of M records is open
+  bool group_open = false;  // a T record's list of M records is open
   for (int i = 0; i < c.MenuList.count; ++i) {
     const bool head = c.MenuList.records[i].kind == 'T';
-    if (head && groupOpen) out += "</ul></li>\n";
-    if (head) groupOpen = false;
+    if (head && group_open) out += "</ul></li>\n";
+    if (head) group_open = false;
     out += link.Item(ListId::kMenu, i);
-    const bool itemsFollow = i + 1 < c.MenuList.count && c.MenuList.records[i + 1].kind != 'T';
-    if (head && itemsFollow) {
+    const bool items_follow = i + 1 < c.MenuList.count && c.MenuList.records[i + 1].kind != 'T';
+    if (head && items_follow) {
       out += "\n<ul>\n";
-      groupOpen = true;
+      group_open = true;
     } else {
       out += "</li>\n";
     }
   }
-  if (groupOpen) out += "</ul></li>\n";
+  if (group_open) out += "</ul></li>\n";
   out += "</ul>\n</nav>\n";
   out +=
       "<nav aria-labelledby=\"index-heading\">\n<h2 id=\"index-heading\">Index</h2>\n"
@@ -152,7 +153,7 @@ Topics TopicsOf(const HelpBook& book) {
   for (const ListId list : {ListId::kMenu, ListId::kN, ListId::kCsa, ListId::kT}) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      if (PlaceOfRecord(book, {list, i}) == Place::kNone) continue;
+      if (PlaceOfRecord(book, {list, i}) == RecordPlace::kNone) continue;
       topics[view.records[i].offset].push_back({list, i});
     }
   }
@@ -193,7 +194,7 @@ std::string TopicPage(HelpBook& book, int64_t offset, const std::vector<RecordRe
   }
   out += ", offset " + std::to_string(offset) + "</p>\n";
   for (const RecordRef ref : refs) {
-    if (PlaceOfRecord(book, ref) != Place::kElsewhere) continue;
+    if (PlaceOfRecord(book, ref) != RecordPlace::kElsewhere) continue;
     out += "<p class=\"stale\" role=\"alert\">This record leads elsewhere: offset " +
            std::to_string(offset) +
            " no longer follows its marker line. Build the catalog again with orvcat.</p>\n";
@@ -202,7 +203,7 @@ std::string TopicPage(HelpBook& book, int64_t offset, const std::vector<RecordRe
   out += "<pre>";
   HtmlText text(encoding);
   bool written = true;
-  const TopicEnd end = WalkTopic(book.text, offset, [&](const TextReads& reads) {
+  const TopicEnd end = WalkTopic(book.text, offset, [&](const ReadWalk& reads) {
     text.Append(reads.text(), static_cast<size_t>(reads.length()), out);
     if (out.size() >= 1 << 20) {
       written = std::fwrite(out.data(), 1, out.size(), file) == out.size();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "run/marker_name.h"
-#include "view/text_reads.h"
+#include "view/read_walk.h"
 
 namespace orvcat::view {
 namespace {
@@ -29,7 +29,7 @@ int64_t LineStartBefore(FileText& text, int64_t offset) {
   return 0;
 }
 
-bool IsOwnRead(const TextReads& read, const ItemRecord& record) {
+bool IsOwnRead(const ReadWalk& read, const ItemRecord& record) {
   if (read.length() < 2 || read.text()[0] != kMarkerBar || read.text()[1] != record.kind) {
     return false;
   }
@@ -40,19 +40,20 @@ bool IsOwnRead(const TextReads& read, const ItemRecord& record) {
 
 }  // namespace
 
-Place PlaceOf(FileText& text, dump::ListId list, const ItemRecord& record) {
-  if (!dump::CarriesOffset(list, record)) return Place::kNone;
-  if (!dump::HasMarkerOffset(list, record)) return Place::kTextStart;
+RecordPlace PlaceOf(FileText& text, dump::ListId list, const ItemRecord& record) {
+  if (!dump::CarriesOffset(list, record)) return RecordPlace::kNone;
+  if (!dump::HasMarkerOffset(list, record)) return RecordPlace::kTextStart;
   const int64_t offset = record.offset;
-  if (offset <= 0 || offset > text.Size()) return Place::kElsewhere;
-  const int64_t lineStart = LineStartBefore(text, offset);
-  if (lineStart < 0) return Place::kElsewhere;
-  TextReads reads(text, lineStart, static_cast<size_t>(offset - lineStart + 1));
+  if (offset <= 0 || offset > text.Size()) return RecordPlace::kElsewhere;
+  const int64_t line_start = LineStartBefore(text, offset);
+  if (line_start < 0) return RecordPlace::kElsewhere;
+  ReadWalk reads(text, line_start, static_cast<size_t>(offset - line_start + 1));
   while (reads.Next()) {
-    if (reads.end() == offset) return IsOwnRead(reads, record) ? Place::kStands : Place::kElsewhere;
+    if (reads.end() == offset)
+      return IsOwnRead(reads, record) ? RecordPlace::kStands : RecordPlace::kElsewhere;
     if (reads.end() > offset) break;
   }
-  return Place::kElsewhere;
+  return RecordPlace::kElsewhere;
 }
 
 }  // namespace orvcat::view

@@ -7,7 +7,7 @@
 
 namespace orvcat::view {
 
-enum class Place {
+enum class RecordPlace {
   kStands,     // the read that ends at the offset is the record's own marker line
   kElsewhere,  // it is not: the text changed since the catalog was built
   kNone,       // an S or A record, which keeps no offset
@@ -17,6 +17,6 @@ enum class Place {
 // Where record of list leads in text: the read that ends at its offset, by the run's own
 // read rules, must be a marker line of the record's kind and stored name. Reads the text from
 // the start of the line that holds that read to the offset, and no more.
-Place PlaceOf(FileText& text, dump::ListId list, const ItemRecord& record);
+RecordPlace PlaceOf(FileText& text, dump::ListId list, const ItemRecord& record);
 
 }  // namespace orvcat::view

@@ -159,7 +159,7 @@ class Reader {
     if (ref != nullptr) {
       const ItemRecord& record = RecordOf(book_, *ref);
       status += std::string(" | ") + record.kind + " " + record.name;
-      if (PlaceOfRecord(book_, *ref) == Place::kNone) {
+      if (PlaceOfRecord(book_, *ref) == RecordPlace::kNone) {
         status += " | no place in the catalog";
       } else {
         status += " | offset " + std::to_string(record.offset) + " | line " +
@@ -195,9 +195,9 @@ class Reader {
       const ItemRecord& record = RecordOf(book_, e.ref);
       const uint8_t attr = i == now_.selected ? kAttrReverse : kAttrGrey;
       std::string line = std::string(2 + 2 * e.depth, ' ') + record.kind + "  " + record.name;
-      const Place place = PlaceOfRecord(book_, e.ref);
-      if (place == Place::kNone) line += "  (no place in the catalog)";
-      if (place == Place::kElsewhere) line += "  (leads elsewhere)";
+      const RecordPlace place = PlaceOfRecord(book_, e.ref);
+      if (place == RecordPlace::kNone) line += "  (no place in the catalog)";
+      if (place == RecordPlace::kElsewhere) line += "  (leads elsewhere)";
       if (i == now_.selected) FillRow(kBodyTop + row, attr);
       Put(kBodyTop + row, 0, line, attr);
     }
@@ -210,7 +210,7 @@ class Reader {
   void LoadTopic(RecordRef ref) {
     rows_.clear();
     std::string row;
-    topicEnd_ = WalkTopic(book_.text, RecordOf(book_, ref).offset, [&](const TextReads& reads) {
+    topicEnd_ = WalkTopic(book_.text, RecordOf(book_, ref).offset, [&](const ReadWalk& reads) {
       row.assign(reads.text(), reads.length());
       if (!row.empty() && row.back() == '\n') row.pop_back();
       rows_.push_back(row);
@@ -225,7 +225,7 @@ class Reader {
         check ? "orvcat-view  Check of the catalog against its text"
               : std::string("orvcat-view  ") + record.kind + " " + record.name,
         kAttrCyan);
-    if (!check && message_.empty() && PlaceOfRecord(book_, now_.topic) == Place::kElsewhere) {
+    if (!check && message_.empty() && PlaceOfRecord(book_, now_.topic) == RecordPlace::kElsewhere) {
       message_ = "leads elsewhere: offset " + std::to_string(record.offset) +
                  " does not follow its marker line";
     }
@@ -318,7 +318,7 @@ class Reader {
 
   void Open(RecordRef ref) {
     const ItemRecord& record = RecordOf(book_, ref);
-    if (PlaceOfRecord(book_, ref) == Place::kNone) {
+    if (PlaceOfRecord(book_, ref) == RecordPlace::kNone) {
       message_ =
           std::string(1, record.kind) + " record " + record.name + " has no place in the catalog";
       return;
@@ -374,8 +374,8 @@ class Reader {
       return;
     }
     // The check writes on standard output and standard error: both go to the report a while.
-    const int savedOut = ::dup(STDOUT_FILENO);
-    const int savedErr = ::dup(STDERR_FILENO);
+    const int saved_out = ::dup(STDOUT_FILENO);
+    const int saved_err = ::dup(STDERR_FILENO);
     ::dup2(::fileno(report), STDOUT_FILENO);
     ::dup2(::fileno(report), STDERR_FILENO);
     const int status =
@@ -383,10 +383,10 @@ class Reader {
                               book_.textPath.c_str(), false);
     std::fflush(stdout);
     std::fflush(stderr);
-    ::dup2(savedOut, STDOUT_FILENO);
-    ::dup2(savedErr, STDERR_FILENO);
-    ::close(savedOut);
-    ::close(savedErr);
+    ::dup2(saved_out, STDOUT_FILENO);
+    ::dup2(saved_err, STDERR_FILENO);
+    ::close(saved_out);
+    ::close(saved_err);
     Go({Screen::kCheck, 0, 0, now_.topic});
     rows_.clear();
     std::rewind(report);

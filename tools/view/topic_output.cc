@@ -18,7 +18,7 @@ TopicWrite WriteTopic(FileText& text, int64_t offset, int fd, TopicForm form) {
     written = form == TopicForm::kRaw ? WriteAll(fd, out, used) : WriteScreenSymbols(fd, out, used);
     used = 0;
   };
-  const TopicEnd end = WalkTopic(text, offset, [&](const TextReads& reads) {
+  const TopicEnd end = WalkTopic(text, offset, [&](const ReadWalk& reads) {
     const char* bytes = form == TopicForm::kRaw ? reads.raw() : reads.text();
     const size_t n = form == TopicForm::kRaw ? reads.taken() : static_cast<size_t>(reads.length());
     if (used + n > kOutBytes) flush();

@@ -3,11 +3,11 @@
 namespace orvcat::view {
 
 TopicEnd WalkTopic(FileText& text, int64_t offset,
-                   const std::function<bool(const TextReads&)>& each) {
+                   const std::function<bool(const ReadWalk&)>& each) {
   // A small first fetch: most topics are a few lines, and a seek and a few bytes is all
   // they should cost, however large the text.
   constexpr size_t kFirstFetch = 4096;
-  TextReads reads(text, offset, kFirstFetch);
+  ReadWalk reads(text, offset, kFirstFetch);
   while (reads.Next()) {
     if (IsCatalogedMarker(reads.text(), reads.length())) return TopicEnd::kMarkerLine;
     if (!each(reads)) return TopicEnd::kStopped;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "scan/file_text.h"
-#include "view/text_reads.h"
+#include "view/read_walk.h"
 
 namespace orvcat::view {
 
@@ -20,6 +20,6 @@ enum class TopicEnd {
 // would deliver them from there; each returns false to stop the walk. Only the topic's own
 // bytes (and the marker line that ends it) are read.
 TopicEnd WalkTopic(FileText& text, int64_t offset,
-                   const std::function<bool(const TextReads&)>& each);
+                   const std::function<bool(const ReadWalk&)>& each);
 
 }  // namespace orvcat::view

@@ -1,4 +1,4 @@
-#include "view/screens.h"
+#include "view/read_book.h"
 
 #include <unistd.h>
 
@@ -16,14 +16,14 @@ void PrintRecord(const HelpBook& book, dump::ListId list, int index, int depth) 
   tools::EscapeName(record.name, name);
   std::printf("%*s%c \"%s\"", 2 * depth, "", record.kind, name);
   switch (PlaceOfRecord(book, {list, index})) {
-    case Place::kStands:
-    case Place::kTextStart:
+    case RecordPlace::kStands:
+    case RecordPlace::kTextStart:
       std::printf(" at %d\n", static_cast<int>(record.offset));
       break;
-    case Place::kElsewhere:
+    case RecordPlace::kElsewhere:
       std::printf(" at %d, which leads elsewhere\n", static_cast<int>(record.offset));
       break;
-    case Place::kNone:
+    case RecordPlace::kNone:
       std::printf(", no place in the catalog\n");
       break;
   }
@@ -49,7 +49,7 @@ void PrintListing(const HelpBook& book) {
 
 }  // namespace
 
-int RunScreens(HelpBook& book) {
+int ReadBook(HelpBook& book) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     PrintListing(book);
     return 0;

@@ -7,6 +7,6 @@ namespace orvcat::view {
 
 // Shows book on the terminal until the reader quits; without a terminal, prints the menus and
 // lists on standard output instead. Returns the exit status.
-int RunScreens(HelpBook& book);
+int ReadBook(HelpBook& book);
 
 }  // namespace orvcat::view

@@ -1,10 +1,10 @@
-#include "view/text_reads.h"
+#include "view/read_walk.h"
 
 #include <cstring>
 
 namespace orvcat::view {
 
-TextReads::TextReads(FileText& text, int64_t from, size_t fetch)
+ReadWalk::ReadWalk(FileText& text, int64_t from, size_t fetch)
     : file_(text),
       fetch_(fetch < kReadBytesMax  ? kReadBytesMax
              : fetch > kBufferBytes ? kBufferBytes
@@ -12,7 +12,7 @@ TextReads::TextReads(FileText& text, int64_t from, size_t fetch)
       position_(from),
       fileAt_(from) {}
 
-void TextReads::Refill() {
+void ReadWalk::Refill() {
   // A read needs at most kReadBytesMax bytes to be told; keep what is left and fetch more.
   std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
   end_ -= begin_;
@@ -39,7 +39,7 @@ void TextReads::Refill() {
   }
 }
 
-bool TextReads::Next() {
+bool ReadWalk::Next() {
   if (end_ - begin_ < kReadBytesMax) Refill();
   if (begin_ == end_) return false;
   TakeTextModeRead(buffer_ + begin_, end_ - begin_, ended_, text_, &read_);

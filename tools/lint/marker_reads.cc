@@ -1,4 +1,4 @@
-#include "lint/text_reads.h"
+#include "lint/marker_reads.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,7 +18,7 @@ constexpr size_t kReadNeeds = kReadBytesMax + 1;
 
 // The first index at or after at that holds c, or kNoLf when none is known; known keeps
 // what the search found.
-size_t FindKnown(const TextReads& r, KnownByte& known, char c) {
+size_t FindKnown(const MarkerReads& r, KnownByte& known, char c) {
   if (known.at != kNoLf && known.at >= r.at) return known.at;
   const size_t from = known.from > r.at ? known.from : r.at;
   if (known.at == kNoLf && from >= r.end) return kNoLf;
@@ -34,7 +34,7 @@ size_t FindKnown(const TextReads& r, KnownByte& known, char c) {
 
 // Whether a read in the middle of a line that begins at buffer[p] may be a marker line: '|'
 // and a kind letter. True when the bytes known cannot tell.
-bool MidReadMayMatter(const TextReads& r, size_t p) {
+bool MidReadMayMatter(const MarkerReads& r, size_t p) {
   return r.buffer[p] == '|' && (p + 1 >= r.end || IsKindLetter(r.buffer[p + 1]));
 }
 
@@ -45,7 +45,7 @@ bool IsLetter(char c) {
 // Whether a short line beginning at buffer[p] may hold a marker line or one that looks like
 // it: '|' and a letter or a second '|', at its start or behind blanks, tabs and other bytes
 // a reader does not see. True when the bytes known cannot tell.
-bool LineMayMatter(const TextReads& r, size_t p) {
+bool LineMayMatter(const MarkerReads& r, size_t p) {
   while (p < r.end && IsLeadByte(r.buffer[p])) ++p;
   if (p + 1 >= r.end) return true;
   return r.buffer[p] == '|' && (IsLetter(r.buffer[p + 1]) || r.buffer[p + 1] == '|');
@@ -53,13 +53,13 @@ bool LineMayMatter(const TextReads& r, size_t p) {
 
 // Whether the CR at buffer[p], before a '|', may hide a marker: a kind letter follows the
 // '|'. True when the bytes known cannot tell.
-bool HidesMarker(const TextReads& r, size_t p) {
+bool HidesMarker(const MarkerReads& r, size_t p) {
   return p + 2 >= r.end || IsKindLetter(r.buffer[p + 2]);
 }
 
 // Whether a CR in buffer[at..to) hides a marker whose '|' lies in that range too. The first
 // CR is found once for the buffer, as most texts have none or one a line.
-inline bool HidesMarkerIn(TextReads& r, size_t to) {
+inline bool HidesMarkerIn(MarkerReads& r, size_t to) {
   if (!r.findLoneCrs) return false;
   const size_t first = FindKnown(r, r.cr, '\r');
   if (first == kNoLf || first >= to) return false;
@@ -83,7 +83,7 @@ void ShiftKnown(KnownByte& known, size_t shift) {
 
 // Keeps the unread bytes and appends what the file holds next, until a read can be taken
 // or nothing follows.
-void Fill(TextReads& r) {
+void Fill(MarkerReads& r) {
   if (r.at > 0) {
     const size_t kept = r.end - r.at;
     std::memmove(r.buffer, r.buffer + r.at, kept);
@@ -115,11 +115,11 @@ void Fill(TextReads& r) {
 }
 
 // The first LF at or after at, or kNoLf when none is known.
-size_t FindLf(TextReads& r) {
+size_t FindLf(MarkerReads& r) {
   return FindKnown(r, r.lf, '\n');
 }
 
-void BeginLine(TextReads& r) {
+void BeginLine(MarkerReads& r) {
   ++r.line;
   r.lineBegin = r.base + static_cast<int64_t>(r.at);
 }
@@ -127,7 +127,7 @@ void BeginLine(TextReads& r) {
 // Steps over a read that cannot matter when the read rule's outcome is plain without taking
 // it: true when it did. A read ends at its LF if that is one of its first 80 bytes, and is 80
 // characters when no LF is among its first 81 bytes.
-bool SkipPlainRead(TextReads& r, bool line_start) {
+bool SkipPlainRead(MarkerReads& r, bool line_start) {
   if (line_start ? LineMayMatter(r, r.at) : MidReadMayMatter(r, r.at)) return false;
   const size_t lf = FindLf(r);
   const size_t known = r.end - r.at;
@@ -148,7 +148,7 @@ bool SkipPlainRead(TextReads& r, bool line_start) {
 // Whether the reads of the long line that begins at buffer[begin] that begin in
 // buffer[from..to) cannot matter: after its first, a read of the line begins every 80 bytes,
 // and only one that MidReadMayMatter passes can be a marker line.
-bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
+bool LongLinePlain(const MarkerReads& r, size_t begin, size_t from, size_t to) {
   // The read at the line start itself is not among them.
   const size_t first = ReadStartAtOrAfter(begin, std::max(from, begin + 1));
   for (size_t p = first; p < to; p += kReadLength) {
@@ -159,7 +159,7 @@ bool LongLinePlain(const TextReads& r, size_t begin, size_t from, size_t to) {
 
 // Whether a CR of cr_bars, the CRs before a '|' of the chunk at buffer[i], hides a marker;
 // false when lone CRs are not looked for.
-bool AnyHiding(const TextReads& r, size_t i, uint64_t cr_bars) {
+bool AnyHiding(const MarkerReads& r, size_t i, uint64_t cr_bars) {
   if (!r.findLoneCrs) return false;
   for (; cr_bars != 0; cr_bars &= cr_bars - 1) {
     if (HidesMarker(r, i + static_cast<size_t>(std::countr_zero(cr_bars)))) return true;
@@ -172,7 +172,7 @@ bool AnyHiding(const TextReads& r, size_t i, uint64_t cr_bars) {
 // LongLinePlain passes: no such read can matter, and most lines of a text are such. True
 // when it stepped.
 template <int (*Masks)(const char*, uint64_t, uint64_t*, uint64_t*, uint64_t*)>
-bool SkipPlainLinesWith(TextReads& r) {
+bool SkipPlainLinesWith(MarkerReads& r) {
   size_t begin = r.at;  // the start of the line in progress
   size_t i = r.at;
   int64_t lines = 0;
@@ -220,29 +220,29 @@ bool SkipPlainLinesWith(TextReads& r) {
   return true;
 }
 
-bool SkipPlainLinesBase(TextReads& r) {
+bool SkipPlainLinesBase(MarkerReads& r) {
   return SkipPlainLinesWith<OpenMasks>(r);
 }
 
 #if defined(__x86_64__)
 // Flattened, so that the chunk pass runs as AVX2 code throughout.
-__attribute__((target("avx2,popcnt"), flatten)) bool SkipPlainLinesWide(TextReads& r) {
+__attribute__((target("avx2,popcnt"), flatten)) bool SkipPlainLinesWide(MarkerReads& r) {
   return SkipPlainLinesWith<OpenMasksWide>(r);
 }
 #endif
 
-bool SkipPlainLines(TextReads& r) {
+bool SkipPlainLines(MarkerReads& r) {
 #if defined(__x86_64__)
   // Measured on the 1 GiB texts of bench/compare: the chunk pass takes most of lint's time, and
   // AVX2 halves it where the processor has it.
-  static const bool wide = BestChunkPass() == ChunkPass::kWide;
-  if (wide) return SkipPlainLinesWide(r);
+  static const bool kWide = BestChunkPass() == ChunkPass::kWide;
+  if (kWide) return SkipPlainLinesWide(r);
 #endif
   return SkipPlainLinesBase(r);
 }
 
 // True when characters other than the line end follow the bytes before at on their line.
-bool LineGoesOn(const TextReads& r) {
+bool LineGoesOn(const MarkerReads& r) {
   const size_t rest = r.end - r.at;
   if (rest == 0) return false;
   const char c = r.buffer[r.at];
@@ -258,11 +258,11 @@ bool CloseReads(FileText& file) {
   return unchanged;
 }
 
-bool CanReadAhead(const TextReads& reads) {
+bool CanReadAhead(const MarkerReads& reads) {
   return reads.file->Size() >= 0;
 }
 
-void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line,
+void StartReads(MarkerReads& reads, TextSource& file, int64_t offset, int64_t line,
                 int64_t line_begin, bool end_at_sub) {
   reads.file = &file;
   reads.endAtSub = end_at_sub;
@@ -280,7 +280,7 @@ void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line
   reads.subAt = -1;
 }
 
-ReadStep NextRead(TextReads& r, TextRead* read) {
+ReadStep NextRead(MarkerReads& r, TextRead* read) {
   for (;;) {
     if (r.end - r.at < kReadNeeds && !r.ended) Fill(r);
     if (r.at == r.end) return r.failed ? ReadStep::kReadError : ReadStep::kEnd;
@@ -324,11 +324,11 @@ int NextHiddenMarker(const TextRead& read, int from) {
   return -1;
 }
 
-int64_t ReadsOffset(const TextReads& reads) {
+int64_t ReadsOffset(const MarkerReads& reads) {
   return reads.base + static_cast<int64_t>(reads.at);
 }
 
-int64_t ReadsColumn(const TextReads& reads) {
+int64_t ReadsColumn(const MarkerReads& reads) {
   return ReadsOffset(reads) - reads.lineBegin + 1;
 }
 
@@ -343,7 +343,7 @@ int TakeLineStart(const char* bytes, long n, char out[kReadLength + 1]) {
   return length;
 }
 
-TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset) {
+TextTail ReadTail(MarkerReads& reads, TextSource& text, int64_t offset) {
   TextTail tail{};
   // The byte after the 0x1A still stands on the 0x1A's line.
   bool at_line_start = false;

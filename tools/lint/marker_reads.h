@@ -54,7 +54,7 @@ struct KnownByte {
 // tab; with findLoneCrs, also every read that holds a '|' and a kind letter behind a CR
 // without a LF. All others cannot matter to a marker line and are passed over unseen. Large: meant
 // for static storage.
-struct TextReads {
+struct MarkerReads {
   TextSource* file;
   bool endAtSub;     // a 0x1A byte ends the text, as in a catalog run
   bool findLoneCrs;  // hand out the reads that hold a marker behind a lone CR; off after
@@ -78,23 +78,23 @@ struct TextReads {
 bool CloseReads(FileText& file);
 
 // True when a second reader may read the text at any offset: it is a regular file, not a pipe.
-bool CanReadAhead(const TextReads& reads);
+bool CanReadAhead(const MarkerReads& reads);
 
 // Starts reads at offset, the beginning of a read in the text, which lies on line; the line
 // begins at line_begin.
-void StartReads(TextReads& reads, TextSource& file, int64_t offset, int64_t line,
+void StartReads(MarkerReads& reads, TextSource& file, int64_t offset, int64_t line,
                 int64_t line_begin, bool end_at_sub);
 
 // The next read that may matter. kEnd: the text ended; kReadError: the file failed (error).
-ReadStep NextRead(TextReads& reads, TextRead* read);
+ReadStep NextRead(MarkerReads& reads, TextRead* read);
 
 // The index, at or after from, of the first '|' in read that follows a CR and comes before
 // a kind letter: a marker that orvcat does not see, as no LF begins a line there. -1: none.
 int NextHiddenMarker(const TextRead& read, int from);
 
 // Where the reads stand: the raw offset, line and column of the next read, or of the end.
-int64_t ReadsOffset(const TextReads& reads);
-int64_t ReadsColumn(const TextReads& reads);
+int64_t ReadsOffset(const MarkerReads& reads);
+int64_t ReadsColumn(const MarkerReads& reads);
 
 // What lies behind a 0x1A byte that ended a text.
 struct TextTail {
@@ -114,6 +114,6 @@ int TakeLineStart(const char* bytes, long n, char out[kReadLength + 1]);
 
 // Looks through the raw bytes of text from offset to its end, with reads' buffer; text must be
 // read at any offset, as a regular file is.
-TextTail ReadTail(TextReads& reads, TextSource& text, int64_t offset);
+TextTail ReadTail(MarkerReads& reads, TextSource& text, int64_t offset);
 
 }  // namespace orvcat::lint

@@ -12,13 +12,13 @@ namespace orvcat::view {
 
 // Walks the text-mode reads of text from a raw offset on, through a buffer of its own, so
 // that only the bytes walked are read. The text ends at its end, a 0x1A or a failed read.
-class TextReads {
+class ReadWalk {
  public:
   // fetch: the bytes first taken from the file at once, doubled at each further fetch; a walk
   // of a few reads asks for few.
-  TextReads(FileText& text, int64_t from, size_t fetch = kBufferBytes);
-  TextReads(const TextReads&) = delete;
-  TextReads& operator=(const TextReads&) = delete;
+  ReadWalk(FileText& text, int64_t from, size_t fetch = kBufferBytes);
+  ReadWalk(const ReadWalk&) = delete;
+  ReadWalk& operator=(const ReadWalk&) = delete;
 
   // Takes the next read; false at the end of the text.
   bool Next();
