@@ -76,8 +76,9 @@ test: test-deps
 	$(MAKE) naming
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
-# --- Reliability checks: the whole suite under the sanitizers, the fuzzers, valgrind ---
-# CI runs all three after `make test`.
+# --- Reliability checks: the package, the whole suite under the sanitizers, the fuzzers,
+# valgrind ---
+# CI runs all four after `make test`.
 SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -87,7 +88,13 @@ CHECK_STATUS := 86
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:exitcode=$(CHECK_STATUS) \
   UBSAN_OPTIONS=print_stacktrace=1:exitcode=$(CHECK_STATUS)
 
-.PHONY: check-sanitize fuzz check-valgrind
+.PHONY: check-package check-sanitize fuzz check-valgrind
+
+# The Debian package, made by cpack in a Release tree of its own, checked by lintian, and its
+# programs run from it unpacked; a target of its own, so that `make test` waits for no
+# Release build.
+check-package: test-deps
+	tests/e2e/package_test.sh "$(CURDIR)"
 
 # Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 check-sanitize: test-deps
