@@ -40,6 +40,12 @@ constexpr bool IsKindLetter(char c) {
   return kIsKindLetter[static_cast<unsigned char>(c)];
 }
 
+// Whether read (one read of a text, from a line start or a read start of it) is a marker
+// read: the marker bar, then a kind letter. False for a read of fewer than two characters.
+constexpr bool IsMarkerRead(std::string_view read) {
+  return read.size() >= 2 && read[0] == kMarkerBar && IsKindLetter(read[1]);
+}
+
 // The largest offset a catalog record holds: its field has 32 bits, signed.
 inline constexpr int64_t kOffsetMax = 2147483647;
 

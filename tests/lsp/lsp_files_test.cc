@@ -185,6 +185,37 @@ TEST(LspDiskCatalog, SaysWhereAStaleCatalogMisleadsAndBuildsItAgain) {
   EXPECT_EQ(ReadFileBytes(s.dir.File("HELP.cat")), BuildCatalog(other, "HELP.TXT", edited));
 }
 
+// orvcat cannot be given a name of 14 characters before its extension: the catalog of the
+// name cut at 12 is another text's, neither checked against this one nor built over.
+TEST(LspDiskCatalog, SaysOrvcatCannotCatalogANameItCannotBeGiven) {
+  FileSession s;
+  const std::string other = BuildCatalog(s.dir, "ABCDEFGHIJKL", kWorkedExampleText);
+  const std::string text = "|T|other|\r\nText.\r\n";
+  WriteFileBytes(s.dir.File("ABCDEFGHIJKLMN.TXT"), text);
+  s.uri = "file://" + s.dir.File("ABCDEFGHIJKLMN.TXT");
+  const std::string refusal =
+      "orvcat cannot catalog 'ABCDEFGHIJKLMN.TXT': its prompt takes a file name of at most 12 "
+      "characters, and this one has 18";
+  const Json diagnostics = Diagnostics(s.Open(text));
+  ASSERT_TRUE(diagnostics.is_array()) << diagnostics.dump();
+  Json catalog_findings = Json::array();
+  for (const Json& d : diagnostics) {
+    if (d["code"] == "stale-catalog") catalog_findings.push_back(d);
+  }
+  ASSERT_EQ(catalog_findings.size(), 1u) << diagnostics.dump();
+  EXPECT_TRUE(
+      JsonMatches(catalog_findings[0],
+                  {{"severity", 2}, {"message", refusal}, {"range", {{"start", {{"line", 0}}}}}}))
+      << diagnostics.dump();
+
+  const std::vector<Json> sent = s.session.Send(
+      LspRequest(8, "workspace/executeCommand",
+                 {{"command", "orvcat.buildCatalog"}, {"arguments", Json::array({s.uri})}}));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back()["result"], Json({{"built", false}, {"message", refusal}}));
+  EXPECT_EQ(ReadFileBytes(s.dir.File("ABCDEFGHIJKL.cat")), other);
+}
+
 struct BuildCase {
   const char* what;
   std::string saved;          // the file's bytes

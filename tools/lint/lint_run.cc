@@ -119,10 +119,6 @@ void FileMarker(Lint& lint, const TextRead& read) {
   lint.recordKind = '\0';
 }
 
-bool IsMarker(const TextRead& read) {
-  return read.length >= 2 && read.text[0] == kMarkerBar && IsKindLetter(read.text[1]);
-}
-
 void EndText(Lint& lint) {
   const MarkerReads& reads = lint.s.reads;
   const TextPlace end{reads.line, ReadsColumn(reads), ReadsOffset(reads)};
@@ -144,8 +140,7 @@ void EndText(Lint& lint) {
   const TextTail tail = ReadTail(lint.s.ahead, *reads.file, reads.subAt + 1);
   // A marker right behind a 0x1A at a line start looks like a marker line to a reader, who
   // does not see the 0x1A.
-  if (end.column == 1 && tail.firstLength >= 2 && tail.first[0] == kMarkerBar &&
-      IsKindLetter(tail.first[1])) {
+  if (end.column == 1 && IsMarkerRead({tail.first, static_cast<size_t>(tail.firstLength)})) {
     char name[kNameStorage];
     ReadMarkerName(tail.first, tail.firstLength, name);
     char lost[kMessageStorage];
@@ -202,7 +197,7 @@ bool LintReads(Lint& lint, TextSource& source) {
     }
     // In text order: after the findings of the reads before it.
     if (!cr_noted && read.start > first_cr) cr_noted = NoteCrLines(lint, first_cr);
-    if (IsMarker(read)) {
+    if (IsMarkerRead({read.text, static_cast<size_t>(read.length)})) {
       FileMarker(lint, read);
     } else {
       CheckPassedOver(lint, read);

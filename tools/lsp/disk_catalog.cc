@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/regular_file.h"
 #include "catalog/catalog_writer.h"
 #include "dump/catalog_check.h"
 #include "dump/catalog_file.h"
@@ -14,6 +15,7 @@
 #include "dump/text_markers.h"
 #include "files/base_name.h"
 #include "files/posix_files.h"
+#include "files/text_catalog.h"
 #include "run/catalog_run.h"
 #include "run/stop_texts.h"
 
@@ -29,11 +31,6 @@ SplitPath Split(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {"", path};
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string CatalogName(const std::string& text_path) {
@@ -89,15 +86,18 @@ class ReplaceGuard : public OverwriteGuard {
 }  // namespace
 
 std::string CatalogPathBeside(const std::string& text_path) {
-  const SplitPath split = Split(text_path);
-  char base[kBaseNameStorage];
-  DeriveBaseName(split.name.c_str(), base);
-  return split.folder + base + ".cat";
+  return CatalogOfText(text_path).path;
 }
 
 std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
   std::vector<OwnFinding> out;
-  const std::string catalog_path = CatalogPathBeside(text_path);
+  const TextCatalog of_text = CatalogOfText(text_path);
+  if (of_text.refusal != NameRefusal::kNone) {
+    // Any catalog beside it is another text's: none is looked at.
+    out.push_back({1, kOwnWarning, "stale-catalog", CantCatalogText(of_text, of_text.name)});
+    return out;
+  }
+  const std::string& catalog_path = of_text.path;
   const std::string name = CatalogName(text_path);
   struct stat info {};
   if (stat(catalog_path.c_str(), &info) != 0) return out;  // none built yet: nothing to mislead
@@ -143,9 +143,8 @@ std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
 
 CatalogBuild BuildDiskCatalog(const std::string& text_path) {
   const SplitPath split = Split(text_path);
-  if (split.name.size() >= kTypedNameStorage) {
-    return {false, "orvcat takes a file name of at most 12 characters; \"" + split.name +
-                       "\" is longer, so it cannot build its catalog"};
+  if (const TextCatalog of_text = CatalogOfText(text_path); of_text.refusal != NameRefusal::kNone) {
+    return {false, CantCatalogText(of_text, of_text.name)};
   }
   if (!IsRegularFile(text_path)) {
     return {false, "the saved text is no regular file, so orvcat does not read it"};

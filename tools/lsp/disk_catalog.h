@@ -9,13 +9,14 @@
 namespace orvcat::lsp {
 
 // The catalog orvcat makes of the text at text_path when run in its folder: the folder, the
-// file name up to its first '.' (at most 12 characters), ".cat".
+// file name up to its first '.', ".cat"; "" when orvcat cannot be given the file name.
 std::string CatalogPathBeside(const std::string& text_path);
 
 // Checks the catalog beside text_path against the saved text exactly as orvcat-dump's check
 // does. Nothing when there is no catalog or it matches the text; else one finding on line 1
 // that says the catalog is stale (or empty, or unreadable) and one at each marker line it
-// misleads about.
+// misleads about. When orvcat cannot be given the file name, one warning on line 1 that says
+// so, and no file is looked at.
 std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path);
 
 // The outcome of one build.

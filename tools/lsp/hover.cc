@@ -123,9 +123,7 @@ std::string UnfiledText(const Hoverer& h, int64_t line, int64_t begin) {
   }
   const std::string& bytes = h.document.bytes;
   const auto at = static_cast<size_t>(begin);
-  const bool marker =
-      at + 1 < bytes.size() && bytes[at] == kMarkerBar && IsKindLetter(bytes[at + 1]);
-  if (!marker) return "";
+  if (at >= bytes.size() || !IsMarkerRead(std::string_view(bytes).substr(at))) return "";
   const size_t sub = bytes.find(kEndOfText);
   if (sub != std::string::npos && sub < at) {
     const Position end = h.store.PositionAt(h.document, static_cast<int64_t>(sub));

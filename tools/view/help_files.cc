@@ -1,13 +1,14 @@
 #include "view/help_files.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
+#include "base/regular_file.h"
 #include "common/name_escape.h"
+#include "files/text_catalog.h"
 
 namespace orvcat::view {
 namespace {
@@ -16,11 +17,6 @@ namespace {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string Shown(const std::string& path) {
@@ -38,6 +34,8 @@ std::vector<std::string> TextsOfBase(const std::string& folder, const std::strin
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (BaseOfName(name) != base || IsCatalogName(name) || name == "." || name == "..") continue;
+    // orvcat could not have been given it, so it is no catalog's text.
+    if (RefusalOfTypedName(name) != NameRefusal::kNone) continue;
     if (IsRegularFile(folder + name)) found.push_back(folder + name);
   }
   ::closedir(dir);
@@ -77,7 +75,13 @@ HelpFiles FindHelpFiles(const std::string& file, const std::string& text,
     return files;
   }
   if (files.catalog.empty()) {
-    files.catalog = FolderOf(files.text) + BaseOfName(files.text) + ".cat";
+    const TextCatalog of_text = CatalogOfText(files.text);
+    if (of_text.refusal != NameRefusal::kNone) {
+      // Any catalog beside it is another text's: none is looked for.
+      files.error = CantCatalogText(of_text, tools::EscapeFileName(of_text.name.c_str()));
+      return files;
+    }
+    files.catalog = of_text.path;
     if (!IsRegularFile(files.catalog)) {
       files.error = "no catalog of " + Shown(files.text) + ": looked for " + Shown(files.catalog) +
                     " (build it with orvcat, or name it with --catalog)";

@@ -20,8 +20,9 @@ bool IsCatalogName(const std::string& path);
 
 // Settles both files from file (a catalog or a text, or empty) and the explicit text and
 // catalog (each empty when not given). A missing one is looked for in the folder of the other:
-// the catalog as BASE.cat, the text as the one file named BASE or BASE.anything that is no
-// catalog.
+// the catalog as orvcat names the text's (an error, with nothing looked for, when orvcat cannot
+// be given the text's name), the text as the one file named BASE or BASE.anything that is no
+// catalog and whose name orvcat can be given.
 HelpFiles FindHelpFiles(const std::string& file, const std::string& text,
                         const std::string& catalog);
 

@@ -48,8 +48,4 @@ bool ReadWalk::Next() {
   return true;
 }
 
-bool IsCatalogedMarker(const char* text, int length) {
-  return length >= 2 && text[0] == kMarkerBar && IsKindLetter(text[1]);
-}
-
 }  // namespace orvcat::view

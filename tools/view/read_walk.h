@@ -56,7 +56,4 @@ class ReadWalk {
   TextModeRead read_{};
 };
 
-// Whether a delivered read is a marker line of a kind that a catalog holds.
-bool IsCatalogedMarker(const char* text, int length);
-
 }  // namespace orvcat::view

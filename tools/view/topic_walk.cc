@@ -1,5 +1,7 @@
 #include "view/topic_walk.h"
 
+#include "scan/read_rules.h"
+
 namespace orvcat::view {
 
 TopicEnd WalkTopic(FileText& text, int64_t offset,
@@ -9,7 +11,8 @@ TopicEnd WalkTopic(FileText& text, int64_t offset,
   constexpr size_t kFirstFetch = 4096;
   ReadWalk reads(text, offset, kFirstFetch);
   while (reads.Next()) {
-    if (IsCatalogedMarker(reads.text(), reads.length())) return TopicEnd::kMarkerLine;
+    if (IsMarkerRead({reads.text(), static_cast<size_t>(reads.length())}))
+      return TopicEnd::kMarkerLine;
     if (!each(reads)) return TopicEnd::kStopped;
   }
   return reads.failed() ? TopicEnd::kReadError : TopicEnd::kTextEnd;
