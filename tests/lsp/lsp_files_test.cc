@@ -207,6 +207,13 @@ TEST(LspDiskCatalog, SaysOrvcatCannotCatalogANameItCannotBeGiven) {
       JsonMatches(catalog_findings[0],
                   {{"severity", 2}, {"message", refusal}, {"range", {{"start", {{"line", 0}}}}}}))
       << diagnostics.dump();
+  // Nothing to build is offered for it.
+  const Json actions = s.Ask(
+      "textDocument/codeAction",
+      {{"range",
+        {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 1}, {"character", 0}}}}},
+       {"context", {{"diagnostics", Json::array()}}}});
+  EXPECT_TRUE(actions.empty()) << actions.dump();
 
   const std::vector<Json> sent = s.session.Send(
       LspRequest(8, "workspace/executeCommand",

@@ -284,6 +284,7 @@ void LspServer::AppendBuildAction(const Document& document, Range range, Json& a
     if (line < range.start.line || line > range.end.line) continue;
     const std::optional<std::string> path = PathOfUri(document.uri);
     const std::string catalog = path ? CatalogPathBeside(*path) : "the catalog";
+    if (catalog.empty()) return;  // a name orvcat cannot be given: there is nothing to build
     const std::string title =
         "Build " + catalog.substr(catalog.rfind('/') + 1) + " from the saved text";
     actions.push_back({{"title", title},
