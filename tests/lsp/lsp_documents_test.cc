@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lsp/hover.h"
-#include "lsp/text_positions.h"
+#include "lsp/position_map.h"
 #include "support/case_name.h"
 #include "support/lint_runs.h"
 #include "support/lsp_session.h"
@@ -255,14 +255,20 @@ void ExpectMappedBothWays(const lsp::LineIndex& index, const std::string& bytes,
 }
 
 TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
+  using lsp::BufferEncoding;
+  using lsp::PositionEncoding;
   const std::string bytes = "ab\r\ncd\re\nf";
   const lsp::LineIndex index = lsp::IndexLines(bytes);
   const Place places[] = {{0, {0, 0}}, {2, {0, 2}}, {4, {1, 0}},
                           {7, {2, 0}}, {9, {3, 0}}, {10, {3, 1}}};
   ExpectMappedBothWays(index, bytes, places);
   // orvcat counts lines by line feeds only: its line 2 holds the lone CR.
-  EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 2, 3), 6);
-  EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 3, 1), 9);
+  lsp::PositionMap map;
+  map.Reset(bytes, {}, BufferEncoding::kUtf8, PositionEncoding::kUtf16, true);
+  EXPECT_EQ(map.OffsetOfLintPlace(bytes, 2, 3), 6);
+  EXPECT_EQ(map.OffsetOfLintPlace(bytes, 3, 1), 9);
+  EXPECT_EQ(map.LintLineAt(6), 2);
+  EXPECT_EQ(map.LintLineAt(9), 3);
 }
 
 // A client that keeps a lone CR inside its line (Neovim, Emacs) counts it as a character.
@@ -303,7 +309,7 @@ TEST(LspPositions, LineIndexFollowsEachChange) {
   }
 }
 
-// The store counts each place from one it was asked for before: in any order of asking, every
+// The map counts each place from one it was asked for before: in any order of asking, every
 // place is the one counted from the line's start.
 TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
   const std::string text =
@@ -311,22 +317,22 @@ TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
       "x\rab\xE2\x82\xAC"
       "c\n\nlast";
   Buffer buffer(text, nullptr, "utf-16");
-  const lsp::DocumentStore& store = buffer.session.server.store();
-  const lsp::Document& document = *store.Find(kUri);
+  const lsp::Document& document = *buffer.session.server.store().Find(kUri);
+  const lsp::PositionMap& map = document.positions;
   std::vector<int64_t> offsets;
   for (int64_t i = 0; i <= static_cast<int64_t>(text.size()); ++i) offsets.push_back(i);
   for (const bool backwards : {false, true}) {
     for (size_t k = 0; k < offsets.size(); ++k) {
       // Forwards, backwards, and each place after one far ahead of it.
       const int64_t offset = backwards ? offsets[offsets.size() - 1 - k] : offsets[k];
-      store.PositionAt(document, static_cast<int64_t>(text.size()) - offset);
-      const lsp::Position got = store.PositionAt(document, offset);
+      document.PositionAt(static_cast<int64_t>(text.size()) - offset);
+      const lsp::Position got = document.PositionAt(offset);
       const lsp::Position fresh =
-          lsp::PositionOf(document.lines, document.bytes, offset, store.buffer(), store.units());
+          lsp::PositionOf(map.lines(), document.bytes, offset, map.buffer(), map.units());
       EXPECT_EQ(got.line, fresh.line) << offset;
       EXPECT_EQ(got.character, fresh.character) << offset;
-      EXPECT_EQ(store.OffsetAt(document, fresh),
-                lsp::OffsetOf(document.lines, document.bytes, fresh, store.buffer(), store.units()))
+      EXPECT_EQ(document.OffsetAt(fresh),
+                lsp::OffsetOf(map.lines(), document.bytes, fresh, map.buffer(), map.units()))
           << offset;
     }
   }
@@ -372,8 +378,8 @@ TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
     const lsp::Document& document = *buffer.session.server.store().Find(kUri);
     ASSERT_EQ(document.bytes, text) << changes.dump();
     const lsp::LineIndex fresh = lsp::IndexLines(text);
-    EXPECT_EQ(document.lines.starts, fresh.starts) << changes.dump();
-    EXPECT_EQ(document.lines.lfStarts, fresh.lfStarts) << changes.dump();
+    EXPECT_EQ(document.positions.lines().starts, fresh.starts) << changes.dump();
+    EXPECT_EQ(document.positions.lines().lfStarts, fresh.lfStarts) << changes.dump();
   }
 }
 
