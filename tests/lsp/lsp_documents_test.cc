@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lsp/hover.h"
-#include "lsp/text_positions.h"
+#include "lsp/position_map.h"
 #include "support/case_name.h"
 #include "support/lint_runs.h"
 #include "support/lsp_session.h"
@@ -238,45 +238,162 @@ struct Place {
   lsp::Position position;
 };
 
-// Each place's offset maps to its position and back, UTF-8 bytes as UTF-16 positions.
-void ExpectMappedBothWays(const lsp::LineIndex& index, const std::string& bytes,
+lsp::PositionMap MapOf(const std::string& bytes, bool lone_cr_ends_line = true,
+                       lsp::BufferEncoding buffer = lsp::BufferEncoding::kUtf8,
+                       lsp::PositionEncoding units = lsp::PositionEncoding::kUtf16,
+                       std::vector<lsp::Unsaveable> unsaveable = {}) {
+  lsp::PositionMap map;
+  map.Reset(bytes, std::move(unsaveable), buffer, units, lone_cr_ends_line);
+  return map;
+}
+
+// Each place's offset maps to its position and back, asked of one map in the order given.
+void ExpectMappedBothWays(const lsp::PositionMap& map, const std::string& bytes,
                           std::span<const Place> places) {
-  using lsp::BufferEncoding;
-  using lsp::PositionEncoding;
   for (const Place& p : places) {
-    const lsp::Position got =
-        lsp::PositionOf(index, bytes, p.offset, BufferEncoding::kUtf8, PositionEncoding::kUtf16);
+    const lsp::Position got = map.PositionAt(bytes, p.offset);
     EXPECT_EQ(got.line, p.position.line) << p.offset;
     EXPECT_EQ(got.character, p.position.character) << p.offset;
-    EXPECT_EQ(
-        lsp::OffsetOf(index, bytes, p.position, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
-        p.offset);
+    EXPECT_EQ(map.OffsetAt(bytes, p.position), p.offset) << p.offset;
   }
 }
 
 TEST(LspPositions, MapBothWaysOverEveryLineEnd) {
   const std::string bytes = "ab\r\ncd\re\nf";
-  const lsp::LineIndex index = lsp::IndexLines(bytes);
+  const lsp::PositionMap map = MapOf(bytes);
   const Place places[] = {{0, {0, 0}}, {2, {0, 2}}, {4, {1, 0}},
                           {7, {2, 0}}, {9, {3, 0}}, {10, {3, 1}}};
-  ExpectMappedBothWays(index, bytes, places);
+  ExpectMappedBothWays(map, bytes, places);
   // orvcat counts lines by line feeds only: its line 2 holds the lone CR.
-  EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 2, 3), 6);
-  EXPECT_EQ(lsp::OffsetOfLintPlace(index, 10, 3, 1), 9);
+  EXPECT_EQ(map.OffsetOfLintPlace(bytes, 2, 3), 6);
+  EXPECT_EQ(map.OffsetOfLintPlace(bytes, 3, 1), 9);
+  EXPECT_EQ(map.LintLineAt(6), 2);
+  EXPECT_EQ(map.LintLineAt(9), 3);
 }
 
 // A client that keeps a lone CR inside its line (Neovim, Emacs) counts it as a character.
 TEST(LspPositions, CountALoneCrAsACharacterWhereTheClientDoes) {
-  using lsp::BufferEncoding;
-  using lsp::PositionEncoding;
   const std::string bytes = "ab\r\ncd\re\nf";
-  const lsp::LineIndex index = lsp::IndexLines(bytes, false);
+  const lsp::PositionMap map = MapOf(bytes, false);
   const Place places[] = {{2, {0, 2}}, {4, {1, 0}}, {6, {1, 2}},
                           {7, {1, 3}}, {8, {1, 4}}, {9, {2, 0}}};
-  ExpectMappedBothWays(index, bytes, places);
-  // A character past the line's end stops before its CR LF, never inside it.
-  EXPECT_EQ(lsp::OffsetOf(index, bytes, {0, 9}, BufferEncoding::kUtf8, PositionEncoding::kUtf16),
-            2);
+  ExpectMappedBothWays(map, bytes, places);
+}
+
+std::string Repeated(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+struct MapCase {
+  const char* what;
+  lsp::BufferEncoding buffer;
+  lsp::PositionEncoding units;
+  std::string bytes;
+  std::vector<lsp::Unsaveable> unsaveable;  // the '?'s of bytes and what each stands for
+  std::vector<Place> places;
+};
+
+using lsp::BufferEncoding;
+using lsp::PositionEncoding;
+
+const MapCase kMaps[] = {
+    {"utf-16 counts a character past U+FFFF as two",
+     BufferEncoding::kUtf8,
+     PositionEncoding::kUtf16,
+     "a\xF0\x9D\x84\x9E"
+     "b\n",
+     {},
+     {{1, {0, 1}}, {5, {0, 3}}, {6, {0, 4}}, {7, {1, 0}}}},
+    {"utf-8 units count the bytes",
+     BufferEncoding::kUtf8,
+     PositionEncoding::kUtf8,
+     "a\xF0\x9D\x84\x9E"
+     "b\n",
+     {},
+     {{1, {0, 1}}, {5, {0, 5}}, {6, {0, 6}}, {7, {1, 0}}}},
+    {"a CP437 byte counts its symbol's utf-8 units",
+     BufferEncoding::kCp437,
+     PositionEncoding::kUtf8,
+     "\xC9\x9A|x\r\nz",
+     {},
+     {{1, {0, 3}}, {2, {0, 5}}, {4, {0, 7}}, {6, {1, 0}}, {7, {1, 1}}}},
+    {"a CP437 byte is one utf-16 unit",
+     BufferEncoding::kCp437,
+     PositionEncoding::kUtf16,
+     "\xC9\x9A|x\r\nz",
+     {},
+     {{1, {0, 1}}, {2, {0, 2}}, {4, {0, 4}}, {6, {1, 0}}}},
+    {"a latin1 byte counts its utf-8 units",
+     BufferEncoding::kLatin1,
+     PositionEncoding::kUtf8,
+     "\xE9x\n",
+     {},
+     {{1, {0, 2}}, {2, {0, 3}}, {3, {1, 0}}}},
+    {"an unsaveable character counts its utf-8 units",
+     BufferEncoding::kCp437,
+     PositionEncoding::kUtf8,
+     "a?b\n?",
+     {{1, 0x2019}, {4, 0x1D11E}},
+     {{1, {0, 1}}, {2, {0, 4}}, {3, {0, 5}}, {4, {1, 0}}, {5, {1, 4}}}},
+    {"an unsaveable character counts its utf-16 units",
+     BufferEncoding::kCp437,
+     PositionEncoding::kUtf16,
+     "a?b\n?",
+     {{1, 0x2019}, {4, 0x1D11E}},
+     {{2, {0, 2}}, {3, {0, 3}}, {4, {1, 0}}, {5, {1, 2}}}},
+    // Far along one line, forwards, back, and on past where the cache stands.
+    {"a long line",
+     BufferEncoding::kUtf8,
+     PositionEncoding::kUtf16,
+     Repeated("\xF0\x9D\x84\x9E", 3000) + "|T|x|\n",
+     {},
+     {{4000, {0, 2000}},
+      {12000, {0, 6000}},
+      {8, {0, 4}},
+      {12005, {0, 6005}},
+      {11996, {0, 5998}},
+      {12006, {1, 0}}}},
+};
+
+class Maps : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(Maps, CountTheClientsUnits) {
+  const MapCase& c = GetParam();
+  const lsp::PositionMap map = MapOf(c.bytes, true, c.buffer, c.units, c.unsaveable);
+  ExpectMappedBothWays(map, c.bytes, c.places);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, Maps, ::testing::ValuesIn(kMaps), NameFrom<&MapCase::what>());
+
+// A place past its line, inside a character or past the buffer stands for the end of it,
+// never for a place inside a line end.
+TEST(LspPositions, PlacesPastAnEndStandForIt) {
+  const std::string bytes =
+      "ab\r\n\xF0\x9D\x84\x9E"
+      "c";
+  const lsp::PositionMap map = MapOf(bytes);
+  EXPECT_EQ(map.OffsetAt(bytes, {0, 9}), 2);  // before the CR LF
+  EXPECT_EQ(map.OffsetAt(bytes, {1, 1}), 8);  // the end of U+1D11E
+  EXPECT_EQ(map.OffsetAt(bytes, {1, 99}), 9);
+  EXPECT_EQ(map.OffsetAt(bytes, {7, 0}), 9);
+  EXPECT_EQ(map.OffsetAt(bytes, {-1, 5}), 0);
+  const lsp::Position end = map.PositionAt(bytes, 99);
+  EXPECT_EQ(end.line, 1);
+  EXPECT_EQ(end.character, 3);
+  EXPECT_EQ(map.PositionAt(bytes, -4).character, 0);
+  EXPECT_EQ(map.OffsetOfLintPlace(bytes, 9, 1), 9);
+  EXPECT_EQ(map.OffsetOfLintPlace(bytes, 1, 99), 9);
+  EXPECT_EQ(map.OffsetOfLintPlace(bytes, 0, 1), 0);
+  // Inside an unsaveable character's three utf-8 units is its end, past them the next.
+  const std::string saved = "?x";
+  const lsp::PositionMap wide =
+      MapOf(saved, true, BufferEncoding::kCp437, PositionEncoding::kUtf8, {{0, 0x2019}});
+  const int64_t expected[] = {0, 1, 1, 1, 2, 2};
+  for (int64_t character = 0; character < 6; ++character) {
+    EXPECT_EQ(wide.OffsetAt(saved, {0, character}), expected[character]) << character;
+  }
 }
 
 // Every splice of every piece at every place of a text of every line end: the index brought up
@@ -303,7 +420,7 @@ TEST(LspPositions, LineIndexFollowsEachChange) {
   }
 }
 
-// The store counts each place from one it was asked for before: in any order of asking, every
+// The map counts each place from one it was asked for before: in any order of asking, every
 // place is the one counted from the line's start.
 TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
   const std::string text =
@@ -311,22 +428,22 @@ TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
       "x\rab\xE2\x82\xAC"
       "c\n\nlast";
   Buffer buffer(text, nullptr, "utf-16");
-  const lsp::DocumentStore& store = buffer.session.server.store();
-  const lsp::Document& document = *store.Find(kUri);
+  const lsp::Document& document = *buffer.session.server.store().Find(kUri);
+  const lsp::PositionMap& map = document.positions;
   std::vector<int64_t> offsets;
   for (int64_t i = 0; i <= static_cast<int64_t>(text.size()); ++i) offsets.push_back(i);
   for (const bool backwards : {false, true}) {
     for (size_t k = 0; k < offsets.size(); ++k) {
       // Forwards, backwards, and each place after one far ahead of it.
       const int64_t offset = backwards ? offsets[offsets.size() - 1 - k] : offsets[k];
-      store.PositionAt(document, static_cast<int64_t>(text.size()) - offset);
-      const lsp::Position got = store.PositionAt(document, offset);
+      document.PositionAt(static_cast<int64_t>(text.size()) - offset);
+      const lsp::Position got = document.PositionAt(offset);
       const lsp::Position fresh =
-          lsp::PositionOf(document.lines, document.bytes, offset, store.buffer(), store.units());
+          lsp::PositionOf(map.lines(), document.bytes, offset, map.buffer(), map.units());
       EXPECT_EQ(got.line, fresh.line) << offset;
       EXPECT_EQ(got.character, fresh.character) << offset;
-      EXPECT_EQ(store.OffsetAt(document, fresh),
-                lsp::OffsetOf(document.lines, document.bytes, fresh, store.buffer(), store.units()))
+      EXPECT_EQ(document.OffsetAt(fresh),
+                lsp::OffsetOf(map.lines(), document.bytes, fresh, map.buffer(), map.units()))
           << offset;
     }
   }
@@ -372,8 +489,8 @@ TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
     const lsp::Document& document = *buffer.session.server.store().Find(kUri);
     ASSERT_EQ(document.bytes, text) << changes.dump();
     const lsp::LineIndex fresh = lsp::IndexLines(text);
-    EXPECT_EQ(document.lines.starts, fresh.starts) << changes.dump();
-    EXPECT_EQ(document.lines.lfStarts, fresh.lfStarts) << changes.dump();
+    EXPECT_EQ(document.positions.lines().starts, fresh.starts) << changes.dump();
+    EXPECT_EQ(document.positions.lines().lfStarts, fresh.lfStarts) << changes.dump();
   }
 }
 
@@ -425,12 +542,6 @@ TEST(LspOutline, IsTheCatalogOfTheWorkedExample) {
         {Item("HELP", "C, offset 75", 5, 8, 6), Item("NOTE", "S", 8, 8, 9),
          Item("ABOUT", "A", 10, 9, 11)}}}};
   EXPECT_TRUE(JsonMatches(symbols, expected));
-}
-
-std::string Repeated(const std::string& line, int n) {
-  std::string text;
-  for (int i = 0; i < n; ++i) text += line;
-  return text;
 }
 
 // The names of the main menu's groups and the names of their items, one string a group.

@@ -82,10 +82,10 @@ std::string DetailOf(char kind, const Headroom& h, BufferEncoding encoding) {
 
 }  // namespace
 
-Json CompletionAt(const DocumentStore& store, const Document& document, Position position) {
+Json CompletionAt(const Document& document, Position position) {
   Json items = Json::array();
-  const int64_t offset = store.OffsetAt(document, position);
-  const int64_t begin = store.OffsetAt(document, {position.line, 0});
+  const int64_t offset = document.OffsetAt(position);
+  const int64_t begin = document.OffsetAt({position.line, 0});
   const auto at = static_cast<size_t>(begin);
   if (offset != begin + 1 || at >= document.bytes.size() || document.bytes[at] != kMarkerBar) {
     return {{"isIncomplete", false}, {"items", std::move(items)}};
@@ -99,7 +99,7 @@ Json CompletionAt(const DocumentStore& store, const Document& document, Position
     const std::string letter(1, kind);
     items.push_back({{"label", letter},
                      {"kind", kCompletionText},
-                     {"detail", DetailOf(kind, h, store.buffer())},
+                     {"detail", DetailOf(kind, h, document.positions.buffer())},
                      {"textEdit", {{"range", RangeJson(after)}, {"newText", letter + "|"}}}});
   }
   return {{"isIncomplete", false}, {"items", std::move(items)}};

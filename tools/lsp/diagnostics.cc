@@ -52,8 +52,7 @@ void AppendRange(std::string& out, Range range) {
 // without building one.
 class DiagnosticWriter {
  public:
-  DiagnosticWriter(const DocumentStore& store, const Document& document, std::string& out)
-      : store_(store), document_(document), out_(out) {}
+  DiagnosticWriter(const Document& document, std::string& out) : document_(document), out_(out) {}
 
   // Writes the diagnostic of findings[at] with the notes after it; returns the index after
   // them. A note without an error or warning before it is a diagnostic of its own.
@@ -65,14 +64,14 @@ class DiagnosticWriter {
     out_ += R"(,"message":)";
     AppendString(out_, finding.message);
     out_ += R"(,"range":)";
-    AppendRange(out_, FindingRange(store_, document_, finding));
+    AppendRange(out_, FindingRange(document_, finding));
     size_t next = at + 1;
     if (next < findings.size() && findings[next].severity == lint::Severity::kNote) {
       out_ += R"(,"relatedInformation":[)";
       for (; next < findings.size() && findings[next].severity == lint::Severity::kNote; ++next) {
         if (next > at + 1) out_ += ',';
         out_ += R"({"location":{"range":)";
-        AppendRange(out_, FindingRange(store_, document_, findings[next]));
+        AppendRange(out_, FindingRange(document_, findings[next]));
         out_ += R"(,"uri":)";
         AppendString(out_, document_.uri);
         out_ += R"(},"message":)";
@@ -87,7 +86,7 @@ class DiagnosticWriter {
 
   // The diagnostic at first, the first finding left out, that says how many are.
   void WriteMore(int64_t count, const LintFinding& first, bool stop_left_out) {
-    WriteMoreAt(count, FindingRange(store_, document_, first), stop_left_out);
+    WriteMoreAt(count, FindingRange(document_, first), stop_left_out);
   }
 
   // The longest WriteMore can write.
@@ -120,7 +119,6 @@ class DiagnosticWriter {
     out_ += "}";
   }
 
-  const DocumentStore& store_;
   const Document& document_;
   std::string& out_;
 };
@@ -133,8 +131,7 @@ Json NotificationOf(const std::string& uri, Json diagnostics) {
 
 }  // namespace
 
-Range FindingRange(const DocumentStore& store, const Document& document,
-                   const LintFinding& finding) {
+Range FindingRange(const Document& document, const LintFinding& finding) {
   if (finding.line == 0) return {{0, 0}, {0, 0}};
   const int64_t start = OffsetOfPlace(document, finding.line, finding.column);
   ByteSpan span = ReadSpan(document.bytes, start);
@@ -143,21 +140,19 @@ Range FindingRange(const DocumentStore& store, const Document& document,
     const ByteSpan name = NameSpan(document.bytes, start);
     if (name.end > name.begin) span.end = name.end;
   }
-  return RangeOf(store, document, span);
+  return RangeOf(document, span);
 }
 
-Json DiagnosticOf(const DocumentStore& store, const Document& document,
-                  const LintFinding& finding) {
-  return {{"range", RangeJson(FindingRange(store, document, finding))},
+Json DiagnosticOf(const Document& document, const LintFinding& finding) {
+  return {{"range", RangeJson(FindingRange(document, finding))},
           {"severity", SeverityOf(finding.severity)},
           {"code", KindName(finding.kind)},
           {"source", kDiagnosticSource},
           {"message", finding.message}};
 }
 
-bool WritePublishDiagnostics(const DocumentStore& store, const Document& document,
-                             int64_t bytes_max, std::string& body) {
-  DiagnosticWriter writer(store, document, body);
+bool WritePublishDiagnostics(const Document& document, int64_t bytes_max, std::string& body) {
+  DiagnosticWriter writer(document, body);
   body.clear();
   body +=
       R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[)";
@@ -189,7 +184,7 @@ bool WritePublishDiagnostics(const DocumentStore& store, const Document& documen
     at = next;
   }
   // The server's own, after lint's: a few, so only a limit far below the usual leaves any out.
-  for (const Json& own : OwnDiagnostics(store, document)) {
+  for (const Json& own : OwnDiagnostics(document)) {
     const std::string text = Serialize(own);
     if (stopped || body.size() + 1 + text.size() + reserve > limit) break;
     if (body.back() != '[') body += ',';

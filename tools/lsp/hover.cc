@@ -13,14 +13,14 @@ namespace orvcat::lsp {
 namespace {
 
 struct Hoverer {
-  DocumentStore& store;
+  BufferEngines& engines;
   Document& document;
   const CatalogView& catalog;
 };
 
 std::string Quoted(const Hoverer& h, const char* name) {
   std::string shown;
-  AppendShown(shown, name, h.store.buffer());
+  AppendShown(shown, name, h.document.positions.buffer());
   return '"' + shown + '"';
 }
 
@@ -116,7 +116,7 @@ std::string FiledText(const Hoverer& h, const FiledLine& line) {
 
 // Why a line that orvcat never files is not catalogued, or "" when it is no marker line.
 std::string UnfiledText(const Hoverer& h, int64_t line, int64_t begin) {
-  for (const LintFinding& finding : h.store.FindingsOn(h.document, line, line)) {
+  for (const LintFinding& finding : h.engines.FindingsOn(h.document, line, line)) {
     if (finding.line == line && finding.kind == lint::FindingKind::kPassedOver) {
       return "not catalogued: " + finding.message;
     }
@@ -126,7 +126,7 @@ std::string UnfiledText(const Hoverer& h, int64_t line, int64_t begin) {
   if (at >= bytes.size() || !IsMarkerRead(std::string_view(bytes).substr(at))) return "";
   const size_t sub = bytes.find(kEndOfText);
   if (sub != std::string::npos && sub < at) {
-    const Position end = h.store.PositionAt(h.document, static_cast<int64_t>(sub));
+    const Position end = h.document.PositionAt(static_cast<int64_t>(sub));
     return "not catalogued: the 0x1A byte on line " + std::to_string(end.line + 1) +
            " ends the text, and orvcat reads nothing after it";
   }
@@ -149,10 +149,10 @@ std::string Ordinal(size_t n) {
   return std::to_string(n) + suffix;
 }
 
-Json HoverAt(DocumentStore& store, Document& document, Position position) {
-  const Hoverer h{store, document, store.Catalog(document)};
-  const int64_t offset = store.OffsetAt(document, position);
-  const std::vector<int64_t>& starts = document.lines.lfStarts;
+Json HoverAt(BufferEngines& engines, Document& document, Position position) {
+  const Hoverer h{engines, document, engines.Catalog(document)};
+  const int64_t offset = document.OffsetAt(position);
+  const std::vector<int64_t>& starts = document.positions.lines().lfStarts;
   const auto index = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
   const int64_t line = index + 1;
   const int64_t begin = starts[static_cast<size_t>(index)];
@@ -167,7 +167,7 @@ Json HoverAt(DocumentStore& store, Document& document, Position position) {
   if (text.empty()) text = UnfiledText(h, line, begin);
   if (text.empty()) return nullptr;
   if (!document.savedNote.empty()) text += "\n(" + document.savedNote + ")";
-  const Range range = RangeOf(store, document, ReadSpan(document.bytes, begin));
+  const Range range = RangeOf(document, ReadSpan(document.bytes, begin));
   return {{"contents", {{"kind", "plaintext"}, {"value", text}}}, {"range", RangeJson(range)}};
 }
 

@@ -114,7 +114,11 @@ void LspServer::OnNotification(const char* method, void (LspServer::*handle)(con
 }
 
 LspServer::LspServer(std::string version, MessageOut& out, const ServerLimits& limits)
-    : version_(std::move(version)), out_(out), limits_(limits), store_(limits) {
+    : version_(std::move(version)),
+      out_(out),
+      limits_(limits),
+      store_(limits),
+      engines_(limits.diagnostics) {
   OnRequest("initialize", &LspServer::Initialize);
   OnRequest("shutdown", &LspServer::Shutdown);
   OnDocumentRequest("textDocument/documentSymbol", &LspServer::Symbols);
@@ -257,30 +261,30 @@ LspServer::Reply LspServer::Shutdown(const NoParams&) {
 }
 
 LspServer::Reply LspServer::Symbols(Document& document, const NoParams&) {
-  return {DocumentSymbols(store_, document), 0, ""};
+  return {DocumentSymbols(engines_, document), 0, ""};
 }
 
 LspServer::Reply LspServer::Hover(Document& document, const HoverParams& params) {
-  return {HoverAt(store_, document, params.position), 0, ""};
+  return {HoverAt(engines_, document, params.position), 0, ""};
 }
 
 LspServer::Reply LspServer::CodeAction(Document& document, const CodeActionParams& params) {
-  Json actions = QuickFixes(store_, document, params.range);
+  Json actions = QuickFixes(engines_, document, params.range);
   AppendBuildAction(document, params.range, actions);
   return {std::move(actions), 0, ""};
 }
 
 LspServer::Reply LspServer::FoldingRange(Document& document, const NoParams&) {
-  return {FoldingRanges(store_, document), 0, ""};
+  return {FoldingRanges(document), 0, ""};
 }
 
 LspServer::Reply LspServer::Completion(Document& document, const HoverParams& params) {
-  return {CompletionAt(store_, document, params.position), 0, ""};
+  return {CompletionAt(document, params.position), 0, ""};
 }
 
 void LspServer::AppendBuildAction(const Document& document, Range range, Json& actions) const {
   for (const OwnFinding& finding : document.catalogFindings) {
-    const int64_t line = store_.PositionAt(document, OffsetOfPlace(document, finding.line, 1)).line;
+    const int64_t line = document.PositionAt(OffsetOfPlace(document, finding.line, 1)).line;
     if (line < range.start.line || line > range.end.line) continue;
     const std::optional<std::string> path = PathOfUri(document.uri);
     const std::string catalog = path ? CatalogPathBeside(*path) : "the catalog";
@@ -309,6 +313,7 @@ LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
     }
     document->lineEnds = ends;
     store_.Replace(*document, WithLineEnds(document->bytes, ends));
+    engines_.Recheck(*document);
     PublishDiagnostics(*document);
     return {nullptr, 0, ""};
   }
@@ -344,7 +349,7 @@ Json LspServer::BuildCatalog(Document& document) {
 }
 
 void LspServer::SyncFiles(Document& document) {
-  SyncWithSaved(store_, document);
+  SyncWithSaved(store_, engines_, document);
   document.catalogFindings.clear();
   if (const std::optional<std::string> path = PathOfUri(document.uri)) {
     document.catalogFindings = CheckDiskCatalog(*path);
@@ -358,12 +363,13 @@ void LspServer::DidOpen(const DidOpenParams& params) {
     Show("didOpen refused: " + refusal);
     return;
   }
+  engines_.Recheck(*opened);
   SyncFiles(*opened);
   PublishDiagnostics(*opened);
 }
 
 void LspServer::PublishDiagnostics(const Document& document) {
-  if (WritePublishDiagnostics(store_, document, limits_.messageBytes, body_)) {
+  if (WritePublishDiagnostics(document, limits_.messageBytes, body_)) {
     out_.Send(body_);
   } else {
     Send(
@@ -387,7 +393,7 @@ void LspServer::DidChange(const DidChangeParams& params) {
     return;
   }
   document->version = params.version;
-  store_.Recheck(*document);
+  engines_.Recheck(*document);
   PublishDiagnostics(*document);
 }
 

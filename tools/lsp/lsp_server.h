@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lsp/buffer_engines.h"
 #include "lsp/document_store.h"
 #include "lsp/json_forms.h"
 #include "lsp/message_out.h"
@@ -99,6 +100,7 @@ class LspServer {
   ServerLimits limits_;
   std::string body_;  // the diagnostics being written, its room kept from one to the next
   DocumentStore store_;
+  BufferEngines engines_;  // what each buffer is linted and run in
   std::map<std::string, RequestHandler, std::less<>> requests_;
   std::map<std::string, NotificationHandler, std::less<>> notifications_;
   bool initialized_ = false;

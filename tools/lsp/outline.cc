@@ -37,7 +37,6 @@ int SymbolKindOf(char kind) {
 }
 
 struct Outliner {
-  DocumentStore& store;
   Document& document;
   std::vector<Topic> topics;
 };
@@ -58,10 +57,10 @@ Json ItemSymbol(const Outliner& o, char kind, const ItemRecord& record) {
     // marker line is what it selects.
     const ByteSpan read = ReadSpan(o.document.bytes, start);
     const Topic* topic = TopicAt(o.topics, start);
-    range = RangeOf(o.store, o.document, {start, topic != nullptr ? topic->end : read.end});
-    name = RangeOf(o.store, o.document, read);
+    range = RangeOf(o.document, {start, topic != nullptr ? topic->end : read.end});
+    name = RangeOf(o.document, read);
   }
-  return {{"name", ShownName(record.name, o.store.buffer())},
+  return {{"name", ShownName(record.name, o.document.positions.buffer())},
           {"detail", DetailOf(kind, record)},
           {"kind", SymbolKindOf(kind)},
           {"range", RangeJson(range)},
@@ -69,8 +68,7 @@ Json ItemSymbol(const Outliner& o, char kind, const ItemRecord& record) {
 }
 
 Json Section(const Outliner& o, const char* name, std::string detail, Json children) {
-  const Position end =
-      o.store.PositionAt(o.document, static_cast<int64_t>(o.document.bytes.size()));
+  const Position end = o.document.PositionAt(static_cast<int64_t>(o.document.bytes.size()));
   return {{"name", name},
           {"detail", std::move(detail)},
           {"kind", kSymbolNamespace},
@@ -110,9 +108,9 @@ Json FlatList(const Outliner& o, const char* name, char fixed_kind,
 
 }  // namespace
 
-Json DocumentSymbols(DocumentStore& store, Document& document) {
-  const CatalogView& catalog = store.Catalog(document);
-  const Outliner o{store, document, TopicsOf(document)};
+Json DocumentSymbols(BufferEngines& engines, Document& document) {
+  const CatalogView& catalog = engines.Catalog(document);
+  const Outliner o{document, TopicsOf(document)};
   std::string stop;
   if (const LintFinding* at = StopFinding(document.check); at != nullptr && at->line > 0) {
     stop = "; orvcat stops at line " + std::to_string(at->line);

@@ -1,7 +1,7 @@
 // The outline answer: the catalog orvcat builds, as document symbols.
 #pragma once
 
-#include "lsp/document_store.h"
+#include "lsp/buffer_engines.h"
 #include "lsp/json_forms.h"
 
 namespace orvcat::lsp {
@@ -11,6 +11,6 @@ namespace orvcat::lsp {
 // list (by name) and the C/S/A list (in text order). Each item is named by its stored name,
 // its detail its kind and offset, its range its marker line. A text that breaks a limit
 // shows what is filed up to the stop.
-Json DocumentSymbols(DocumentStore& store, Document& document);
+Json DocumentSymbols(BufferEngines& engines, Document& document);
 
 }  // namespace orvcat::lsp

@@ -9,16 +9,14 @@
 namespace orvcat::lsp {
 namespace {
 
-void AppendAll(Json& out, const DocumentStore& store, const Document& document,
-               const std::vector<OwnFinding>& findings) {
+void AppendAll(Json& out, const Document& document, const std::vector<OwnFinding>& findings) {
   for (const OwnFinding& finding : findings) {
     const int64_t start = OffsetOfPlace(document, finding.line, 1);
-    Json diagnostic = {
-        {"range", RangeJson(RangeOf(store, document, ReadSpan(document.bytes, start)))},
-        {"severity", finding.severity},
-        {"code", finding.code},
-        {"source", kOwnSource},
-        {"message", finding.message}};
+    Json diagnostic = {{"range", RangeJson(RangeOf(document, ReadSpan(document.bytes, start)))},
+                       {"severity", finding.severity},
+                       {"code", finding.code},
+                       {"source", kOwnSource},
+                       {"message", finding.message}};
     out.push_back(std::move(diagnostic));
   }
 }
@@ -36,18 +34,17 @@ std::string CodePointText(uint32_t cp) {
   return text;
 }
 
-void AppendUnsaveable(Json& out, const DocumentStore& store, const Document& document) {
-  const size_t shown = std::min(document.unsaveable.size(), kUnsaveableShownMax);
+void AppendUnsaveable(Json& out, const Document& document) {
+  const size_t shown = std::min(document.positions.unsaveable().size(), kUnsaveableShownMax);
   for (size_t i = 0; i < shown; ++i) {
-    const Unsaveable& u = document.unsaveable[i];
-    const Range range{store.PositionAt(document, u.offset),
-                      store.PositionAt(document, u.offset + 1)};
+    const Unsaveable& u = document.positions.unsaveable()[i];
+    const Range range{document.PositionAt(u.offset), document.PositionAt(u.offset + 1)};
     out.push_back({{"range", RangeJson(range)},
                    {"severity", kOwnWarning},
                    {"code", "unsaveable-character"},
                    {"source", kOwnSource},
                    {"message", CodePointText(u.codePoint) + " cannot be saved in " +
-                                   EncodingLabel(store.buffer()) +
+                                   EncodingLabel(document.positions.buffer()) +
                                    ": the editor must replace it, and orvcat reads what it "
                                    "saves (counted here as one byte, '?')"}});
   }
@@ -55,11 +52,11 @@ void AppendUnsaveable(Json& out, const DocumentStore& store, const Document& doc
 
 }  // namespace
 
-Json OwnDiagnostics(const DocumentStore& store, const Document& document) {
+Json OwnDiagnostics(const Document& document) {
   Json out = Json::array();
-  AppendUnsaveable(out, store, document);
-  AppendAll(out, store, document, document.savedFindings);
-  AppendAll(out, store, document, document.catalogFindings);
+  AppendUnsaveable(out, document);
+  AppendAll(out, document, document.savedFindings);
+  AppendAll(out, document, document.catalogFindings);
   return out;
 }
 

@@ -68,27 +68,26 @@ bool FixOf(const std::string& bytes, const LintFinding& finding, int64_t begin, 
 
 }  // namespace
 
-Json QuickFixes(const DocumentStore& store, const Document& document, Range range) {
+Json QuickFixes(BufferEngines& engines, const Document& document, Range range) {
   Json actions = Json::array();
   // Orvcat's lines that hold the client's lines of range.
-  const int64_t first = store.LintLineAt(document, store.OffsetAt(document, {range.start.line, 0}));
-  const int64_t last =
-      store.LintLineAt(document, store.OffsetAt(document, {range.end.line, INT64_MAX}));
-  for (const LintFinding& finding : store.FindingsOn(document, first, last)) {
+  const PositionMap& positions = document.positions;
+  const int64_t first = positions.LintLineAt(document.OffsetAt({range.start.line, 0}));
+  const int64_t last = positions.LintLineAt(document.OffsetAt({range.end.line, INT64_MAX}));
+  for (const LintFinding& finding : engines.FindingsOn(document, first, last)) {
     if (finding.line == 0) continue;
     const int64_t begin = OffsetOfPlace(document, finding.line, finding.column);
-    const Position at = store.PositionAt(document, begin);
+    const Position at = document.PositionAt(begin);
     if (at.line < range.start.line || at.line > range.end.line) continue;
     Fix fix;
     if (!FixOf(document.bytes, finding, begin, &fix)) continue;
-    Json edit = {{"range", RangeJson(RangeOf(store, document, fix.replaced))},
-                 {"newText", fix.text}};
+    Json edit = {{"range", RangeJson(RangeOf(document, fix.replaced))}, {"newText", fix.text}};
     Json changes = Json::object();
     changes[document.uri] = Json::array({std::move(edit)});
     actions.push_back({{"title", fix.title},
                        {"kind", "quickfix"},
                        {"isPreferred", fix.preferred},
-                       {"diagnostics", Json::array({DiagnosticOf(store, document, finding)})},
+                       {"diagnostics", Json::array({DiagnosticOf(document, finding)})},
                        {"edit", {{"changes", std::move(changes)}}}});
   }
   return actions;

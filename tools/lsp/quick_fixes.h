@@ -1,7 +1,7 @@
 // The code-action answer: quick fixes for warnings whose fix is sure.
 #pragma once
 
-#include "lsp/document_store.h"
+#include "lsp/buffer_engines.h"
 #include "lsp/json_forms.h"
 
 namespace orvcat::lsp {
@@ -10,6 +10,6 @@ namespace orvcat::lsp {
 // there whose fix is sure, and none where the author must choose. A lower-case kind letter
 // ("|m|") becomes upper case; a marker line behind blanks or tabs moves to column 1; a table
 // row that orvcat would file as an item gets a blank after its first '|'.
-Json QuickFixes(const DocumentStore& store, const Document& document, Range range);
+Json QuickFixes(BufferEngines& engines, const Document& document, Range range);
 
 }  // namespace orvcat::lsp

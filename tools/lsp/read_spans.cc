@@ -28,13 +28,12 @@ ByteSpan NameSpan(std::string_view bytes, int64_t start) {
   return {begin, end};
 }
 
-Range RangeOf(const DocumentStore& store, const Document& document, ByteSpan span) {
-  return {store.PositionAt(document, span.begin), store.PositionAt(document, span.end)};
+Range RangeOf(const Document& document, ByteSpan span) {
+  return {document.PositionAt(span.begin), document.PositionAt(span.end)};
 }
 
 int64_t OffsetOfPlace(const Document& document, int64_t line, int64_t column) {
-  return OffsetOfLintPlace(document.lines, static_cast<int64_t>(document.bytes.size()), line,
-                           column);
+  return document.positions.OffsetOfLintPlace(document.bytes, line, column);
 }
 
 }  // namespace orvcat::lsp

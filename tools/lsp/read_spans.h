@@ -23,7 +23,7 @@ ByteSpan ReadSpan(std::string_view bytes, int64_t start);
 ByteSpan NameSpan(std::string_view bytes, int64_t start);
 
 // The client's range of a span of document.
-Range RangeOf(const DocumentStore& store, const Document& document, ByteSpan span);
+Range RangeOf(const Document& document, ByteSpan span);
 
 // The byte offset of a place orvcat-lint reports (1-based line and byte column).
 int64_t OffsetOfPlace(const Document& document, int64_t line, int64_t column);

@@ -35,7 +35,7 @@ std::string DiffersMessage(const SavedComparison& c, BufferEncoding encoding) {
 
 }  // namespace
 
-void SyncWithSaved(DocumentStore& store, Document& document) {
+void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& document) {
   document.savedFindings.clear();
   document.savedNote.clear();
   const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
@@ -62,6 +62,7 @@ void SyncWithSaved(DocumentStore& store, Document& document) {
       // orvcat reads the saved ones.
       document.lineEnds = c.ends;
       store.Replace(document, WithLineEnds(document.bytes, c.ends));
+      engines.Recheck(document);
       document.savedNote = c.ends == LineEnds::kCrlf ? "offsets as saved, with CR LF line ends"
                                                      : "offsets as saved, with LF line ends";
       return;

@@ -1,7 +1,7 @@
 // Keeps a document's bytes those of its saved file, the line ends an editor changed undone.
 #pragma once
 
-#include "lsp/document_store.h"
+#include "lsp/buffer_engines.h"
 
 namespace orvcat::lsp {
 
@@ -10,6 +10,6 @@ namespace orvcat::lsp {
 // findings and its catalog) and its savedNote says so; where the bytes differ otherwise, one
 // finding on line 1 says where and which encoding setting fits the file. A file that cannot be
 // read (a FIFO, a device, more than kDocumentBytesMax) is not, and said.
-void SyncWithSaved(DocumentStore& store, Document& document);
+void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& document);
 
 }  // namespace orvcat::lsp

@@ -1,26 +1,8 @@
 #include "lsp/unsaveable_chars.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace orvcat::lsp {
-namespace {
-
-std::vector<Unsaveable>::const_iterator FirstFrom(const std::vector<Unsaveable>& list,
-                                                  int64_t offset) {
-  return std::lower_bound(list.begin(), list.end(), offset,
-                          [](const Unsaveable& u, int64_t wanted) { return u.offset < wanted; });
-}
-
-}  // namespace
-
-int64_t WidthBefore(const std::vector<Unsaveable>& list, int64_t begin, int64_t end,
-                    PositionEncoding units) {
-  int64_t extra = 0;
-  for (auto at = FirstFrom(list, begin); at != list.end() && at->offset < end; ++at) {
-    extra += UnitsOf(at->codePoint, units) - 1;
-  }
-  return extra;
-}
 
 void SpliceUnsaveable(std::vector<Unsaveable>& list, int64_t start, int64_t removed,
                       const std::vector<Unsaveable>& marks, int64_t inserted) {

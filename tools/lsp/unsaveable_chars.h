@@ -9,11 +9,6 @@
 
 namespace orvcat::lsp {
 
-// The units the client counts for the unsaveable characters of list in [begin, end) beyond
-// the one that each '?' counts.
-int64_t WidthBefore(const std::vector<Unsaveable>& list, int64_t begin, int64_t end,
-                    PositionEncoding units);
-
 // Brings list up to bytes in which removed bytes at start were replaced by inserted bytes
 // holding marks (offsets within them): those removed go, those after move.
 void SpliceUnsaveable(std::vector<Unsaveable>& list, int64_t start, int64_t removed,

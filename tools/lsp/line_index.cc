@@ -1,27 +1,10 @@
-#include "lsp/text_positions.h"
+#include "lsp/line_index.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace orvcat::lsp {
 namespace {
-
-// The end of the content of the client's line: before the LF, CR LF or CR that begins the
-// next line, or the end of the buffer for the last.
-int64_t ContentEnd(const LineIndex& index, std::string_view bytes, int64_t line) {
-  const auto next = static_cast<size_t>(line + 1);
-  if (next >= index.starts.size()) return static_cast<int64_t>(bytes.size());
-  int64_t end = index.starts[next] - 1;
-  if (end > index.starts[next - 1] && bytes[static_cast<size_t>(end)] == '\n' &&
-      bytes[static_cast<size_t>(end - 1)] == '\r') {
-    --end;
-  }
-  return end;
-}
-
-int64_t Clamp(int64_t value, int64_t low, int64_t high) {
-  return std::max(low, std::min(value, high));
-}
 
 // Whether the byte at at ends a line: a line feed, or for the client a CR without one after it.
 bool EndsLine(std::string_view bytes, size_t at, bool cr_ends) {
@@ -91,55 +74,30 @@ LineIndex IndexLines(std::string_view bytes, bool lone_cr_ends_line) {
   return index;
 }
 
-Position PositionOf(const LineIndex& index, std::string_view bytes, int64_t offset,
-                    BufferEncoding buffer, PositionEncoding units, const KnownPosition* near) {
-  offset = Clamp(offset, 0, static_cast<int64_t>(bytes.size()));
-  const auto after = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
-  const int64_t line = (after - index.starts.begin()) - 1;
-  int64_t at = index.starts[static_cast<size_t>(line)];
-  int64_t character = 0;
-  if (near != nullptr && near->position.line == line && near->offset >= at &&
-      near->offset <= offset) {
-    at = near->offset;
-    character = near->position.character;
+int64_t StartsAdded(const LineIndex& index, std::string_view bytes, int64_t start, int64_t removed,
+                    std::string_view replacement) {
+  const std::vector<int64_t>& starts = index.starts;
+  const int64_t from = std::max<int64_t>(start, 1);
+  const auto gone = std::upper_bound(starts.begin(), starts.end(), start + removed) -
+                    std::lower_bound(starts.begin(), starts.end(), from);
+  // The bytes after the edit, as it leaves them, from the one before it.
+  const auto at = [&](int64_t i) -> int {
+    if (i < start) return static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+    const int64_t inside = i - start;
+    if (inside < static_cast<int64_t>(replacement.size())) {
+      return static_cast<unsigned char>(replacement[static_cast<size_t>(inside)]);
+    }
+    const int64_t after = start + removed + inside - static_cast<int64_t>(replacement.size());
+    return after < static_cast<int64_t>(bytes.size())
+               ? static_cast<unsigned char>(bytes[static_cast<size_t>(after)])
+               : -1;
+  };
+  int64_t brought = 0;
+  for (int64_t i = from - 1; i < start + static_cast<int64_t>(replacement.size()); ++i) {
+    const int c = at(i);
+    if (c == '\n' || (index.loneCrEndsLine && c == '\r' && at(i + 1) != '\n')) ++brought;
   }
-  while (at < offset) {
-    const BufferChar c = CharAt(bytes, static_cast<size_t>(at), buffer, units);
-    at += c.bytes;
-    character += c.units;
-  }
-  return {line, character};
-}
-
-int64_t OffsetOf(const LineIndex& index, std::string_view bytes, Position position,
-                 BufferEncoding buffer, PositionEncoding units, const KnownPosition* near,
-                 KnownPosition* reached) {
-  const auto lines = static_cast<int64_t>(index.starts.size());
-  if (position.line < 0) return 0;
-  if (position.line >= lines) return static_cast<int64_t>(bytes.size());
-  int64_t at = index.starts[static_cast<size_t>(position.line)];
-  const int64_t end = ContentEnd(index, bytes, position.line);
-  int64_t character = 0;
-  if (near != nullptr && near->position.line == position.line && near->offset >= at &&
-      near->offset <= end && near->position.character <= position.character) {
-    at = near->offset;
-    character = near->position.character;
-  }
-  while (at < end && character < position.character) {
-    const BufferChar c = CharAt(bytes, static_cast<size_t>(at), buffer, units);
-    at += c.bytes;
-    character += c.units;
-  }
-  if (reached != nullptr && at <= end) *reached = {at, {position.line, character}};
-  return std::min(at, end);
-}
-
-int64_t OffsetOfLintPlace(const LineIndex& index, int64_t bytes_size, int64_t line,
-                          int64_t column) {
-  const auto lines = static_cast<int64_t>(index.lfStarts.size());
-  if (line < 1) return 0;
-  if (line > lines) return bytes_size;
-  return Clamp(index.lfStarts[static_cast<size_t>(line - 1)] + column - 1, 0, bytes_size);
+  return brought - static_cast<int64_t>(gone);
 }
 
 }  // namespace orvcat::lsp

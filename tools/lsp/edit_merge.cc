@@ -1,0 +1,224 @@
+#include "lsp/edit_merge.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "lsp/line_ends.h"
+
+namespace orvcat::lsp {
+namespace {
+
+// What one change replaced, to take it back.
+struct Undo {
+  int64_t start;
+  int64_t inserted;
+  std::string removed;
+  // Set for edits spliced together: removed then holds the whole buffer before them.
+  std::optional<LineIndex> lines;
+};
+
+// An edit not yet spliced in.
+struct Edit {
+  int64_t start;
+  int64_t removed;
+  std::string replacement;
+  std::vector<Unsaveable> marks;  // of the replacement, offsets within it
+};
+
+// Edits found in the buffer as it stands, to splice in one pass: each lies before the one
+// before it, or each after it; lineDelta and byteDelta say how far the edits so far move
+// what lies after them.
+struct PendingEdits {
+  std::vector<Edit> edits;
+  bool ascending = false;
+  int64_t lineDelta = 0;
+  int64_t byteDelta = 0;
+};
+
+// The changes of one message on one buffer, with how to take back those made so far.
+class Merge {
+ public:
+  explicit Merge(Document& document) : document_(document), map_(document.positions) {}
+
+  MergeStop Run(const std::vector<TextChange>& changes, size_t bytes_max, size_t open_room);
+
+ private:
+  // The edit a change's range stands for in the buffer as it stands.
+  Edit Find(const TextChange& change) const;
+  // Replaces removed bytes at start by replacement, the lines with them.
+  void Splice(int64_t start, int64_t removed, std::string_view replacement);
+  // Splices the pending edits in one pass, keeps how to take them back, and empties pending.
+  void SpliceAll();
+  // Whether range, found to end at end, lies wholly before the byte limit.
+  bool Before(const Range& range, int64_t end, int64_t limit) const;
+  // Whether range, in the buffer as the pending edits leave it, lies wholly after them on
+  // lines they do not touch; then *edit is the change, in the buffer as it stands.
+  bool After(const Range& range, Edit* edit) const;
+  // Takes every change made so far back, the last first.
+  void TakeBack(std::vector<Unsaveable> unsaveable);
+
+  Document& document_;
+  PositionMap& map_;
+  PendingEdits pending_;
+  std::vector<Undo> undos_;
+};
+
+Edit Merge::Find(const TextChange& change) const {
+  if (!change.range) return {0, static_cast<int64_t>(document_.bytes.size()), {}, {}};
+  int64_t start = map_.OffsetAt(document_.bytes, change.range->start);
+  int64_t end = map_.OffsetAt(document_.bytes, change.range->end);
+  if (end < start) std::swap(start, end);
+  return {start, end - start, {}, {}};
+}
+
+void Merge::Splice(int64_t start, int64_t removed, std::string_view replacement) {
+  document_.bytes.replace(static_cast<size_t>(start), static_cast<size_t>(removed), replacement);
+  // The next change of the same message counts its positions in the changed buffer.
+  map_.Update(document_.bytes, {{start, removed, static_cast<int64_t>(replacement.size())}});
+}
+
+void Merge::SpliceAll() {
+  std::vector<Edit>& edits = pending_.edits;
+  std::string& bytes = document_.bytes;
+  if (edits.size() == 1) {
+    // One edit is spliced in place, which moves only what lies after it.
+    const Edit& edit = edits.front();
+    undos_.push_back(
+        {edit.start,
+         static_cast<int64_t>(edit.replacement.size()),
+         bytes.substr(static_cast<size_t>(edit.start), static_cast<size_t>(edit.removed)),
+         {}});
+    Splice(edit.start, edit.removed, edit.replacement);
+    map_.SpliceUnsaveable(edit.start, edit.removed, edit.marks,
+                          static_cast<int64_t>(edit.replacement.size()));
+  } else if (!edits.empty()) {
+    if (!pending_.ascending) std::reverse(edits.begin(), edits.end());
+    std::string spliced;
+    spliced.reserve(static_cast<size_t>(static_cast<int64_t>(bytes.size()) + pending_.byteDelta));
+    std::vector<ByteChange> changes;
+    changes.reserve(edits.size());
+    size_t copied = 0;
+    for (const Edit& edit : edits) {
+      const auto start = static_cast<size_t>(edit.start);
+      spliced.append(bytes, copied, start - copied);
+      spliced += edit.replacement;
+      copied = start + static_cast<size_t>(edit.removed);
+      changes.push_back({edit.start, edit.removed, static_cast<int64_t>(edit.replacement.size())});
+    }
+    spliced.append(bytes, copied, std::string::npos);
+    LineIndex lines = map_.lines();
+    map_.Update(spliced, changes);
+    std::swap(bytes, spliced);
+    undos_.push_back({0, 0, std::move(spliced), std::move(lines)});
+    // Each edit in turn, in the buffer the ones before it left.
+    int64_t moved = 0;
+    for (const Edit& edit : edits) {
+      const auto inserted = static_cast<int64_t>(edit.replacement.size());
+      map_.SpliceUnsaveable(edit.start + moved, edit.removed, edit.marks, inserted);
+      moved += inserted - edit.removed;
+    }
+  }
+  pending_ = {};
+}
+
+void Merge::TakeBack(std::vector<Unsaveable> unsaveable) {
+  // What is still pending was never spliced; the rest is taken back in the reverse order,
+  // each change finding the buffer as it left it.
+  for (auto undo = undos_.rbegin(); undo != undos_.rend(); ++undo) {
+    if (!undo->lines) {
+      Splice(undo->start, undo->inserted, undo->removed);
+      continue;
+    }
+    document_.bytes = std::move(undo->removed);
+    map_.RestoreLines(std::move(*undo->lines));
+  }
+  map_.RestoreUnsaveable(std::move(unsaveable));
+}
+
+MergeStop Merge::Run(const std::vector<TextChange>& changes, size_t bytes_max, size_t open_room) {
+  const std::vector<Unsaveable> unsaveable = map_.unsaveable();
+  for (const TextChange& change : changes) {
+    std::vector<Unsaveable> marks;
+    std::string replacement =
+        EncodeBuffer(WithLineEnds(change.text, document_.lineEnds), map_.buffer(), &marks);
+    Edit edit = Find(change);
+    if (!pending_.edits.empty()) {
+      const Edit& last = pending_.edits.back();
+      const bool before = change.range && !pending_.ascending &&
+                          Before(*change.range, edit.start + edit.removed, last.start);
+      const bool after = !before && change.range &&
+                         (pending_.edits.size() == 1 || pending_.ascending) &&
+                         After(*change.range, &edit);
+      if (after) pending_.ascending = true;
+      if (!before && !after) {
+        SpliceAll();
+        edit = Find(change);
+      }
+    }
+    const size_t now = document_.bytes.size() + static_cast<size_t>(pending_.byteDelta);
+    const size_t size = now - static_cast<size_t>(edit.removed) + replacement.size();
+    MergeStop stop = MergeStop::kMerged;
+    if (size > bytes_max) {
+      stop = MergeStop::kBytesMax;
+    } else if (size > open_room) {
+      stop = MergeStop::kOpenRoom;
+    }
+    if (stop != MergeStop::kMerged) {
+      TakeBack(unsaveable);
+      return stop;
+    }
+    edit.replacement = std::move(replacement);
+    edit.marks = std::move(marks);
+    if (change.range) {
+      pending_.lineDelta +=
+          StartsAdded(map_.lines(), document_.bytes, edit.start, edit.removed, edit.replacement);
+      pending_.byteDelta += static_cast<int64_t>(edit.replacement.size()) - edit.removed;
+      pending_.edits.push_back(std::move(edit));
+      continue;
+    }
+    undos_.push_back({0, static_cast<int64_t>(edit.replacement.size()), document_.bytes, {}});
+    Splice(0, edit.removed, edit.replacement);
+    map_.SpliceUnsaveable(0, edit.removed, edit.marks,
+                          static_cast<int64_t>(edit.replacement.size()));
+  }
+  SpliceAll();
+  return MergeStop::kMerged;
+}
+
+bool Merge::After(const Range& range, Edit* edit) const {
+  // A line wholly after the last edit is a line of the buffer as it stands, moved by the lines
+  // the edits added; its start must lie past the edit's end, whose start is found anew.
+  const Edit& last = pending_.edits.back();
+  const std::vector<int64_t>& starts = map_.lines().starts;
+  const int64_t first_line = std::min(range.start.line, range.end.line) - pending_.lineDelta;
+  const int64_t last_line = std::max(range.start.line, range.end.line) - pending_.lineDelta;
+  if (first_line < 0 || last_line >= static_cast<int64_t>(starts.size()) ||
+      starts[static_cast<size_t>(first_line)] <= last.start + last.removed) {
+    return false;
+  }
+  const std::string& bytes = document_.bytes;
+  int64_t start =
+      map_.OffsetAt(bytes, {range.start.line - pending_.lineDelta, range.start.character});
+  int64_t end = map_.OffsetAt(bytes, {range.end.line - pending_.lineDelta, range.end.character});
+  if (end < start) std::swap(start, end);
+  *edit = {start, end - start, {}, {}};
+  return true;
+}
+
+bool Merge::Before(const Range& range, int64_t end, int64_t limit) const {
+  // The bytes before limit, and the line starts up to it, are the buffer's as it stands, so a
+  // range found there is found as it would be after the pending edits.
+  const std::vector<int64_t>& starts = map_.lines().starts;
+  const auto line = static_cast<size_t>(std::max(range.start.line, range.end.line));
+  return end < limit && line < starts.size() && starts[line] < limit;
+}
+
+}  // namespace
+
+MergeStop MergeChanges(Document& document, const std::vector<TextChange>& changes, size_t bytes_max,
+                       size_t open_room) {
+  return Merge(document).Run(changes, bytes_max, open_room);
+}
+
+}  // namespace orvcat::lsp
