@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <string_view>
 #include <utility>
 
-#include "view/check_capture.h"
+#include "view/check_rows.h"
 
 namespace orvcat::view {
 namespace {
@@ -21,6 +22,8 @@ constexpr int kEscapeCode = 27;
 ReaderState::ReaderState(HelpBook& book) : book_(book) {
   now_ = {Screen::kMenu, 0, 0, {ListId::kMenu, 0}};
 }
+
+ReaderState::~ReaderState() = default;
 
 bool ReaderState::OnList() const {
   return now_.screen != Screen::kTopic && now_.screen != Screen::kKeys &&
@@ -277,8 +280,10 @@ void ReaderState::TopicSearch(bool next) {
 }
 
 void ReaderState::Check() {
+  // The check's storage is large, and had at the first check only.
+  if (check_ == nullptr) check_.reset(new (std::nothrow) dump::CatalogCheck());
   std::vector<std::string> report;
-  if (!CaptureCheck(book_, kTopicRowsMax, report)) {
+  if (check_ == nullptr || !CheckRows(book_, *check_, kTopicRowsMax, report)) {
     message_ = "no room for the check's report";
     return;
   }

@@ -1,9 +1,11 @@
 // Where the screen reader stands in a help book: its screens, history and searches, moved by keys.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dump/check_run.h"
 #include "view/help_book.h"
 #include "view/key_table.h"
 #include "view/line_index.h"
@@ -35,6 +37,9 @@ enum class Question { kNone, kIndexSearch, kTopicSearch };
 class ReaderState {
  public:
   explicit ReaderState(HelpBook& book);
+  ~ReaderState();
+  ReaderState(const ReaderState&) = delete;
+  ReaderState& operator=(const ReaderState&) = delete;
 
   // Acts on key with body_rows rows to a page. Returns the question to put before the action
   // can end (answered through Answer), kNone when it has ended. False in quit when the key
@@ -91,6 +96,7 @@ class ReaderState {
   int indexMatch_ = -1;
   std::string message_;
   LineIndex lines_;
+  std::unique_ptr<dump::CatalogCheck> check_;  // the last check's storage, once there was one
 };
 
 }  // namespace orvcat::view
