@@ -21,6 +21,7 @@ using orvcat::tools::kStatusTrouble;
 
 // Sized by the lists' capacities, in static storage.
 LoadedCatalog catalog;
+CatalogCheck check;
 
 void Complain(const char* path, const char* message) {
   std::fprintf(stderr, "%s: %s: %s\n", kProgramName, orvcat::tools::EscapeFileName(path).c_str(),
@@ -57,8 +58,10 @@ int Run(const DumpOptions& options) {
   }
   if (!Load(options.catalogPath)) return kStatusTrouble;
   if (options.textPath != nullptr) {
-    return RunCatalogCheck(kProgramName, catalog.contents, options.catalogPath, options.textPath,
-                           options.json);
+    CheckCatalogText(catalog.contents, options.textPath, check);
+    WriteCheckReport(stdout, stderr, kProgramName, options.catalogPath, options.textPath,
+                     options.json, check);
+    return CheckStatus(check);
   }
   if (options.json) {
     WriteJsonView(stdout, options.catalogPath, catalog.size, catalog.contents);

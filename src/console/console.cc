@@ -20,6 +20,11 @@ uint8_t MixAttribute(uint8_t text_attr, int foreground, int background) {
   return static_cast<uint8_t>((bg << 4) | fg);
 }
 
+// Shows window after a change, unless a screen is being composed.
+void ShowChange(Console& console, const Window& window) {
+  if (!console.showHeld) console.backend->Show(window);
+}
+
 }  // namespace
 
 void OpenConsole(Console& console, ConsoleBackend& backend) {
@@ -29,6 +34,7 @@ void OpenConsole(Console& console, ConsoleBackend& backend) {
   console.made = false;
   console.current = nullptr;
   console.errorNumber = 0;
+  console.showHeld = false;
 }
 
 Window* MakeWindow(Console& console, int rows, int cols, uint8_t attr) {
@@ -71,8 +77,33 @@ int WriteText(Console& console, int row, int col, const char* text, int foregrou
   }
   const uint8_t attr = MixAttribute(window->textAttr, foreground, background);
   const int written = PutText(*window, row, col, text, attr);
-  console.backend->Show(*window);
+  ShowChange(console, *window);
   return written;
+}
+
+int WriteRowText(Console& console, int row, int col, const char* text, int n, int foreground,
+                 int background) {
+  Window* window = console.current;
+  if (window == nullptr) {
+    console.errorNumber = kErrorNoWindow;
+    return 0;
+  }
+  const uint8_t attr = MixAttribute(window->textAttr, foreground, background);
+  const int written = PutRowBytes(*window, row, col, text, n, attr);
+  ShowChange(console, *window);
+  return written;
+}
+
+int WriteRowAttribute(Console& console, int row, int col, int n, int foreground, int background) {
+  Window* window = console.current;
+  if (window == nullptr) {
+    console.errorNumber = kErrorNoWindow;
+    return 0;
+  }
+  const uint8_t attr = MixAttribute(window->textAttr, foreground, background);
+  const int painted = PaintRow(*window, row, col, n, attr);
+  ShowChange(console, *window);
+  return painted;
 }
 
 void PlaceCursor(Console& console, int row, int col) {
@@ -84,7 +115,16 @@ void PlaceCursor(Console& console, int row, int col) {
   if (row < 0 || row >= window->rows || col < 0 || col >= window->cols) return;
   window->cursorRow = row;
   window->cursorCol = col;
-  console.backend->Show(*window);
+  ShowChange(console, *window);
+}
+
+void HoldShow(Console& console) {
+  console.showHeld = true;
+}
+
+void ReleaseShow(Console& console) {
+  console.showHeld = false;
+  if (console.current != nullptr) console.backend->Show(*console.current);
 }
 
 void SetTextAttribute(Console& console, Window* window, uint8_t attr) {

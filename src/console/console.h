@@ -33,9 +33,13 @@ class ConsoleBackend {
   virtual DisplayInfo Query() = 0;
   // True when the screen can show rows x cols cells at the top left.
   virtual bool Fits(int rows, int cols) = 0;
+  // The screen's size in rows and columns. False, with rows and cols left alone, when the
+  // screen reports none.
+  virtual bool ScreenSize(int* rows, int* cols) = 0;
   // Brings the screen in line with window (cells and cursor). Called once DisplayWindow
-  // succeeds and after every later change of cells or cursor (WriteText, PlaceCursor, each
-  // echo of ReadField, PrintText after PrintOut); never before DisplayWindow succeeded.
+  // succeeds and after every later change of cells or cursor (WriteText, WriteRowText,
+  // WriteRowAttribute, PlaceCursor, each echo of ReadField, PrintText after PrintOut; once at
+  // ReleaseShow for the changes made while held); never before DisplayWindow succeeded.
   virtual void Show(const Window& window) = 0;
   // Waits for the next key; {0, kScanEndOfInput} once the keys have run out, on every call.
   virtual Key ReadKey() = 0;
@@ -55,6 +59,7 @@ struct Console {
   bool made;
   Window* current;
   int errorNumber;
+  bool showHeld;  // between HoldShow and ReleaseShow
 };
 
 // Starts console on backend with no window.
@@ -74,7 +79,25 @@ Window* DisplayWindow(Console& console, Window* window, const WindowLocation& lo
 // current text attribute. Returns the number of cells written (0 without a window).
 int WriteText(Console& console, int row, int col, const char* text, int foreground, int background);
 
+// Writes the n bytes of text at (row, col) of the current window, every byte a character (a NUL
+// too), cut at the end of the row; a colour of -1 as in WriteText. Returns the number of cells
+// written (0 without a window or outside it).
+int WriteRowText(Console& console, int row, int col, const char* text, int n, int foreground,
+                 int background);
+
+// Gives n cells from (row, col) of the current window, cut at the end of the row, the colours
+// foreground and background (-1 as in WriteText); their characters stay. Returns the number of
+// cells changed (0 without a window or outside it).
+int WriteRowAttribute(Console& console, int row, int col, int n, int foreground, int background);
+
 void PlaceCursor(Console& console, int row, int col);
+
+// From now on WriteText, WriteRowText, WriteRowAttribute and PlaceCursor change the current
+// window without showing it, so that a whole screen is composed and shown at once.
+void HoldShow(Console& console);
+
+// Ends HoldShow and shows the current window as it now stands (nothing without one).
+void ReleaseShow(Console& console);
 
 void SetTextAttribute(Console& console, Window* window, uint8_t attr);
 

@@ -21,6 +21,10 @@ bool HeadlessBackend::Fits(int, int) {
   return true;
 }
 
+bool HeadlessBackend::ScreenSize(int*, int*) {
+  return false;
+}
+
 void HeadlessBackend::Show(const Window&) {}
 
 Key HeadlessBackend::ReadKey() {

@@ -15,6 +15,8 @@ class HeadlessBackend : public ConsoleBackend {
   HeadlessBackend(int in_fd, int out_fd);
   DisplayInfo Query() override;
   bool Fits(int rows, int cols) override;
+  // No screen, so no size: false.
+  bool ScreenSize(int* rows, int* cols) override;
   void Show(const Window& window) override;
   Key ReadKey() override;
   void Bell() override;

@@ -142,7 +142,7 @@ bool TerminalBackend::Fits(int rows, int cols) {
   return !ScreenSize(&screen_rows, &screen_cols) || (screen_rows >= rows && screen_cols >= cols);
 }
 
-bool TerminalBackend::ScreenSize(int* rows, int* cols) const {
+bool TerminalBackend::ScreenSize(int* rows, int* cols) {
   winsize size{};
   if (ioctl(inFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     return false;

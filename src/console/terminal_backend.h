@@ -45,6 +45,8 @@ class TerminalBackend : public ConsoleBackend {
   DisplayInfo Query() override;
   // A terminal that reports no size fits.
   bool Fits(int rows, int cols) override;
+  // The size the terminal reports (async-signal-safe).
+  bool ScreenSize(int* rows, int* cols) override;
   void Show(const Window& window) override;
   Key ReadKey() override;
   void Bell() override;
@@ -73,8 +75,6 @@ class TerminalBackend : public ConsoleBackend {
 
   void EnterRaw();
   void LeaveRaw();
-  // False when the terminal reports no size.
-  bool ScreenSize(int* rows, int* cols) const;
   void ComposeFull();
   // The whole screen, or the too-small line when the screen cannot hold the window.
   void ComposeScreen();

@@ -63,6 +63,24 @@ int PutText(Window& window, int row, int col, const char* text, uint8_t attr) {
   return written;
 }
 
+int PutRowBytes(Window& window, int row, int col, const char* bytes, int n, uint8_t attr) {
+  if (!Inside(window, row, col)) return 0;
+  const int written = n < window.cols - col ? (n < 0 ? 0 : n) : window.cols - col;
+  for (int i = 0; i < written; ++i) {
+    window.cells[row][col + i] = Cell{static_cast<uint8_t>(bytes[i]), attr};
+  }
+  window.cursorRow = row;
+  window.cursorCol = col;
+  return written;
+}
+
+int PaintRow(Window& window, int row, int col, int n, uint8_t attr) {
+  if (!Inside(window, row, col)) return 0;
+  const int painted = n < window.cols - col ? (n < 0 ? 0 : n) : window.cols - col;
+  for (int i = 0; i < painted; ++i) window.cells[row][col + i].attr = attr;
+  return painted;
+}
+
 void PrintAtCursor(Window& window, const char* bytes, int n) {
   if (!Inside(window, window.cursorRow, window.cursorCol)) return;
   for (int i = 0; i < n; ++i) {

@@ -40,6 +40,14 @@ void ClearWindow(Window& window, int rows, int cols, uint8_t attr);
 // interpreted, cut at the window's end; the cursor goes to (row, col). Returns cells written.
 int PutText(Window& window, int row, int col, const char* text, uint8_t attr);
 
+// Writes bytes[0..n) from (row, col) as characters (a NUL too), every cell in attr, cut at the
+// end of the row; the cursor goes to (row, col). Returns cells written (0 outside the window).
+int PutRowBytes(Window& window, int row, int col, const char* bytes, int n, uint8_t attr);
+
+// Gives up to n cells from (row, col), cut at the end of the row, attr; their characters stay.
+// Returns cells changed (0 outside the window).
+int PaintRow(Window& window, int row, int col, int n, uint8_t attr);
+
 // Shows bytes[0..n) at the cursor as the console does with standard output: a line feed goes
 // to column 0 of the next row, any other byte replaces the cell's character and keeps its
 // attribute; the cursor wraps at the right edge, and when it passes the last row the rows

@@ -86,6 +86,56 @@ TEST_F(ConsoleTest, WriteTextTakesMissingColoursFromTheTextAttribute) {
   EXPECT_EQ(backend.shown.cells[3][4].ch, 'c');  // shown at once
 }
 
+TEST_F(ConsoleTest, WriteRowTextTakesEveryByteAndStopsAtTheRowsEnd) {
+  Start();
+  Display();
+  SetTextAttribute(console, window, kAttrGrey);
+  const char text[] = {'a', '\0', '\n', 'b'};
+  EXPECT_EQ(WriteRowText(console, 3, 76, text, 4, -1, 7), 4);
+  EXPECT_EQ(CellText(backend.shown, 3, 76, 4), std::string(text, 4));
+  EXPECT_EQ(backend.shown.cells[3][77].attr, 0x77);
+  EXPECT_EQ(WriteRowText(console, 4, 78, "wrap", 4, 1, 0), 2);
+  EXPECT_EQ(CellText(backend.shown, 4, 78, 2), "wr");
+  EXPECT_EQ(backend.shown.cells[5][0].ch, ' ') << "nothing wraps to the next row";
+  EXPECT_EQ(WriteRowText(console, 25, 0, "x", 1, -1, -1), 0);
+  EXPECT_EQ(WriteRowText(console, 0, 80, "x", 1, -1, -1), 0);
+}
+
+TEST_F(ConsoleTest, WriteRowAttributeKeepsTheCharactersAndStopsAtTheRowsEnd) {
+  Start();
+  Display();
+  WriteText(console, 6, 70, "0123456789", -1, -1);
+  EXPECT_EQ(WriteRowAttribute(console, 6, 75, 10, 0, 7), 5);
+  EXPECT_EQ(CellText(backend.shown, 6, 70, 10), "0123456789");
+  EXPECT_EQ(backend.shown.cells[6][74].attr, kAttrCyan);
+  EXPECT_EQ(backend.shown.cells[6][75].attr, kAttrReverse);
+  EXPECT_EQ(backend.shown.cells[6][79].attr, kAttrReverse);
+  EXPECT_EQ(backend.shown.cells[7][0].attr, kAttrCyan);
+  EXPECT_EQ(WriteRowAttribute(console, -1, 0, 3, 0, 7), 0);
+}
+
+TEST_F(ConsoleTest, AHeldShowComposesTheScreenAndShowsItOnceAtTheRelease) {
+  Start();
+  Display();
+  const int shows_before = backend.shows;
+  HoldShow(console);
+  WriteText(console, 0, 0, "title", -1, -1);
+  WriteRowText(console, 1, 0, "row", 3, -1, -1);
+  WriteRowAttribute(console, 1, 0, 3, 0, 7);
+  PlaceCursor(console, 23, 5);
+  EXPECT_EQ(backend.shows, shows_before);
+  EXPECT_EQ(CellText(backend.shown, 0, 0, 5), "     ");
+  ReleaseShow(console);
+  EXPECT_EQ(backend.shows, shows_before + 1);
+  EXPECT_EQ(CellText(backend.shown, 0, 0, 5), "title");
+  EXPECT_EQ(backend.shown.cells[1][2].attr, kAttrReverse);
+  EXPECT_EQ(backend.shown.cursorRow, 23);
+  EXPECT_EQ(backend.shown.cursorCol, 5);
+  // After the release each change shows at once again.
+  WriteText(console, 2, 0, "x", -1, -1);
+  EXPECT_EQ(backend.shows, shows_before + 2);
+}
+
 TEST_F(ConsoleTest, SetTextAttributeKeepsTheCellsAlreadyShown) {
   Start();
   Display();

@@ -371,11 +371,17 @@ struct SizeCase {
 
 class TerminalBackendSize : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(TerminalBackendSize, FitsOnlyAScreenOfAtLeast80By25) {
+TEST_P(TerminalBackendSize, ReportsItsSizeAndFitsOnlyAScreenOfAtLeast80By25) {
   PtyScreen screen(GetParam().rows, GetParam().cols);
   auto backend = std::make_unique<TerminalBackend>();
   ASSERT_TRUE(backend->Open(screen.TerminalFd(), screen.TerminalFd()));
   EXPECT_EQ(backend->Fits(kWindowRows, kWindowCols), GetParam().fits);
+  int rows = -1;
+  int cols = -1;
+  const bool reported = GetParam().rows > 0;
+  EXPECT_EQ(backend->ScreenSize(&rows, &cols), reported);
+  EXPECT_EQ(rows, reported ? GetParam().rows : -1);
+  EXPECT_EQ(cols, reported ? GetParam().cols : -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalBackendSize,

@@ -13,6 +13,12 @@ bool ScriptedBackend::Fits(int want_rows, int want_cols) {
   return want_rows <= rows && want_cols <= cols;
 }
 
+bool ScriptedBackend::ScreenSize(int* screen_rows, int* screen_cols) {
+  *screen_rows = rows;
+  *screen_cols = cols;
+  return true;
+}
+
 void ScriptedBackend::Show(const Window& window) {
   ++shows;
   shown = window;

@@ -11,7 +11,7 @@ namespace orvcat {
 // A console backend for in-process tests. Keys come from the bytes of `keys` through the
 // KeyDecoder, as a pipe would deliver them (so "\x1b[11~" is one extended key and the end of
 // the string is the end of input); everything the console does to it is recorded in the
-// public fields. Fits answers from `rows` and `cols`, the screen's size.
+// public fields. Fits and ScreenSize answer from `rows` and `cols`, the screen's size.
 class ScriptedBackend : public ConsoleBackend {
  public:
   explicit ScriptedBackend(std::string key_bytes = "", int screen_rows = kWindowRows,
@@ -19,6 +19,7 @@ class ScriptedBackend : public ConsoleBackend {
 
   DisplayInfo Query() override { return display; }
   bool Fits(int want_rows, int want_cols) override;
+  bool ScreenSize(int* screen_rows, int* screen_cols) override;
   void Show(const Window& window) override;
   Key ReadKey() override;
   void Bell() override { ++bells; }

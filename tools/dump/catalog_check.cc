@@ -11,9 +11,6 @@ namespace {
 
 constexpr ListId kAllLists[kListCount] = {ListId::kMenu, ListId::kN, ListId::kCsa, ListId::kT};
 
-// Filled afresh by every check.
-RecordLines recordLines;
-
 uint8_t BitOf(ListId list) {
   constexpr uint8_t kBits[kListCount] = {kInMenu, kInNList, kInCsaList, kInTList};
   return kBits[static_cast<int>(list)];
@@ -141,16 +138,16 @@ void WantRecordOffsets(const CatalogContents& contents, LineLocator& locator) {
 }
 
 void CheckCatalog(const CatalogContents& contents, TextMarkers& text, const LineLocator& locator,
-                  Findings& findings) {
-  recordLines = RecordLines{};
+                  RecordLines& record_lines, Findings& findings) {
+  record_lines = RecordLines{};
   for (ListId id : kAllLists) {
-    MatchAtOffsets(ViewList(contents, id), text, LinesOf(recordLines, id));
+    MatchAtOffsets(ViewList(contents, id), text, LinesOf(record_lines, id));
   }
   for (ListId id : kAllLists) {
-    ReportMisplaced(ViewList(contents, id), text, locator, LinesOf(recordLines, id), findings);
+    ReportMisplaced(ViewList(contents, id), text, locator, LinesOf(record_lines, id), findings);
   }
   CheckHeadlessT(ViewList(contents, ListId::kMenu), text, findings);
-  CheckSaOrder(ViewList(contents, ListId::kCsa), text, locator, recordLines.csa, findings);
+  CheckSaOrder(ViewList(contents, ListId::kCsa), text, locator, record_lines.csa, findings);
   ReportMarkersNotInCatalog(text, findings);
   if (text.overflowed) {
     CheckFinding f{};
@@ -158,7 +155,7 @@ void CheckCatalog(const CatalogContents& contents, TextMarkers& text, const Line
     f.line = text.overflowLine;
     AddFinding(findings, f);
   }
-  ReportDuplicateNames(contents, recordLines, findings);
+  ReportDuplicateNames(contents, record_lines, findings);
 }
 
 }  // namespace orvcat::dump

@@ -1,53 +1,96 @@
 #include "dump/check_run.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "common/name_escape.h"
 #include "common/tool_exit.h"
 #include "dump/catalog_check.h"
-#include "dump/findings.h"
-#include "dump/line_locator.h"
-#include "dump/text_markers.h"
 
 namespace orvcat::dump {
-namespace {
 
-// Sized by the lists' capacities, in static storage, so memory stays flat however large the
-// text is.
-LineLocator locator;
-TextMarkers markers;
-Findings findings;
-
-void Complain(const char* program, const char* path, const char* message) {
-  std::fprintf(stderr, "%s: %s: %s\n", program, tools::EscapeFileName(path).c_str(), message);
+CheckOutcome CheckCatalogText(const CatalogContents& contents, const char* text_path,
+                              CatalogCheck& check) {
+  // The locator is reset in place: it is far too large to be built on the stack.
+  check.locator.Reset();
+  check.markers.count = 0;
+  check.findings.count = check.findings.errors = check.findings.warnings = 0;
+  check.systemError = 0;
+  WantRecordOffsets(contents, check.locator);
+  if (!check.locator.Open(text_path)) {
+    check.systemError = errno;
+    return check.outcome = CheckOutcome::kTextUnreadable;
+  }
+  const TextReadStatus read = ReadTextMarkers(check.locator, check.scanner, check.markers);
+  const int read_error = errno;
+  check.locator.Close();
+  if (read == TextReadStatus::kReadError) {
+    check.systemError = read_error;
+    return check.outcome = CheckOutcome::kTextUnreadable;
+  }
+  CheckCatalog(contents, check.markers, check.locator, check.recordLines, check.findings);
+  SortFindings(check.findings);
+  return check.outcome = check.findings.errors > 0 ? CheckOutcome::kStale : CheckOutcome::kMatches;
 }
 
-}  // namespace
+int CheckStatus(const CatalogCheck& check) {
+  switch (check.outcome) {
+    case CheckOutcome::kMatches:
+      return 0;
+    case CheckOutcome::kStale:
+      return 1;
+    case CheckOutcome::kTextUnreadable:
+      break;
+  }
+  return tools::kStatusTrouble;
+}
+
+void WriteCheckReport(std::FILE* out, std::FILE* err, const char* program, const char* catalog_path,
+                      const char* text_path, bool json, const CatalogCheck& check) {
+  if (check.outcome == CheckOutcome::kTextUnreadable) {
+    std::fprintf(err, "%s: %s: %s\n", program, tools::EscapeFileName(text_path).c_str(),
+                 std::strerror(check.systemError));
+  } else if (json) {
+    WriteFindingsJson(out, catalog_path, text_path, check.findings);
+  } else {
+    WriteFindingsText(out, text_path, check.findings);
+  }
+}
+
+bool AppendCheckReport(std::string& report, const char* program, const char* catalog_path,
+                       const char* text_path, bool json, const CatalogCheck& check) {
+  // One writer for both forms: the report is written through a stream in memory.
+  char* bytes = nullptr;
+  size_t size = 0;
+  std::FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) return false;
+  WriteCheckReport(memory, memory, program, catalog_path, text_path, json, check);
+  const bool failed = std::ferror(memory) != 0;
+  bool appended = false;
+  if (std::fclose(memory) == 0 && !failed) {
+    try {
+      report.append(bytes, size);
+      appended = true;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  std::free(bytes);
+  return appended;
+}
 
 int RunCatalogCheck(const char* program, const CatalogContents& contents, const char* catalog_path,
                     const char* text_path, bool json) {
-  WantRecordOffsets(contents, locator);
-  if (!locator.Open(text_path)) {
-    Complain(program, text_path, std::strerror(errno));
+  const std::unique_ptr<CatalogCheck> check(new (std::nothrow) CatalogCheck());
+  if (check == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", program, std::strerror(ENOMEM));
     return tools::kStatusTrouble;
   }
-  const TextReadStatus read = ReadTextMarkers(locator, markers);
-  const int read_error = errno;
-  locator.Close();
-  if (read == TextReadStatus::kReadError) {
-    Complain(program, text_path, std::strerror(read_error));
-    return tools::kStatusTrouble;
-  }
-  CheckCatalog(contents, markers, locator, findings);
-  SortFindings(findings);
-  if (json) {
-    WriteFindingsJson(stdout, catalog_path, text_path, findings);
-  } else {
-    WriteFindingsText(stdout, text_path, findings);
-  }
-  return findings.errors > 0 ? 1 : 0;
+  CheckCatalogText(contents, text_path, *check);
+  WriteCheckReport(stdout, stderr, program, catalog_path, text_path, json, *check);
+  return CheckStatus(*check);
 }
 
 }  // namespace orvcat::dump

@@ -15,6 +15,12 @@ void LineLocator::Close() {
   file_.Close();
 }
 
+void LineLocator::Reset() {
+  wantedCount_ = settled_ = 0;
+  position_ = lineFeeds_ = 0;
+  endsWithLineFeed_ = ended_ = false;
+}
+
 bool LineLocator::Want(int32_t offset) {
   if (wantedCount_ == kLocatedOffsetsMax) return false;
   wanted_[wantedCount_++] = offset;

@@ -21,6 +21,8 @@ class LineLocator : public TextSource {
   // Opens path for reading; false (with errno set) when it cannot be opened.
   bool Open(const char* path);
   void Close();
+  // Forgets the wanted offsets and all that a read noted, for a check of another text.
+  void Reset();
 
   // Notes offset as one whose line is wanted; call before the text is read. Returns false
   // once kLocatedOffsetsMax offsets are noted.

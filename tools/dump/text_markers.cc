@@ -4,17 +4,10 @@
 #include <cstring>
 
 #include "run/marker_name.h"
-#include "scan/piece_scanner.h"
 
 namespace orvcat::dump {
-namespace {
 
-// The scanner holds a whole block; static like the catalog run's own.
-PieceScanner scanner;
-
-}  // namespace
-
-TextReadStatus ReadTextMarkers(LineLocator& source, TextMarkers& out) {
+TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner& scanner, TextMarkers& out) {
   out.count = 0;
   out.firstT = -1;
   out.overflowed = false;

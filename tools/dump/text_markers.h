@@ -5,6 +5,7 @@
 
 #include "dump/line_locator.h"
 #include "run/item_lists.h"
+#include "scan/piece_scanner.h"
 
 namespace orvcat::dump {
 
@@ -31,7 +32,8 @@ struct TextMarker {
   bool reported;   // a finding names this line already
 };
 
-// The marker lines of a text in text order (so by ascending position). Static storage.
+// The marker lines of a text in text order (so by ascending position). Large: meant for the
+// heap or static storage.
 struct TextMarkers {
   TextMarker markers[kTextMarkersMax];
   int count;
@@ -43,8 +45,9 @@ struct TextMarkers {
 enum class TextReadStatus { kRead, kReadError };
 
 // Reads the text that source has open, with the piece scanner and ReadMarkerName exactly as
-// a catalog run reads it, and keeps every marker line of a catalogued kind.
-TextReadStatus ReadTextMarkers(LineLocator& source, TextMarkers& out);
+// a catalog run reads it (with scanner, zeroed before its first use), and keeps every marker
+// line of a catalogued kind.
+TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner& scanner, TextMarkers& out);
 
 // Index of the marker line whose position is position, or -1.
 int FindMarkerAt(const TextMarkers& text, int64_t position);

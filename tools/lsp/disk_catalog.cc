@@ -8,11 +8,9 @@
 
 #include "base/regular_file.h"
 #include "catalog/catalog_writer.h"
-#include "dump/catalog_check.h"
 #include "dump/catalog_file.h"
+#include "dump/check_run.h"
 #include "dump/findings.h"
-#include "dump/line_locator.h"
-#include "dump/text_markers.h"
 #include "files/base_name.h"
 #include "files/posix_files.h"
 #include "files/text_catalog.h"
@@ -118,16 +116,12 @@ std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
     out.push_back({1, kOwnError, "stale-catalog", name + " " + why + "; build the catalog again"});
     return out;
   }
-  auto locator = std::make_unique<dump::LineLocator>();
-  auto markers = std::make_unique<dump::TextMarkers>();
-  auto findings = std::make_unique<dump::Findings>();
-  dump::WantRecordOffsets(catalog->contents, *locator);
-  if (!locator->Open(text_path.c_str())) return out;
-  const dump::TextReadStatus read = dump::ReadTextMarkers(*locator, *markers);
-  locator->Close();
-  if (read == dump::TextReadStatus::kReadError) return out;
-  dump::CheckCatalog(catalog->contents, *markers, *locator, *findings);
-  dump::SortFindings(*findings);
+  auto check = std::make_unique<dump::CatalogCheck>();
+  if (dump::CheckCatalogText(catalog->contents, text_path.c_str(), *check) ==
+      dump::CheckOutcome::kTextUnreadable) {
+    return out;
+  }
+  const dump::Findings* findings = &check->findings;
   if (findings->errors == 0) return out;
   out.push_back({1, kOwnError, "stale-catalog",
                  name + " does not match the saved text (" + std::to_string(findings->errors) +

@@ -1,0 +1,302 @@
+// The screen reader in the test's own process, its keys scripted: the state it stands in and the
+// rows it draws through the console, from the main menu through the index, a topic, searches,
+// back, the keys screen and the check, at the screen's size.
+
+#include "view/screen_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/dump_runs.h"
+#include "support/scripted_backend.h"
+#include "view/help_book.h"
+#include "view/reader_screen.h"
+#include "view/reader_state.h"
+
+namespace orvcat::view {
+namespace {
+
+using dump::ListId;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+std::string Example() {
+  return ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT");
+}
+
+class ScreenReader : public ::testing::Test {
+ protected:
+  // Builds the example's catalog from catalog_text, then reads the book with text as its text.
+  void Open(const std::string& text, const std::string& catalog_text, int rows = kWindowRows,
+            int cols = kWindowCols) {
+    testing::BuildCatalog(dir_, "HELP.TXT", catalog_text);
+    WriteFileBytes(dir_.File("HELP.TXT"), text);
+    // The status line names the files as given: short names, from the test's folder.
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    ASSERT_EQ(OpenHelpBook("HELP.cat", "HELP.TXT", *book_), "");
+    backend_.rows = rows;
+    backend_.cols = cols;
+    OpenConsole(*console_, backend_);
+    int window_rows = 0;
+    int window_cols = 0;
+    ReaderWindowSize(backend_, window_rows, window_cols);
+    Window* window = MakeWindow(*console_, window_rows, window_cols, kAttrGrey);
+    ASSERT_NE(DisplayWindow(*console_, window, {QueryDisplay(*console_), 0, 0}), nullptr);
+    state_ = std::make_unique<ReaderState>(*book_);
+  }
+  void Open() { Open(Example(), Example()); }
+  void TearDown() override { ASSERT_EQ(::chdir(cwd_.c_str()), 0); }
+
+  // Types keys and lets the reader take them, until they run out (or it quits).
+  void Type(const std::string& keys) {
+    backend_.keys += keys;
+    ASSERT_EQ(RunReader(*console_, *state_), 0);
+  }
+
+  // Row of the screen last shown, without its trailing blanks.
+  std::string Row(int row) const {
+    std::string text = CellText(backend_.shown, row, 0, backend_.shown.cols);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  uint8_t Attr(int row, int col) const { return backend_.shown.cells[row][col].attr; }
+  int Rows() const { return backend_.shown.rows; }
+  static std::string Status(const std::string& rest) { return " HELP.cat | HELP.TXT" + rest; }
+  std::vector<std::string> Screen() const {
+    std::vector<std::string> rows;
+    for (int r = 0; r < Rows(); ++r) rows.push_back(Row(r));
+    return rows;
+  }
+
+  const std::string cwd_ = std::filesystem::current_path().string();
+  TempDir dir_;
+  std::unique_ptr<HelpBook> book_ = std::make_unique<HelpBook>();
+  std::unique_ptr<Console> console_ = std::make_unique<Console>();
+  ScriptedBackend backend_;
+  std::unique_ptr<ReaderState> state_;
+};
+
+constexpr const char* kListPrompt =
+    "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit";
+constexpr const char* kTopicPrompt =
+    "arrows PgUp PgDn Space Home End  / search  n next  l back  ? keys  q quit";
+
+TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
+  Open();
+  Type("");
+  EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
+  EXPECT_EQ(Row(0), "orvcat-view  Main menu");
+  EXPECT_EQ(Row(2), "  T  WELCOME");
+  EXPECT_EQ(Row(3), "    M  ARRIVALS");
+  EXPECT_EQ(Attr(2, 79), kAttrReverse) << "the bar spans the window";
+  EXPECT_EQ(Attr(3, 0), kAttrGrey);
+  EXPECT_EQ(Row(23), kListPrompt);
+  EXPECT_EQ(Row(24), Status(" | T WELCOME | offset 13 | line 2"));
+  EXPECT_EQ(Attr(24, 79), kAttrReverse);
+
+  // Down twice to BERTHS and open it.
+  Type("\x1b[B\x1b[B\r");
+  EXPECT_EQ(state_->now().screen, view::Screen::kTopic);
+  EXPECT_EQ(state_->now().topic.list, ListId::kMenu);
+  EXPECT_EQ(state_->now().topic.index, 2);
+  ASSERT_EQ(state_->history().size(), 1u);
+  EXPECT_EQ(state_->history()[0].selected, 2);
+  EXPECT_EQ(Row(0), "orvcat-view  M BERTHS");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "Each berth has a length, a depth and a list of services.");
+  EXPECT_EQ(Row(3), "-- end of the topic --");
+  EXPECT_EQ(Attr(3, 0), kAttrCyan);
+  EXPECT_EQ(Row(23), kTopicPrompt);
+  EXPECT_EQ(Row(24), Status(" | M BERTHS | offset 223 | line 7"));
+
+  // A search in the topic: its prompt, then every match in reverse, letters of either case.
+  backend_.keys += "/";
+  Type("DEPTH\r");
+  EXPECT_EQ(state_->search(), "DEPTH");
+  const int depth = static_cast<int>(Row(2).find("depth"));
+  EXPECT_EQ(Attr(2, depth - 1), kAttrGrey);
+  for (int c = depth; c < depth + 5; ++c) EXPECT_EQ(Attr(2, c), kAttrReverse) << c;
+  EXPECT_EQ(Attr(2, depth + 5), kAttrGrey);
+  Type("/tides\r");
+  EXPECT_EQ(Row(1), "not found: tides");
+  EXPECT_EQ(Attr(1, 0), kAttrReverse);
+  // An extended key leaves the notice; a character clears it.
+  Type("\x1b[A");
+  EXPECT_EQ(Row(1), "not found: tides");
+
+  // Back to the menu, the bar where it was.
+  Type("l");
+  EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
+  EXPECT_TRUE(state_->history().empty());
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Attr(4, 79), kAttrReverse);
+  EXPECT_EQ(Attr(2, 79), kAttrGrey);
+
+  // The index: letters narrow it, Backspace takes one back, Esc clears them.
+  Type("xg");
+  EXPECT_EQ(state_->typeAhead(), "G");
+  EXPECT_EQ(Row(0), "orvcat-view  Index                      names beginning G");
+  EXPECT_EQ(Row(2), "  N  GLOSSARY");
+  EXPECT_EQ(Row(3), "");
+  Type("z");
+  EXPECT_EQ(Row(2), "  (no records)");
+  EXPECT_EQ(Row(24), Status(""));
+  Type("\b");
+  EXPECT_EQ(state_->typeAhead(), "G");
+  Type("\x1b");
+  EXPECT_EQ(state_->typeAhead(), "");
+  EXPECT_EQ(Row(3), "  N  INDEX");
+
+  // An index search by the name's beginning opens its topic (in the index an i is a letter);
+  // the next match is none.
+  Type("\x1b[H\r");
+  EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
+  Type("l");
+  EXPECT_EQ(state_->typeAhead(), "");
+  Type("ig");
+  EXPECT_EQ(Row(0), "orvcat-view  Index                      names beginning IG");
+  // Esc clears the letters; then Backspace goes back, to the menu, where i asks.
+  Type("\x1b");
+  Type("\bi");
+  EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
+  EXPECT_EQ(Row(1), "no index entry for") << "the keys ran out in the question";
+  Type("igloss\r");
+  EXPECT_EQ(state_->now().topic.list, ListId::kN);
+  EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
+  EXPECT_EQ(Row(3), "Draught: the depth of water a ship needs.");
+  Type(",");
+  EXPECT_EQ(Row(1), "no more index entries for gloss");
+  EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
+
+  // The check on its own screen; back leaves it for where the reader was.
+  Type("k");
+  EXPECT_EQ(state_->now().screen, view::Screen::kCheck);
+  EXPECT_EQ(Row(0), "orvcat-view  Check of the catalog against its text");
+  EXPECT_EQ(Row(2), "The catalog matches its text.");
+  EXPECT_EQ(Row(3), "-- end of the check --");
+  EXPECT_EQ(Row(24), Status(""));
+  Type("l");
+  EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
+  Type("l");
+  EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
+
+  // A record without a place is not opened.
+  Type("c\x1b[B\r");
+  EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
+  EXPECT_EQ(Row(1), "S record SEE ALSO has no place in the catalog");
+  EXPECT_EQ(Row(3), "  S  SEE ALSO  (no place in the catalog)");
+  EXPECT_EQ(Row(24), Status(" | S SEE ALSO | no place in the catalog"));
+
+  Type("q");
+  EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
+  EXPECT_EQ(backend_.next, backend_.keys.size());
+}
+
+TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
+  Open();
+  Type("t?");
+  const std::vector<std::string> keys = {
+      "  Keys of orvcat-view",
+      "",
+      "    Up, Down, PgUp, PgDn, Space,    move the bar, or scroll the topic",
+      "    Home, End",
+      "    Enter                           open the topic under the bar",
+      "    m   main menu     x   index     t   T list     c   C/S/A list",
+      "    i   index search: the first entry whose name matches",
+      "    ,   the next entry that matches the last index search",
+      "    /   search the topic forward; n   the next match",
+      "    Backspace or l                  back to where you were",
+      "    k   check the catalog against the whole text (orvcat-dump's check)",
+      "    ?   these keys      q   quit",
+      "",
+      "  In the index, letters narrow the list to the names that begin with",
+      "  them; Backspace takes one back, Esc clears them.",
+      "",
+      "  Any key goes back.",
+  };
+  const std::vector<std::string> screen = Screen();
+  for (size_t r = 0; r < keys.size(); ++r) EXPECT_EQ(screen[r], keys[r]) << "row " << r;
+  for (int r = static_cast<int>(keys.size()); r < Rows() - 1; ++r) EXPECT_EQ(screen[r], "") << r;
+  EXPECT_EQ(Attr(0, 2), kAttrCyan);
+  EXPECT_EQ(Attr(2, 4), kAttrGrey);
+  // Even q only leaves the keys screen.
+  Type("q");
+  EXPECT_EQ(state_->now().screen, view::Screen::kTList);
+  EXPECT_EQ(Row(0), "orvcat-view  T list");
+}
+
+struct MoveCase {
+  const char* what;
+  const char* keys;
+  int selected;  // on the main menu, 10 records, 21 rows to a page
+  int top;
+};
+
+TEST_F(ScreenReader, MovesTheBarWithinTheList) {
+  const MoveCase cases[] = {
+      {"up at the top", "\x1b[A", 0, 0},
+      {"end", "\x1b[F", 9, 0},
+      {"down past the end", "\x1b[F\x1b[B\x1b[B", 9, 0},
+      // The page moves the top with the bar: the last record alone at the top.
+      {"page down", "\x1b[6~", 9, 9},
+      {"space", " ", 9, 0},
+      {"home after end", "\x1b[F\x1b[H", 0, 0},
+      {"page up", "\x1b[B\x1b[B\x1b[5~", 0, 0},
+  };
+  Open();
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Type("m");
+    Type(c.keys);
+    EXPECT_EQ(state_->now().selected, c.selected);
+    EXPECT_EQ(state_->now().top, c.top);
+    EXPECT_EQ(Attr(2 + c.selected - c.top, 79), kAttrReverse);
+  }
+}
+
+TEST_F(ScreenReader, DrawsAtTheScreensSizeWithinTheCellStorage) {
+  struct SizeCase {
+    int screenRows, screenCols, rows, cols;
+  };
+  for (const SizeCase& c : {SizeCase{30, 100, 30, 100}, SizeCase{400, 900, 160, 400}}) {
+    SCOPED_TRACE(c.screenRows);
+    backend_ = ScriptedBackend();
+    Open(Example(), Example(), c.screenRows, c.screenCols);
+    Type("");
+    EXPECT_EQ(backend_.shown.rows, c.rows);
+    EXPECT_EQ(backend_.shown.cols, c.cols);
+    EXPECT_EQ(Row(c.rows - 2), kListPrompt);
+    EXPECT_EQ(Row(c.rows - 1), Status(" | T WELCOME | offset 13 | line 2"));
+    EXPECT_EQ(Attr(c.rows - 1, c.cols - 1), kAttrReverse);
+    // The screen grows: the window follows at the next screen drawn.
+    backend_.rows += 4;
+    Type("\x1b[B");
+    EXPECT_EQ(backend_.shown.rows, std::min(c.rows + 4, kWindowMaxRows));
+  }
+}
+
+TEST_F(ScreenReader, TheSecondCheckShowsWhatTheFirstShowed) {
+  // A line in front moves every record: the check finds each stale.
+  const std::string text = Example();
+  Open("Preface.\r\n" + text, text);
+  Type("k");
+  const std::vector<std::string> first_rows = state_->rows();
+  const std::vector<std::string> first_screen = Screen();
+  ASSERT_GT(first_rows.size(), 1u);
+  EXPECT_NE(first_rows.back(), "The catalog matches its text.");
+  Type("lk");
+  EXPECT_EQ(state_->rows(), first_rows);
+  EXPECT_EQ(Screen(), first_screen);
+  // And the third, after a topic was read between.
+  Type("l\r");
+  Type("k");
+  EXPECT_EQ(state_->rows(), first_rows);
+}
+
+}  // namespace
+}  // namespace orvcat::view

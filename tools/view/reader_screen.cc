@@ -1,0 +1,209 @@
+#include "view/reader_screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "view/key_table.h"
+
+namespace orvcat::view {
+namespace {
+
+// Rows of the window: a title, a notice, the body, a line of keys or a prompt, and the status
+// line at the bottom.
+constexpr int kTitleRow = 0;
+constexpr int kNoticeRow = 1;
+constexpr int kBodyTop = 2;
+constexpr int kTypeAheadCol = 40;
+constexpr int kKeysCol = 2;
+constexpr int kFieldStorage = 41;
+constexpr const char* kListTitles[] = {"Main menu", "Index", "T list", "C/S/A list"};
+
+int PromptRowOf(const Window& window) {
+  return window.rows - 2;
+}
+
+int StatusRowOf(const Window& window) {
+  return window.rows - 1;
+}
+
+int Foreground(uint8_t attr) {
+  return attr & 0x0F;
+}
+
+int Background(uint8_t attr) {
+  return attr >> 4;
+}
+
+// Every byte of text is a character, and the text stops at the end of its row.
+void Put(Console& console, int row, int col, const std::string& text, uint8_t attr) {
+  WriteRowText(console, row, col, text.data(), static_cast<int>(text.size()), Foreground(attr),
+               Background(attr));
+}
+
+void FillRow(Console& console, int row, uint8_t attr) {
+  Put(console, row, 0, std::string(static_cast<size_t>(console.current->cols), ' '), attr);
+}
+
+void DrawStatus(Console& console, ReaderState& state, const RecordRef* ref) {
+  const HelpBook& book = state.book();
+  const int row = StatusRowOf(*console.current);
+  FillRow(console, row, kAttrReverse);
+  std::string status = " " + book.catalogPath + " | " + book.textPath;
+  if (ref != nullptr) {
+    const ItemRecord& record = RecordOf(book, *ref);
+    status += std::string(" | ") + record.kind + " " + record.name;
+    if (PlaceOfRecord(book, *ref) == RecordPlace::kNone) {
+      status += " | no place in the catalog";
+    } else {
+      status += " | offset " + std::to_string(record.offset) + " | line " +
+                std::to_string(state.LineOf(record.offset));
+    }
+  }
+  Put(console, row, 0, status, kAttrReverse);
+}
+
+void DrawNotice(Console& console, const ReaderState& state) {
+  if (!state.message().empty()) {
+    Put(console, kNoticeRow, 0, state.message(), kAttrReverse);
+  } else if (state.book().elsewhere > 0) {
+    Put(console, kNoticeRow, 0, ElsewhereNotice(state.book()), kAttrReverse);
+  }
+}
+
+void DrawList(Console& console, ReaderState& state) {
+  const Standpoint& now = state.now();
+  const int body_rows = BodyRows(*console.current);
+  Put(console, kTitleRow, 0,
+      std::string("orvcat-view  ") + kListTitles[static_cast<int>(now.screen)], kAttrCyan);
+  if (now.screen == Screen::kIndex && !state.typeAhead().empty()) {
+    Put(console, kTitleRow, kTypeAheadCol, "names beginning " + state.typeAhead(), kAttrCyan);
+  }
+  const std::vector<Entry> entries = state.Entries();
+  for (int row = 0; row < body_rows && now.top + row < static_cast<int>(entries.size()); ++row) {
+    const int i = now.top + row;
+    const Entry& e = entries[i];
+    const ItemRecord& record = RecordOf(state.book(), e.ref);
+    const uint8_t attr = i == now.selected ? kAttrReverse : kAttrGrey;
+    std::string line = std::string(2 + 2 * e.depth, ' ') + record.kind + "  " + record.name;
+    const RecordPlace place = PlaceOfRecord(state.book(), e.ref);
+    if (place == RecordPlace::kNone) line += "  (no place in the catalog)";
+    if (place == RecordPlace::kElsewhere) line += "  (leads elsewhere)";
+    if (i == now.selected) FillRow(console, kBodyTop + row, attr);
+    Put(console, kBodyTop + row, 0, line, attr);
+  }
+  if (entries.empty()) Put(console, kBodyTop, 2, "(no records)", kAttrGrey);
+  Put(console, PromptRowOf(*console.current), 0, PromptRow(false), kAttrCyan);
+  DrawStatus(console, state, entries.empty() ? nullptr : &entries[now.selected].ref);
+}
+
+const char* EndLine(const ReaderState& state) {
+  if (state.now().screen == Screen::kCheck) return "-- end of the check --";
+  switch (state.topicEnd()) {
+    case TopicEnd::kMarkerLine:
+      return "-- end of the topic --";
+    case TopicEnd::kStopped:
+      return "-- the topic goes on; shown this far --";
+    default:
+      return "-- end of the text --";
+  }
+}
+
+void DrawTopic(Console& console, ReaderState& state) {
+  const Standpoint& now = state.now();
+  const bool check = now.screen == Screen::kCheck;
+  const ItemRecord& record = RecordOf(state.book(), now.topic);
+  Put(console, kTitleRow, 0,
+      check ? "orvcat-view  Check of the catalog against its text"
+            : std::string("orvcat-view  ") + record.kind + " " + record.name,
+      kAttrCyan);
+  const std::vector<std::string>& rows = state.rows();
+  const int body_rows = BodyRows(*console.current);
+  const int total = static_cast<int>(rows.size()) + 1;  // and the line that ends it
+  for (int r = 0; r < body_rows && now.top + r < total; ++r) {
+    const int i = now.top + r;
+    if (i == static_cast<int>(rows.size())) {
+      Put(console, kBodyTop + r, 0, EndLine(state), kAttrCyan);
+      continue;
+    }
+    const std::string& row = rows[i];
+    Put(console, kBodyTop + r, 0, row, kAttrGrey);
+    // Matches of the last search, in reverse.
+    for (size_t at = state.FindMatch(row, 0); at != std::string::npos;
+         at = state.FindMatch(row, at + 1)) {
+      WriteRowAttribute(console, kBodyTop + r, static_cast<int>(at),
+                        static_cast<int>(state.search().size()), Foreground(kAttrReverse),
+                        Background(kAttrReverse));
+    }
+  }
+  Put(console, PromptRowOf(*console.current), 0, PromptRow(true), kAttrCyan);
+  DrawStatus(console, state, check ? nullptr : &now.topic);
+}
+
+void DrawKeys(Console& console, ReaderState& state) {
+  int row = 0;
+  for (const std::string& line : KeysScreenRows()) {
+    Put(console, row, kKeysCol, line, row == 0 ? kAttrCyan : kAttrGrey);
+    ++row;
+  }
+  DrawStatus(console, state, nullptr);
+}
+
+}  // namespace
+
+void ReaderWindowSize(ConsoleBackend& backend, int& rows, int& cols) {
+  rows = kWindowRows;
+  cols = kWindowCols;
+  int screen_rows = 0;
+  int screen_cols = 0;
+  if (!backend.ScreenSize(&screen_rows, &screen_cols)) return;
+  rows = std::clamp(screen_rows, kWindowRows, kWindowMaxRows);
+  cols = std::clamp(screen_cols, kWindowCols, kWindowMaxCols);
+}
+
+int BodyRows(const Window& window) {
+  return window.rows - 4;
+}
+
+void DrawReader(Console& console, ReaderState& state) {
+  if (console.current == nullptr) return;
+  int rows = 0;
+  int cols = 0;
+  ReaderWindowSize(*console.backend, rows, cols);
+  // The window is made again at the screen's size for each screen, and shown once drawn.
+  MakeWindow(console, rows, cols, kAttrGrey);
+  state.Settle(BodyRows(*console.current));
+  HoldShow(console);
+  switch (state.now().screen) {
+    case Screen::kTopic:
+    case Screen::kCheck:
+      DrawTopic(console, state);
+      break;
+    case Screen::kKeys:
+      DrawKeys(console, state);
+      break;
+    default:
+      DrawList(console, state);
+      break;
+  }
+  DrawNotice(console, state);
+  PlaceCursor(console, PromptRowOf(*console.current), 0);
+  ReleaseShow(console);
+}
+
+std::string AskOnPrompt(Console& console, Question question) {
+  const char* prompt = question == Question::kIndexSearch ? "Index search: " : "/";
+  const int row = PromptRowOf(*console.current);
+  HoldShow(console);
+  FillRow(console, row, kAttrGrey);
+  Put(console, row, 0, prompt, kAttrCyan);
+  PlaceCursor(console, row, static_cast<int>(std::strlen(prompt)));
+  ReleaseShow(console);
+  SetTextAttribute(console, console.current, kAttrReverse);
+  char field[kFieldStorage] = "";
+  ReadField(console, field, kFieldStorage);
+  SetTextAttribute(console, console.current, kAttrGrey);
+  return field;
+}
+
+}  // namespace orvcat::view

@@ -1,0 +1,102 @@
+// Where the screen reader stands in a help book: its screens, history and searches, moved by keys.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dump/check_run.h"
+#include "view/help_book.h"
+#include "view/key_table.h"
+#include "view/line_index.h"
+#include "view/topic_walk.h"
+
+namespace orvcat::view {
+
+enum class Screen { kMenu, kIndex, kTList, kCsaList, kTopic, kKeys, kCheck };
+
+// Where the reader stands: what the history keeps and Backspace goes back to.
+struct Standpoint {
+  Screen screen;
+  int selected;  // in a list: the entry under the bar
+  int top;       // the first entry or row shown
+  RecordRef topic;
+};
+
+// One entry of a list screen, indented by depth.
+struct Entry {
+  RecordRef ref;
+  int depth;
+};
+
+// What the reader asks for on the prompt row before it can go on.
+enum class Question { kNone, kIndexSearch, kTopicSearch };
+
+// The reader's state over book, which must outlive it: the screen shown, the history, the rows
+// of the topic or check shown, the searches, the notice. It draws nothing and reads no key.
+class ReaderState {
+ public:
+  explicit ReaderState(HelpBook& book);
+  ~ReaderState();
+  ReaderState(const ReaderState&) = delete;
+  ReaderState& operator=(const ReaderState&) = delete;
+
+  // Acts on key with body_rows rows to a page. Returns the question to put before the action
+  // can end (answered through Answer), kNone when it has ended. False in quit when the key
+  // quits the reader.
+  Question Act(const Key& key, int body_rows, bool& quit);
+  // The answer to the question Act put: an index search or a topic search for it.
+  void Answer(Question question, const std::string& answer);
+  // Keeps the bar and the rows shown within the body's body_rows rows before a screen is drawn,
+  // and tells of a topic that leads elsewhere.
+  void Settle(int body_rows);
+
+  // The entries of the list screen shown; none on another screen.
+  std::vector<Entry> Entries() const;
+  // Where the last topic search stands in row from at on, letters of either case alike; npos
+  // when it does not, or when there was none.
+  size_t FindMatch(const std::string& row, size_t at) const;
+  // The 1-based line of the text on which offset falls.
+  int64_t LineOf(int64_t offset);
+
+  const HelpBook& book() const { return book_; }
+  const Standpoint& now() const { return now_; }
+  const std::vector<Standpoint>& history() const { return history_; }
+  // The rows of the topic or the check shown.
+  const std::vector<std::string>& rows() const { return rows_; }
+  TopicEnd topicEnd() const { return topicEnd_; }
+  const std::string& search() const { return search_; }
+  const std::string& typeAhead() const { return typeAhead_; }
+  // The notice over the screen; empty for none.
+  const std::string& message() const { return message_; }
+
+ private:
+  // In the index, printable keys narrow the list; true when key was taken so.
+  bool TypeAhead(const Key& key);
+  // Moves the bar or the rows shown; the action of an extended key.
+  void Move(Action action, int page);
+  void Go(Standpoint next);
+  void Open(RecordRef ref);
+  void Back();
+  void LoadTopic(RecordRef ref);
+  void IndexSearch(bool next);
+  void TopicSearch(bool next);
+  // Runs the whole check of the catalog against its text and shows what it says.
+  void Check();
+  bool OnList() const;
+
+  HelpBook& book_;
+  Standpoint now_{};
+  std::vector<Standpoint> history_;
+  std::vector<std::string> rows_;
+  TopicEnd topicEnd_ = TopicEnd::kTextEnd;
+  std::string search_;
+  std::string typeAhead_;
+  std::string indexQuery_;
+  int indexMatch_ = -1;
+  std::string message_;
+  LineIndex lines_;
+  std::unique_ptr<dump::CatalogCheck> check_;  // the last check's storage, once there was one
+};
+
+}  // namespace orvcat::view
