@@ -8,7 +8,7 @@
 #include "dump/check_run.h"
 #include "view/help_book.h"
 #include "view/key_table.h"
-#include "view/line_index.h"
+#include "view/known_lines.h"
 #include "view/topic_walk.h"
 
 namespace orvcat::view {
@@ -95,7 +95,7 @@ class ReaderState {
   std::string indexQuery_;
   int indexMatch_ = -1;
   std::string message_;
-  LineIndex lines_;
+  KnownLines lines_;
   std::unique_ptr<dump::CatalogCheck> check_;  // the last check's storage, once there was one
 };
 

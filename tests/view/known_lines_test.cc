@@ -1,7 +1,7 @@
 // The viewer's line numbers, counted on from the nearest known line, against a plain count from
 // the start, asked in every order and past the text's end.
 
-#include "view/line_index.h"
+#include "view/known_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class CountingText : public MemoryText {
   int reads = 0;
 };
 
-TEST(LineIndex, AgreesWithAPlainCountInAnyOrder) {
+TEST(KnownLines, AgreesWithAPlainCountInAnyOrder) {
   std::mt19937 random(7);
   // Longer than one block of the count, with lines of every length, empty ones too.
   std::string text;
@@ -47,7 +47,7 @@ TEST(LineIndex, AgreesWithAPlainCountInAnyOrder) {
     if (order == 1) std::sort(offsets.begin(), offsets.end(), std::greater<>());
     if (order == 2) std::shuffle(offsets.begin(), offsets.end(), random);
     MemoryText source(text.data(), text.size());
-    LineIndex lines;
+    KnownLines lines;
     for (int64_t offset : offsets) {
       ASSERT_EQ(lines.LineOf(source, offset), PlainLine(text, offset))
           << "offset " << offset << ", order " << order;
@@ -55,10 +55,10 @@ TEST(LineIndex, AgreesWithAPlainCountInAnyOrder) {
   }
 }
 
-TEST(LineIndex, KeepsEachAnswerAndCountsOnlyFromTheNearestLine) {
+TEST(KnownLines, KeepsEachAnswerAndCountsOnlyFromTheNearestLine) {
   const std::string text = std::string(100000, 'x') + "\n" + std::string(100000, 'y') + "\n\n";
   CountingText source(text.data(), text.size());
-  LineIndex lines;
+  KnownLines lines;
   EXPECT_EQ(lines.LineOf(source, 200002), 3);
   const int first_reads = source.reads;
   EXPECT_EQ(lines.LineOf(source, 200002), 3);

@@ -1,4 +1,4 @@
-#include "view/line_index.h"
+#include "view/known_lines.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,7 +10,7 @@ constexpr size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-int64_t LineIndex::LineFeeds(TextSource& text, int64_t from, int64_t to) {
+int64_t KnownLines::LineFeeds(TextSource& text, int64_t from, int64_t to) {
   char block[kBlockSize];
   int64_t feeds = 0;
   for (int64_t at = from; at < to;) {
@@ -23,7 +23,7 @@ int64_t LineIndex::LineFeeds(TextSource& text, int64_t from, int64_t to) {
   return feeds;
 }
 
-int64_t LineIndex::LineOf(TextSource& text, int64_t offset) {
+int64_t KnownLines::LineOf(TextSource& text, int64_t offset) {
   if (offset < 0) offset = 0;
   const auto after = known_.lower_bound(offset);
   if (after != known_.end() && after->first == offset) return after->second;

@@ -10,7 +10,7 @@ namespace orvcat::view {
 
 // The lines of one text, learnt as they are asked for: each answer is kept, and the next is
 // counted forward or backward from the nearest offset whose line is known.
-class LineIndex {
+class KnownLines {
  public:
   // The 1-based line of text on which offset falls: 1 and the line feeds before it. Where a
   // read of the text fails or ends before offset, the line feeds up to there.
