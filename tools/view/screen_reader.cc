@@ -550,7 +550,7 @@ int RunScreenReader(HelpBook& book) {
                  kWindowRows, kWindowCols);
     return 2;
   }
-  static Reader reader(console, book);
+  Reader reader(console, book);
   return reader.Run();
 }
 
