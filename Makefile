@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # fuzzers; valgrind.
 RUN_PACKAGES := cmake g++ make
 TEST_PACKAGES := libgtest-dev libbenchmark-dev man-db libvterm-dev dpkg-dev lintian \
-  nlohmann-json3-dev neovim emacs-nox elpa-eglot vim clang-tidy clang-format jq strace chromium
+  nlohmann-json3-dev neovim emacs-nox elpa-eglot vim clang-tidy clang-tools clang-format jq strace chromium
 PACKAGE_PACKAGES := dpkg-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev nlohmann-json3-dev
 VALGRIND_PACKAGES := valgrind

@@ -107,16 +107,25 @@ ChunkMasks ClassifyChunkAt(const char* p) {
 }
 
 // Most chunks of most texts hold neither a bar that a capital follows nor a 0x1A; the scan
-// passes over them without looking at their line feeds.
-bool MayBeginMarker(const char* p) {
+// passes over them without looking at their line feeds, unless it counts lines: then the LFs
+// of a chunk passed over are added to line_feeds.
+template <bool kCountLines>
+bool MayBeginMarker(const char* p, int64_t& line_feeds) {
   __m128i any = _mm_setzero_si128();
+  uint64_t lf = 0;
   for (int i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
     const __m128i bar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kBar)), InKindRange(next));
     any = _mm_or_si128(any, _mm_or_si128(bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfText))));
+    if constexpr (kCountLines) {
+      lf |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
+            << (16 * i);
+    }
   }
-  return _mm_movemask_epi8(any) != 0;
+  if (_mm_movemask_epi8(any) != 0) return true;
+  if constexpr (kCountLines) line_feeds += __builtin_popcountll(lf);
+  return false;
 }
 
 #else
@@ -127,9 +136,12 @@ ChunkMasks ClassifyChunkAt(const char* p) {
   return m;
 }
 
-bool MayBeginMarker(const char* p) {
+template <bool kCountLines>
+bool MayBeginMarker(const char* p, int64_t& line_feeds) {
   const ChunkMasks m = ClassifyChunkAt(p);
-  return (m.markers | m.end) != 0;
+  if ((m.markers | m.end) != 0) return true;
+  if constexpr (kCountLines) line_feeds += __builtin_popcountll(m.lf);
+  return false;
 }
 
 #endif
@@ -137,10 +149,13 @@ bool MayBeginMarker(const char* p) {
 // Passes over the chunks from data[at] on that hold no bar that a capital follows and no
 // 0x1A, while a byte after the chunk is there, and keeps line_start up with them. Returns the
 // index of the first chunk that needs a closer look, or of the last bytes of the data.
+template <bool kCountLines>
 size_t SkipQuietChunksNarrow(const char* block, size_t end, int64_t block_base, size_t at,
-                             int64_t& line_start) {
+                             int64_t& line_start, int64_t& line_feeds) {
   const size_t from = at;
-  while (end - at > kChunk && !MayBeginMarker(block + at)) at += kChunk;
+  int64_t passed = 0;  // in a register while the loop runs
+  while (end - at > kChunk && !MayBeginMarker<kCountLines>(block + at, passed)) at += kChunk;
+  line_feeds += passed;
   CatchUpLineStart(block, from, at, block_base, line_start);
   return at;
 }
@@ -157,12 +172,17 @@ __attribute__((target("avx2"))) __m256i InKindRangeWide(const char* p) {
                            offset);
 }
 
-__attribute__((target("avx2"))) size_t SkipQuietChunksWide(const char* block, size_t end,
-                                                           int64_t block_base, size_t at,
-                                                           int64_t& line_start) {
+// Every processor with AVX2 counts bits in one instruction.
+template <bool kCountLines>
+__attribute__((target("avx2,popcnt"))) size_t SkipQuietChunksWide(const char* block, size_t end,
+                                                                  int64_t block_base, size_t at,
+                                                                  int64_t& line_start,
+                                                                  int64_t& line_feeds) {
   const size_t from = at;
   const __m256i bar = _mm256_set1_epi8(kBar);
   const __m256i eot = _mm256_set1_epi8(kEndOfText);
+  const __m256i lf = _mm256_set1_epi8('\n');
+  int64_t passed = 0;  // in a register while the loop runs
   for (; end - at > kChunk; at += kChunk) {
     const char* p = block + at;
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -173,7 +193,13 @@ __attribute__((target("avx2"))) size_t SkipQuietChunksWide(const char* block, si
     const __m256i any = _mm256_or_si256(
         bars, _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot)));
     if (!_mm256_testz_si256(any, any)) break;
+    if constexpr (kCountLines) {
+      const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)));
+      const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)));
+      passed += __builtin_popcountll(low | (uint64_t{high} << 32));
+    }
   }
+  line_feeds += passed;
   CatchUpLineStart(block, from, at, block_base, line_start);
   return at;
 }
@@ -184,9 +210,10 @@ bool ProcessorHasWideChunks() {
 
 #else
 
+template <bool kCountLines>
 size_t SkipQuietChunksWide(const char* block, size_t end, int64_t block_base, size_t at,
-                           int64_t& line_start) {
-  return SkipQuietChunksNarrow(block, end, block_base, at, line_start);
+                           int64_t& line_start, int64_t& line_feeds) {
+  return SkipQuietChunksNarrow<kCountLines>(block, end, block_base, at, line_start, line_feeds);
 }
 
 bool ProcessorHasWideChunks() {
@@ -202,9 +229,16 @@ ChunkMasks ClassifyChunk(const char* p) {
 }
 
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& line_start,
-                       ChunkPass pass) {
-  return pass == ChunkPass::kWide ? SkipQuietChunksWide(data, end, base, at, line_start)
-                                  : SkipQuietChunksNarrow(data, end, base, at, line_start);
+                       ChunkPass pass, int64_t* line_feeds) {
+  int64_t uncounted = 0;
+  if (line_feeds == nullptr) {
+    return pass == ChunkPass::kWide
+               ? SkipQuietChunksWide<false>(data, end, base, at, line_start, uncounted)
+               : SkipQuietChunksNarrow<false>(data, end, base, at, line_start, uncounted);
+  }
+  return pass == ChunkPass::kWide
+             ? SkipQuietChunksWide<true>(data, end, base, at, line_start, *line_feeds)
+             : SkipQuietChunksNarrow<true>(data, end, base, at, line_start, *line_feeds);
 }
 
 ChunkPass BestChunkPass() {

@@ -41,10 +41,11 @@ enum class ChunkPass { kNarrow, kWide };
 
 // Passes over the chunks of data[at, end) that hold no '|' followed by a byte from 'A' to 'T'
 // and no 0x1A, as long as a byte after the chunk is there, keeping line_start up with them; data[0]
-// is at raw offset base. Returns the index of the first chunk that needs a closer look, or of the
-// last bytes of the data. kWide only where BestChunkPass gives it.
+// is at raw offset base. With line_feeds, adds the LFs of the chunks passed over to it. Returns
+// the index of the first chunk that needs a closer look, or of the last bytes of the data. kWide
+// only where BestChunkPass gives it.
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& line_start,
-                       ChunkPass pass);
+                       ChunkPass pass, int64_t* line_feeds = nullptr);
 
 // The fastest pass this processor runs, found out once per process.
 ChunkPass BestChunkPass();

@@ -162,6 +162,11 @@ PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
   }
 }
 
+ScannedText TextScanned(const PieceScanner& s) {
+  // Lines are counted only in a scan of one range.
+  return {RangeEnd(s.first), LineFeedsBefore(s.first)};
+}
+
 void StopPieceScanner(PieceScanner& s) {
   if (s.others == nullptr) return;
   s.stop.store(true, std::memory_order_relaxed);

@@ -85,6 +85,15 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount line
 // text is incomplete. Both stop the workers, and every later call gives the same step again.
 PieceStep NextMarkerRead(PieceScanner& scanner, MarkerRead* read);
 
+// Where a text ended and how many lines it has, as a scan that counted its lines saw them.
+struct ScannedText {
+  int64_t end;        // raw offset of the text's end: its end of file, or a 0x1A byte
+  int64_t lineFeeds;  // the line feeds before end
+};
+
+// Once NextMarkerRead gave kEnd on a scan that counted lines: where its text ended.
+ScannedText TextScanned(const PieceScanner& scanner);
+
 // Ends a scan before its end: stops its workers and waits for them. Safe to call at any time,
 // also twice.
 void StopPieceScanner(PieceScanner& scanner);

@@ -7,9 +7,17 @@ namespace orvcat {
 
 namespace {
 
+// Counts the line feeds of block[counted, upto). The chunks are counted from their LF masks
+// as the scan classifies them (the quiet ones by SkipQuietChunks); only the few bytes a kept
+// read reaches past its chunk are counted one by one.
 void CountLinesTo(TextRange& r, size_t upto) {
-  if (r.lines == LineCount::kNotCounted) return;
-  r.lineNumber += std::count(r.block + r.counted, r.block + upto, '\n');
+  if (r.lines == LineCount::kNotCounted || upto <= r.counted) return;
+  if (r.chunkAt != kNoChunk && r.counted >= r.chunkAt && upto - r.chunkAt <= kChunk) {
+    const uint64_t between = LowBits(upto - r.chunkAt) & ~LowBits(r.counted - r.chunkAt);
+    r.lineNumber += __builtin_popcountll(r.chunkLf & between);
+  } else {
+    r.lineNumber += std::count(r.block + r.counted, r.block + upto, '\n');
+  }
   r.counted = upto;
 }
 
@@ -57,6 +65,7 @@ void GatherRead(TextRange& r, TextSource& source, size_t at) {
   r.blockBase += static_cast<int64_t>(at);
   r.end -= at;
   r.begin = r.counted = 0;
+  r.chunkAt = kNoChunk;
   while (r.end <= kReadBytesMax && ReadMore(r, source)) {
   }
 }
@@ -163,6 +172,7 @@ bool NextBlock(TextRange& r, TextSource& source) {
   CountLinesTo(r, r.end);
   r.blockBase += static_cast<int64_t>(r.end);
   r.begin = r.end = r.counted = 0;
+  r.chunkAt = kNoChunk;
   if (ReadMore(r, source)) return true;
   r.finished = true;
   return false;
@@ -181,6 +191,8 @@ void StartRange(TextRange& r, int64_t from, int64_t end_at, LineCount lines, Chu
   r.lineStart = from == 0 ? 0 : kLineStartUnknown;
   r.lineNumber = 0;
   r.begin = r.end = r.counted = 0;
+  r.chunkAt = kNoChunk;
+  r.chunkLf = 0;
 }
 
 int64_t NextReadStart(const TextRange& r) {
@@ -213,7 +225,10 @@ void ResolveRangeStart(TextRange& r, int64_t first_read) {
 
 void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, ScanPause pause) {
   if (r.taken == r.count) r.count = r.taken = 0;
+  int64_t* line_feeds = r.lines == LineCount::kCounted ? &r.lineNumber : nullptr;
   for (;;) {
+    // The chunk just decided, or the rest of a read kept.
+    CountLinesTo(r, r.begin);
     if (r.begin == r.end) {
       if ((pause == ScanPause::kAfterEachFind && r.count > 0) || r.closed) {
         r.finished = r.closed;
@@ -223,7 +238,9 @@ void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, 
       if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
       if (!NextBlock(r, source)) return;
     }
-    const size_t at = SkipQuietChunks(r.block, r.end, r.blockBase, r.begin, r.lineStart, r.pass);
+    const size_t at =
+        SkipQuietChunks(r.block, r.end, r.blockBase, r.begin, r.lineStart, r.pass, line_feeds);
+    if (line_feeds != nullptr) r.counted = at;
     size_t n = std::min(kChunk, r.end - at);
     ChunkMasks m =
         r.end - at > kChunk ? ClassifyChunk(r.block + at) : ClassifyBytes(r.block + at, n);
@@ -240,6 +257,8 @@ void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, 
       m.markers &= LowBits(n);
       m.lf &= LowBits(n);
     }
+    r.chunkAt = at;
+    r.chunkLf = m.lf;
     r.begin = at + n;
     // The line start moves past this chunk only once its reads are decided: TryBar keeps a
     // read as one that may not begin a read while the line start is not known.
@@ -263,6 +282,14 @@ bool TakeMarkerRead(TextRange& r, MarkerRead* read) {
   if (r.taken == r.count) return false;
   *read = r.found[r.taken++];
   return true;
+}
+
+int64_t LineFeedsBefore(const TextRange& r) {
+  return r.lineNumber;
+}
+
+int64_t RangeEnd(const TextRange& r) {
+  return r.blockBase + static_cast<int64_t>(r.end);
 }
 
 RangeState StateOf(const TextRange& r) {

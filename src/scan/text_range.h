@@ -85,6 +85,8 @@ struct TextRange {
   size_t begin;        // first byte of block not yet scanned
   size_t end;          // one past the last byte of block that belongs to the range
   size_t counted;      // with countLines: how far block has been counted
+  size_t chunkAt;      // block[chunkAt] begins the chunk last classified, or kNoChunk
+  uint64_t chunkLf;    // its LF mask, as far as the chunk belongs to the range
   bool closed;         // no byte past end belongs to the range
   bool atCut;          // closed at endAt, before the text's end: a read may run on past it
   MarkerRead found[kRangeFindingsMax];
@@ -93,6 +95,9 @@ struct TextRange {
   // 0.071 s instead of 0.035 s (the kernel's copy into an unaligned buffer is slower).
   alignas(64) char block[kBlockCapacity + kChunk];
 };
+
+// TextRange::chunkAt when no classified chunk stands in the block.
+inline constexpr size_t kNoChunk = SIZE_MAX;
 
 // Prepares range to be the reads of the text that begin from raw offset from up to end_at
 // (kTextEnd: to the end of the text). Offset 0 begins a line; a range that begins anywhere
@@ -118,6 +123,11 @@ void ScanRange(TextRange& range, TextSource& source, const std::atomic<bool>* st
 
 // Hands out the next marker read that range kept, in text order. False: none is left.
 bool TakeMarkerRead(TextRange& range, MarkerRead* read);
+
+// Once a range that counts lines is finished: the line feeds of the text before its end.
+int64_t LineFeedsBefore(const TextRange& range);
+// Once a range is finished: the raw offset where it ends (where the text ends, when it does).
+int64_t RangeEnd(const TextRange& range);
 
 // How range stands once its kept reads are all taken.
 RangeState StateOf(const TextRange& range);

@@ -381,6 +381,50 @@ TEST(ScannerDifferentialTest, ACutThatCannotBeReadIsAReadErrorNotAGap) {
       << "the marker lines before the cut, in order";
 }
 
+// The lines are counted from the chunks' LF masks as the scan classifies them: at its end the
+// scan holds the line feeds a plain count finds before the text's end (its end of file or
+// its first 0x1A), and its marker reads the lines the reference reader gives them.
+TEST(ScannerDifferentialTest, LineFeedsCountedFromTheMasksAreAPlainCount) {
+  std::mt19937 rng(31);
+  std::vector<std::string> texts;
+  for (TextShape shape : kShapes) {
+    texts.push_back(testing::MakeText(shape, 6000));
+    // Many blocks, each mostly quiet chunks.
+    texts.push_back(testing::MakeText(shape, 5 * kBlockCapacity + 77, 3));
+  }
+  // Short and empty lines: LFs side by side, at every place in a chunk.
+  std::string short_lines;
+  for (int i = 0; short_lines.size() < 3 * kBlockCapacity; ++i) {
+    short_lines += std::string(i % 7, 'x') + (i % 50 == 0 ? "|N|n\n" : "\n");
+  }
+  texts.push_back(short_lines);
+  for (int i = 0; i < 300; ++i) texts.push_back(testing::RandomScanText(rng));
+  for (size_t i = 0, n = texts.size(); i < n; ++i) {
+    std::string cut = texts[i];
+    if (!cut.empty()) cut[std::uniform_int_distribution<size_t>(0, cut.size() - 1)(rng)] = 0x1A;
+    texts.push_back(cut);
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    const size_t end = std::min(text.find('\x1a'), text.size());
+    const auto line_feeds =
+        std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n');
+    for (size_t longest : {size_t{7}, size_t{200}, kBlockCapacity}) {
+      for (const Variant& kernel : kKernels) {
+        StringSource whole(text);
+        ShortReads source(whole, longest, static_cast<uint32_t>(i + 1));
+        ASSERT_EQ(ScannerRecords(source, true, kernel), ReferenceRecords(text, true))
+            << "text " << i << ", reads up to " << longest << ", narrow " << kernel.narrow;
+        const ScannedText scanned = TextScanned(scanner);
+        ASSERT_EQ(scanned.end, static_cast<int64_t>(end)) << "text " << i;
+        ASSERT_EQ(scanned.lineFeeds, line_feeds)
+            << "text " << i << " of " << text.size() << " bytes, reads up to " << longest
+            << ", narrow " << kernel.narrow;
+      }
+    }
+  }
+}
+
 TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
   // Random texts, and texts of every shape, in 1 to 32 ranges: cut evenly, or at random
   // offsets, several of them often in one line.

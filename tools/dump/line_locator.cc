@@ -1,9 +1,7 @@
 #include "dump/line_locator.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "scan/read_rules.h"
+#include <cerrno>
 
 namespace orvcat::dump {
 
@@ -17,7 +15,7 @@ void LineLocator::Close() {
 
 void LineLocator::Reset() {
   wantedCount_ = settled_ = 0;
-  position_ = lineFeeds_ = 0;
+  readEnd_ = end_ = lineFeeds_ = 0;
   endsWithLineFeed_ = ended_ = false;
 }
 
@@ -35,31 +33,63 @@ void LineLocator::FinishWanted() {
 
 long LineLocator::ReadAt(char* buffer, size_t capacity, int64_t offset) {
   const long n = file_.ReadAt(buffer, capacity, offset);
-  if (n > 0) Pass(buffer, static_cast<size_t>(n));
+  if (n > 0) readEnd_ = std::max(readEnd_, offset + n);
   return n;
 }
 
-void LineLocator::Pass(const char* bytes, size_t n) {
-  if (ended_) return;
-  if (const void* stop = std::memchr(bytes, kEndOfText, n); stop != nullptr) {
-    n = static_cast<size_t>(static_cast<const char*>(stop) - bytes);
-    ended_ = true;
+bool LineLocator::CountLineFeeds(int64_t from, int64_t to, int64_t& line_feeds) {
+  char bytes[16 * 1024];
+  while (from < to) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(to - from, sizeof bytes));
+    const long n = file_.ReadAt(bytes, want, from);
+    if (n <= 0) {
+      // The file shrank under the check: the text is no longer the one scanned.
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    line_feeds += std::count(bytes, bytes + n, '\n');
+    from += n;
   }
-  const int64_t block_end = position_ + static_cast<int64_t>(n);
-  size_t at = 0;
-  // Offsets are settled in ascending order, each with the line of the byte that stands at
-  // it; one below the block (only a negative offset can be) takes the line reached so far.
-  while (settled_ < wantedCount_ && wanted_[settled_] < block_end) {
-    const int64_t target =
-        std::max<int64_t>(wanted_[settled_], position_ + static_cast<int64_t>(at));
-    const auto up_to = static_cast<size_t>(target - position_);
-    lineFeeds_ += std::count(bytes + at, bytes + up_to, '\n');
-    at = up_to;
-    lines_[settled_++] = 1 + lineFeeds_;
+  return true;
+}
+
+bool LineLocator::Settle(const ScannedText& scanned, const KnownLine* known, int count) {
+  end_ = scanned.end;
+  lineFeeds_ = scanned.lineFeeds;
+  // Without a 0x1A the scan reads up to the end of the file and no further.
+  ended_ = readEnd_ > end_;
+  endsWithLineFeed_ = false;
+  if (end_ > 0) {
+    char last = 0;
+    if (file_.ReadAt(&last, 1, end_ - 1) != 1) {
+      errno = errno == 0 ? EIO : errno;
+      return false;
+    }
+    endsWithLineFeed_ = last == '\n';
   }
-  lineFeeds_ += std::count(bytes + at, bytes + n, '\n');
-  if (n > 0) endsWithLineFeed_ = bytes[n - 1] == '\n';
-  position_ = block_end;
+  // Offsets are settled in ascending order, each with the line of the byte that stands at it,
+  // from the last place before it whose line is known; a negative one is on line 1.
+  int64_t at = 0;
+  int64_t line = 1;
+  int k = 0;
+  settled_ = 0;
+  while (settled_ < wantedCount_ && wanted_[settled_] < end_) {
+    const int64_t offset = wanted_[settled_];
+    for (; k < count && known[k].offset <= offset; ++k) {
+      if (known[k].offset > at) {
+        at = known[k].offset;
+        line = known[k].line;
+      }
+    }
+    if (offset > at) {
+      int64_t line_feeds = 0;
+      if (!CountLineFeeds(at, offset, line_feeds)) return false;
+      at = offset;
+      line += line_feeds;
+    }
+    lines_[settled_++] = line;
+  }
+  return true;
 }
 
 int64_t LineLocator::LastLine() const {
@@ -74,7 +104,7 @@ int64_t LineLocator::LineOf(int32_t offset) const {
 }
 
 bool LineLocator::IsBeyondEnd(int32_t offset) const {
-  return offset > position_;
+  return offset > end_;
 }
 
 }  // namespace orvcat::dump

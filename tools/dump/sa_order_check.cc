@@ -17,8 +17,6 @@ struct SaSequences {
                                     // markerCount at the end, -1 when it was met
 };
 
-SaSequences sequences;
-
 bool IsSa(char kind) {
   return kind == 'S' || kind == 'A';
 }
@@ -181,7 +179,8 @@ void ReportMissing(const ListView& csa, const TextMarkers& text, const LineLocat
 
 void CheckSaOrder(const ListView& csa, TextMarkers& text, const LineLocator& locator,
                   int64_t* lines, Findings& findings) {
-  SaSequences& s = sequences;
+  // About 10 KiB: the stack holds it for the one check.
+  SaSequences s;
   Collect(csa, text, s);
   Walk(csa, text, s, lines, findings);
   // An unmet record whose line the walk passed over is out of order, not missing: it and its

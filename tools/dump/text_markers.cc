@@ -16,7 +16,10 @@ TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner& scanner, TextM
   MarkerRead read{};
   for (;;) {
     const PieceStep step = NextMarkerRead(scanner, &read);
-    if (step == PieceStep::kEnd) return TextReadStatus::kRead;
+    if (step == PieceStep::kEnd) {
+      return source.Settle(TextScanned(scanner), out.after, out.count) ? TextReadStatus::kRead
+                                                                       : TextReadStatus::kReadError;
+    }
     if (step == PieceStep::kReadError) return TextReadStatus::kReadError;
     if (out.count == kTextMarkersMax) {
       if (!out.overflowed) out.overflowLine = read.line;
@@ -30,6 +33,8 @@ TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner& scanner, TextM
     marker.kind = read.text[1];
     ReadMarkerName(read.text, read.length, marker.name);
     if (marker.kind == 'T' && out.firstT < 0) out.firstT = out.count;
+    // A read holds at most one LF, as its last character.
+    out.after[out.count] = {read.position, read.line + (read.text[read.length - 1] == '\n')};
     ++out.count;
   }
 }

@@ -36,6 +36,7 @@ struct TextMarker {
 // heap or static storage.
 struct TextMarkers {
   TextMarker markers[kTextMarkersMax];
+  KnownLine after[kTextMarkersMax];  // each marker line's position and the line it is on
   int count;
   int firstT;            // index of the first T marker line, -1 without one
   bool overflowed;       // more marker lines than kTextMarkersMax; the rest are not kept
@@ -45,8 +46,9 @@ struct TextMarkers {
 enum class TextReadStatus { kRead, kReadError };
 
 // Reads the text that source has open, with the piece scanner and ReadMarkerName exactly as
-// a catalog run reads it (with scanner, zeroed before its first use), and keeps every marker
-// line of a catalogued kind.
+// a catalog run reads it (with scanner, zeroed before its first use), keeps every marker line
+// of a catalogued kind, and settles the lines source was asked for. kReadError (errno set):
+// the text could not be read.
 TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner& scanner, TextMarkers& out);
 
 // Index of the marker line whose position is position, or -1.

@@ -57,32 +57,24 @@ void PutCharacter(uint32_t cp, std::string& out) {
 
 }  // namespace
 
-const HtmlText::ByteTable& HtmlText::TableOf(TextEncoding encoding) {
-  static ByteTable tables[2];
-  static bool made[2] = {false, false};
-  const int which = encoding == TextEncoding::kCp437 ? 0 : 1;
-  if (made[which]) return tables[which];
-  for (int b = 0; b < 256; ++b) {
-    const auto byte = static_cast<uint8_t>(b);
-    std::string form;
-    if (byte == '\n') {
-      form.push_back('\n');
-    } else if (encoding == TextEncoding::kCp437) {
-      // Every byte is a symbol on the PC screen; the table gives none a control meaning.
-      PutCharacter(Cp437CodePoint(byte), form);
-    } else {
-      PutCharacter(byte, form);
-    }
-    form.copy(tables[which][b].bytes, sizeof tables[which][b].bytes);
-    tables[which][b].length = static_cast<uint8_t>(form.size());
+const HtmlText::ByteForm& HtmlText::FormOf(uint8_t byte) {
+  ByteForm& made = table_[byte];
+  if (made.length != 0) return made;
+  std::string form;
+  if (byte == '\n') {
+    form.push_back('\n');
+  } else if (encoding_ == TextEncoding::kCp437) {
+    // Every byte is a symbol on the PC screen; the table gives none a control meaning.
+    PutCharacter(Cp437CodePoint(byte), form);
+  } else {
+    PutCharacter(byte, form);
   }
-  made[which] = true;
-  return tables[which];
+  form.copy(made.bytes, sizeof made.bytes);
+  made.length = static_cast<uint8_t>(form.size());
+  return made;
 }
 
-HtmlText::HtmlText(TextEncoding encoding) : encoding_(encoding) {
-  if (encoding != TextEncoding::kUtf8) table_ = TableOf(encoding);
-}
+HtmlText::HtmlText(TextEncoding encoding) : encoding_(encoding) {}
 
 void HtmlText::FlushPending(std::string& out) {
   if (pendingCount_ > 0) PutUtf8(kReplacement, out);
@@ -131,7 +123,7 @@ void HtmlText::Append(const char* bytes, size_t n, std::string& out) {
   out.resize(at + n * sizeof(ByteForm::bytes));
   char* to = out.data() + at;
   for (size_t i = 0; i < n; ++i) {
-    const ByteForm& form = table_[u[i]];
+    const ByteForm& form = FormOf(u[i]);
     std::memcpy(to, form.bytes, sizeof form.bytes);
     to += form.length;
   }

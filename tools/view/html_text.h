@@ -31,10 +31,10 @@ class HtmlText {
     char bytes[8];
     uint8_t length;
   };
-  using ByteTable = ByteForm[256];
-  // The table of encoding, made once.
-  static const ByteTable& TableOf(TextEncoding encoding);
-  const ByteForm* table_ = nullptr;
+  // Forms the escaped form of byte into table_; each byte's the first time it is met, so that
+  // a short name costs only its own bytes.
+  const ByteForm& FormOf(uint8_t byte);
+  ByteForm table_[256] = {};  // length 0: not formed yet
   unsigned char pending_[4] = {};
   int pendingCount_ = 0;
   int pendingNeed_ = 0;

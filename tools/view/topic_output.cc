@@ -1,6 +1,7 @@
 #include "view/topic_output.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/fd_io.h"
 #include "console/symbol_output.h"
@@ -10,7 +11,8 @@ namespace orvcat::view {
 TopicWrite WriteTopic(FileText& text, int64_t offset, int fd, TopicForm form) {
   // Reads are 80 bytes at most: gathered, so that a long topic costs few writes.
   constexpr size_t kOutBytes = 64 * 1024;
-  static char out[kOutBytes];
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kOutBytes);
+  char* out = buffer.get();
   size_t used = 0;
   bool written = true;
   const auto flush = [&] {
