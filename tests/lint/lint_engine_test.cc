@@ -151,6 +151,13 @@ std::vector<std::string> FixesOf(const std::string& text, int64_t line,
     c.insert(c.find("\r|") + 1, "\n");
     fixed.push_back(withLine(c));
   }
+  if (has("put a LF after that CR") || has("put a LF after each of those CRs")) {
+    std::string c = content;
+    for (size_t at = c.find('\r'); at != std::string::npos; at = c.find('\r', at + 1)) {
+      if (at + 1 < c.size() && c[at + 1] != '\n') c.insert(at + 1, "\n");
+    }
+    fixed.push_back(withLine(c));
+  }
   if (has("write blanks instead")) {
     std::string c = content;
     std::replace(c.begin(), c.end(), '\t', ' ');
@@ -194,6 +201,7 @@ TEST(LintEngine, EveryFixWorksAsWritten) {
       "b|\r\n",
       "|T|t|\r\n|M|a\tb|\r\n",
       "|T|t|\r\n|a|s|d|f|\r\n",
+      "|T|t|\r\n|M|Palette|\rChoose.\r\n|M|Two|\ra\rb\r\n",
   };
   auto storage = std::make_unique<lint::LintStorage>();
   int fixes = 0;

@@ -313,6 +313,25 @@ const FindingCase kCases[] = {
      "T.TXT:4:102: warning: '|S' follows a CR without a LF, where orvcat sees no line start: the "
      "item is lost; end the line before it with CR LF or LF\n",
      1},
+    // A lone CR after a marker line's name: an editor may end the line there, orvcat reads on
+    // to the LF and files the offset after it.
+    {"CrInMarkerLine",
+     "|T|Colours|\r\n|M|Palette|\rChoose a palette.\r\n|M|Mixing|\r\nMix.\r\n|M|Two|\ra\rb\r\n"
+     "|M|Last|\rend",
+     "T.TXT:2:1: warning: a CR without a LF stands at column 12 of this marker line, where an "
+     "editor may end the line: orvcat reads on to the LF and files M item \"PALETTE\" at offset "
+     "44, the start of line 3, so its topic begins there; put a LF after that CR\n"
+     "T.TXT:5:1: warning: a CR without a LF stands at column 8 of this marker line, and 1 more "
+     "after it, where an editor may end the line: orvcat reads on to the LF and files M item "
+     "\"TWO\" at offset 75, the start of line 6, so its topic begins there; put a LF after each "
+     "of those CRs\n"
+     "T.TXT:6:1: warning: a CR without a LF stands at column 9 of this marker line, where an "
+     "editor may end the line: orvcat reads on to the end and files M item \"LAST\" at offset "
+     "87, the end of the text, so its topic begins there; put a LF after that CR\n",
+     1},
+    // A CR right before the LF, a lone CR after a line that files nothing, and one inside a
+    // line of CR alone, which has its own warning.
+    {"CrInMarkerLineNearMisses", "|T|Colours|\r\r\n|M|Palette|\r\ntext\rmore\r\n", "", 0},
     // Names within one group, among the T, N and C items; S and A names and names in different
     // groups are never shown side by side.
     {"DuplicateNames",

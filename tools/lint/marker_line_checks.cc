@@ -1,5 +1,6 @@
 #include "lint/marker_line_checks.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "lint/lint_state.h"
@@ -9,6 +10,53 @@
 #include "scan/read_rules.h"
 
 namespace orvcat::lint {
+namespace {
+
+// Warns when CRs without a LF stand after the name of the marker line of read, which fits
+// one read: an editor that ends a line at a lone CR shows the topic beginning there, but
+// orvcat reads on to the LF and stores the offset after it.
+void CheckCrAfterName(Lint& lint, const char* name, const TextRead& read, TextPlace at) {
+  if (!read.crInside || lint.oneLine || !read.lineStart || OffsetInsideLine(read)) return;
+  // A CR inside the stored name has its own warning, which names the name it makes.
+  const int from = kNameStart + static_cast<int>(std::strlen(name));
+  // CRs with nothing but the line end after them move nothing to the next line.
+  int content_end = read.length;
+  while (content_end > from &&
+         (read.text[content_end - 1] == '\r' || read.text[content_end - 1] == '\n')) {
+    --content_end;
+  }
+  int first = -1;
+  int more = 0;
+  for (int i = from; i < content_end; ++i) {
+    if (read.text[i] != '\r') continue;
+    if (first < 0) {
+      first = i;
+    } else {
+      ++more;
+    }
+  }
+  if (first < 0) return;
+  const char kind = read.text[1];
+  const bool ends_line = read.text[read.length - 1] == '\n';
+  char where[48];
+  if (ends_line) {
+    std::snprintf(where, sizeof where, "the start of line %lld",
+                  static_cast<long long>(read.line + 1));
+  } else {
+    std::snprintf(where, sizeof where, "the end of the text");
+  }
+  char others[32] = "";
+  if (more > 0) std::snprintf(others, sizeof others, ", and %d more after it", more);
+  Say(lint, Severity::kWarning, FindingKind::kCrInMarkerLine, at,
+      "a CR without a LF stands at column %lld of this marker line%s, where an editor may end "
+      "the line: orvcat reads on to the %s and files %c item %s at offset %lld, %s, so its "
+      "topic begins there; put a LF after %s",
+      static_cast<long long>(read.column + first), others, ends_line ? "LF" : "end", kind,
+      Quoted(name).text, static_cast<long long>(read.position), where,
+      more > 0 ? "each of those CRs" : "that CR");
+}
+
+}  // namespace
 
 // Whether the record of the marker read read stores an offset inside its line: the read is
 // 80 characters without its LF, and the line goes on, if only with its line end. One rule
@@ -45,6 +93,7 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, TextPla
         return;
     }
   }
+  CheckCrAfterName(lint, name, read, at);
   if (name_length == 0) {
     Say(lint, Severity::kWarning, FindingKind::kEmptyName, at, "%c item without a name", kind);
     return;
