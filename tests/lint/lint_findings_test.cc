@@ -152,6 +152,15 @@ const FindingCase kCases[] = {
      "\"S\" and reads nothing after the name; for a table row, put a blank right after its first "
      "'|'\n",
      1},
+    // Digits and punctuation fill a keyboard row's cells as letters do; one cell, or a cell
+    // of two characters, makes no row.
+    {"KeyboardRowsWithPunctuation",
+     "|T|Keys|\r\n|Z|X|C|V|B|N|M|,|.|/|\r\n|Q|1|\r\n|X|;|'|\r\n|Z|\r\n|Z|xy|\r\n",
+     "T.TXT:5:1: warning: 'Z' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line\n"
+     "T.TXT:6:1: warning: 'Z' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line\n",
+     1},
     // Rows of a table that begin with '|' and a capital are marker lines all the same; one
     // that begins with "| " is not.
     {"TableRows",

@@ -31,16 +31,23 @@ bool AtLineEnd(const TextRead& read, int k) {
   return read.text[k] == '\n' || read.text[k] == '\r';
 }
 
-// The cells of one letter each from the '|' at text[i] to the line's end, as in "|Q|W|E|R|";
-// 0 when the line holds anything else.
-int LetterCells(const TextRead& read, int i) {
+// A character that fills a keyboard row's cell: a letter, a digit or punctuation.
+bool IsKeyCap(char c) {
+  return c > ' ' && c < '\x7F' && c != kMarkerBar;
+}
+
+// The cells of one key cap each from the '|' at text[i] to the line's end, as in
+// "|Z|X|C|V|,|.|"; 0 when the line holds anything else.
+int SingleCharCells(const TextRead& read, int i) {
   int cells = 0;
   for (;;) {
     if (AtLineEnd(read, i)) return cells;  // "|Q|W" ends without a bar
     if (read.text[i] != kMarkerBar) return 0;
     if (AtLineEnd(read, i + 1)) return cells;
-    if (!IsLetter(read.text[i + 1]) || !(AtLineEnd(read, i + 2) || read.text[i + 2] == kMarkerBar))
+    if (!IsKeyCap(read.text[i + 1]) ||
+        !(AtLineEnd(read, i + 2) || read.text[i + 2] == kMarkerBar)) {
       return 0;
+    }
     ++cells;
     i += 2;
   }
@@ -156,8 +163,8 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
   const char after = i + 2 < read.length ? read.text[i + 2] : '\n';
   if (after != '|' && after != '\n') return;
   const bool kind_in_either_case = IsKindLetter(UpperCase(letter));
-  // A keyboard table's row, "|Q|W|E|R|", is passed over as its author means.
-  if (!kind_in_either_case && LetterCells(read, i) >= 2) return;
+  // A keyboard table's row, "|Q|W|E|R|" or "|Z|X|C|,|.|", is passed over as its author means.
+  if (!kind_in_either_case && SingleCharCells(read, i) >= 2) return;
   if (i > 0) {
     WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
                    BehindLeadText(read.text, i, IsKindLetter(letter)));
