@@ -260,8 +260,29 @@ const FindingCase kCases[] = {
      "T.TXT:2:1: warning: this M item comes before the first T item, on line 3, and never "
      "reaches the catalog\n",
      1},
+    // The mark and what else keeps the line from being a marker line: each is said, with both
+    // fixes.
+    {"ByteOrderMarkAndATab", "\xEF\xBB\xBF\t|T|Top|\r\n|T|Next|\r\n",
+     "T.TXT:1:1: warning: the text begins with a UTF-8 byte order mark (EF BB BF), which a reader "
+     "does not see, and a tab before '|T': orvcat passes over the line, so T item \"TOP\" is "
+     "lost, and the M items after it belong to no T item; save the text without a byte order "
+     "mark and take out what stands before the '|'\n",
+     1},
+    {"ByteOrderMarkAndASecondBar", "\xEF\xBB\xBF||T|Top|\r\n|T|Next|\r\n",
+     "T.TXT:1:1: warning: the text begins with a UTF-8 byte order mark (EF BB BF), which a reader "
+     "does not see, and a second '|' before '|T': orvcat passes over the line, so T item \"TOP\" "
+     "is lost, and the M items after it belong to no T item; save the text without a byte order "
+     "mark and take out one '|'\n",
+     1},
+    {"ByteOrderMarkAndLowerCase", "\xEF\xBB\xBF  |t|Top|\r\n|T|Next|\r\n",
+     "T.TXT:1:1: warning: the text begins with a UTF-8 byte order mark (EF BB BF), which a reader "
+     "does not see, and blanks before '|t': orvcat passes over the line, so T item \"TOP\" is "
+     "lost, and the M items after it belong to no T item; save the text without a byte order "
+     "mark, take out what stands before the '|' and write 'T'\n",
+     1},
     // Before a line that is no marker line it loses nothing.
     {"ByteOrderMarkBeforeProse", "\xEF\xBB\xBFWelcome\r\n|T|Top|\r\n", "", 0},
+    {"ByteOrderMarkBeforeATableRule", "\xEF\xBB\xBF |---|\r\n|T|Top|\r\n", "", 0},
     {"Utf16", std::string("\xFF\xFE|\0T\0|\0T\0o\0p\0|\0\r\0\n\0", 20),
      "T.TXT: warning: the text holds no marker line: orvcat builds a catalog of one T record "
      "without a name; it looks like UTF-16, a NUL by every character, and orvcat reads bytes: "
@@ -320,7 +341,29 @@ const FindingCase kCases[] = {
      "T.TXT:2:14: warning: '|M' follows a CR without a LF, where orvcat sees no line start: the "
      "item is lost; end the line before it with CR LF or LF\n"
      "T.TXT:4:102: warning: '|S' follows a CR without a LF, where orvcat sees no line start: the "
-     "item is lost; end the line before it with CR LF or LF\n",
+     "item is lost; end the line before it with CR LF or LF\n"
+     "T.TXT:5:2: warning: '|m' follows a CR without a LF, where orvcat sees no line start: the "
+     "item is lost; end the line before it with CR LF or LF and write 'M'\n",
+     1},
+    // Hidden twice: behind a lone CR and what keeps a marker line from column 1 as well.
+    {"LoneCrAndMore",
+     "|T|A|\r\nx\r\t|M|X|\r\nx\r  |M|Y|\r\nx\r\x01|N|Z|\r\nx\r||S|W|\r\nx\r\t|c|V|\r\n"
+     "x\r|q|w|\r\nx\r\r\nx\r |---|\r\n",
+     "T.TXT:2:3: warning: '|M' follows a CR without a LF and a tab, where orvcat sees no line "
+     "start: the item is lost; end the line before it with CR LF or LF and take out what stands "
+     "before the '|'\n"
+     "T.TXT:3:3: warning: '|M' follows a CR without a LF and blanks, where orvcat sees no line "
+     "start: the item is lost; end the line before it with CR LF or LF and take out what stands "
+     "before the '|'\n"
+     "T.TXT:4:3: warning: '|N' follows a CR without a LF and a control byte (0x01), where orvcat "
+     "sees no line start: the item is lost; end the line before it with CR LF or LF and take out "
+     "what stands before the '|'\n"
+     "T.TXT:5:3: warning: '|S' follows a CR without a LF and a second '|', where orvcat sees no "
+     "line start: the item is lost; end the line before it with CR LF or LF and take out one "
+     "'|'\n"
+     "T.TXT:6:3: warning: '|c' follows a CR without a LF and a tab, where orvcat sees no line "
+     "start: the item is lost; end the line before it with CR LF or LF, take out what stands "
+     "before the '|' and write 'C'\n",
      1},
     // A lone CR after a marker line's name: an editor may end the line there, orvcat reads on
     // to the LF and files the offset after it.
