@@ -162,7 +162,16 @@ std::vector<std::string> FixesOf(const std::string& text, int64_t line, int64_t 
     std::erase(t, '\x1A');
     fixed.push_back(t);
   }
-  if (has("shorten the line to 79 characters")) fixed.push_back(withLine(content.substr(0, 79)));
+  if (has("end the line after the name's '|'")) {
+    std::string c = content;
+    c.insert(c.find('|', 3) + 1, "\r\n");
+    fixed.push_back(withLine(c));
+  }
+  if (has("put a '|' in place of the NUL")) {
+    std::string c = content;
+    c[2] = '|';
+    fixed.push_back(withLine(c));
+  }
   if (has("close the name with a '|' and end the line with CR LF")) {
     std::string c = content;
     c.replace(c.find('\r'), 1, "|\r\n");
@@ -175,10 +184,19 @@ std::vector<std::string> FixesOf(const std::string& text, int64_t line, int64_t 
     }
     fixed.push_back(withLine(c));
   }
-  if (has("write blanks instead")) {
+  if (has("take out the tab") || has("write one blank in")) {
+    // The name's tabs: those at its edges taken out, the others each made one blank.
     std::string c = content;
-    std::replace(c.begin(), c.end(), '\t', ' ');
-    fixed.push_back(withLine(c));
+    const size_t from = 3;
+    size_t to = c.find('|', from);
+    if (to == std::string::npos) to = c.size();
+    size_t lead = from;
+    while (lead < to && c[lead] == '\t') ++lead;
+    size_t trail = to;
+    while (trail > lead && c[trail - 1] == '\t') --trail;
+    std::string name = c.substr(lead, trail - lead);
+    std::replace(name.begin(), name.end(), '\t', ' ');
+    fixed.push_back(withLine(c.substr(0, from) + name + c.substr(to)));
   }
   if (has("take it out")) {
     std::string c = content;
@@ -219,6 +237,10 @@ TEST(LintEngine, EveryFixWorksAsWritten) {
       "|T|t|\r\n|M|a\tb|\r\n",
       "|T|t|\r\n|a|s|d|f|\r\n",
       "|T|t|\r\n|M|Palette|\rChoose.\r\n|M|Two|\ra\rb\r\n",
+      "|T|t|\r\n|M|Palette|\rChoose a palette of 16 colours from the 256.\r" +
+          std::string(40, 'y') + "\r\n",
+      std::string("|T|t|\r\n|N\0Keys|\r\n", 17),
+      "|T|t|\r\n|M|\tFunctions|\r\n|M|\ta\tb\t|\r\n",
       "|T|t|\r\nx\r\t|M|a|\r\nx\r||M|b|\r\nx\r|m|c|\r\nx\r \x01|c|d|\r\n",
       "\xEF\xBB\xBF\t|T|Top|\r\n|M|a|\r\n",
       "\xEF\xBB\xBF||T|Top|\r\n|M|a|\r\n",

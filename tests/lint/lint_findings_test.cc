@@ -199,13 +199,14 @@ const FindingCase kCases[] = {
     // The LF of an unclosed name has its own warning.
     {"NamesReadWrongly", "|T|t|\r\n|M| Payslips|\r\n|M|Tax  |\r\n|M|  |\r\n|M|a\tb|\r\n|M|c\n",
      "T.TXT:2:1: warning: the name of this M item, stored as \" PAYSLIPS\", begins with a blank, "
-     "so it sorts before every letter\n"
+     "so it sorts before every letter; decide whether it should sort first, and if not, take out "
+     "the blank\n"
      "T.TXT:3:1: warning: the name of this M item, stored as \"TAX  \", ends in blanks, which a "
      "reader does not see\n"
      "T.TXT:4:1: warning: the name of this M item, stored as \"  \", is blanks only, which a "
      "reader sees as no name\n"
      "T.TXT:5:1: warning: the name of this M item, stored as \"A\\tB\", holds a tab (0x09), a "
-     "control byte that a reader sees as blanks; write blanks instead\n"
+     "control byte that a reader sees as blanks; write one blank in its place\n"
      "T.TXT:6:1: warning: no '|' closes the name of this M item, so its name \"C\\n\" ends in a "
      "line feed\n",
      1},
@@ -303,13 +304,53 @@ const FindingCase kCases[] = {
          std::string(74, 'w') + "\n",
      "T.TXT:1:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
      "time, its line end counted, so the T item's offset 80 falls inside the line, at column 81; "
-     "shorten the line to 79 characters\n"
+     "end the line after the name's '|'\n"
      "T.TXT:2:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
      "time, its line end counted, so the S item's offset 167 falls inside the line, at column 81; "
-     "shorten the line to 79 characters\n"
+     "end the line after the name's '|'\n"
      "T.TXT:3:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
      "time, its line end counted, so the S item's offset 249 falls inside the line, at column 81; "
-     "shorten the line to 79 characters\n",
+     "end the line after the name's '|'\n",
+     1},
+    // What makes a marker line long decides the fix: lone CRs, which an editor shows as line
+    // ends; cells of a wide table row, which no cut makes a marker line; a name without its
+    // '|'.
+    {"LongMarkerLineCauses",
+     "|T|A|\r\n|M|Palette|\rChoose a palette of 16 colours from the 256.\r" + std::string(40, 'y') +
+         "\r\n|North    |West  |91       |" + std::string(60, 'a') + "|\r\n|M|" +
+         std::string(90, 'b') + "\r\n",
+     "T.TXT:2:1: warning: marker line of 80 characters or more to orvcat, which reads on past the "
+     "CRs without a LF at columns 12 and 57: the M item's offset 87 falls inside the line, at "
+     "column 81; put a LF after each of those CRs\n"
+     "T.TXT:3:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
+     "time, its line end counted, so the N item's offset 186 falls inside the line, at column 81; "
+     "it reads as a table row: decide whether it is one, as the warning that follows says, or a "
+     "marker line, which then ends after its name's '|'\n"
+     "T.TXT:3:1: warning: the third character is 'o', not '|': orvcat files this line as N item "
+     "\"RTH    \", whose name begins at the fourth character ('r'); for a table row, put a blank "
+     "right after its first '|'\n"
+     "T.TXT:4:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
+     "time, its line end counted, so the M item's offset 277 falls inside the line, at column 81; "
+     "decide where the marker line ends: orvcat takes only its first 79 characters and its line "
+     "end as one read\n"
+     "T.TXT:4:1: warning: the name of this M item is cut at 12 characters: \"BBBBBBBBBBBB\" is "
+     "kept, \"bbbbbbbbbbbb\"... is lost\n",
+     1},
+    // A lone CR before a table row's line, which orvcat passes over as its author means; a tab
+    // at a name's edge and inside it; a NUL as the third character before the name.
+    {"FixesAsMeant",
+     std::string("|T|A|\r\nTotals follow.\r|Sum|\r\n|M|\tFunctions|\r\n|M|\ta\tb\t|\r\n"
+                 "|N\0Keys|\r\n",
+                 66),
+     "T.TXT:3:1: warning: the name of this M item, stored as \"\\tFUNCTIONS\", holds a tab (0x09), "
+     "a control byte that a reader sees as blanks; take out the tab\n"
+     "T.TXT:4:1: warning: the name of this M item, stored as \"\\tA\\tB\\t\", holds a tab (0x09), "
+     "a "
+     "control byte that a reader sees as blanks; take out the tabs at its edges and write one "
+     "blank in place of each other tab\n"
+     "T.TXT:5:1: warning: a NUL byte, which a reader does not see, stands at column 3 of this "
+     "marker line: orvcat files it as N item \"KEYS\", its name begun after it; put a '|' in place "
+     "of the NUL\n",
      1},
     {"MidLineMarker", std::string(80, 'x') + "|M|inside|\r\n" + std::string(160, 'y') + "|m|no\r\n",
      "T.TXT:1:81: warning: '|M' begins a read here, in the middle of a long line that orvcat "

@@ -56,6 +56,69 @@ void CheckCrAfterName(Lint& lint, const char* name, const TextRead& read, TextPl
       more > 0 ? "each of those CRs" : "that CR");
 }
 
+// The columns of the CRs without a LF after the name in read, of which something other
+// than CRs follows within the read, as "12 and 58"; their count, 0 for none.
+int LoneCrColumns(const char* name, const TextRead& read, char* out, size_t size) {
+  const int from = kNameStart + static_cast<int>(std::strlen(name));
+  int content_end = read.length;
+  while (content_end > from &&
+         (read.text[content_end - 1] == '\r' || read.text[content_end - 1] == '\n')) {
+    --content_end;
+  }
+  constexpr int kShown = 3;
+  long long shown[kShown];
+  int count = 0;
+  for (int i = from; i < content_end; ++i) {
+    if (read.text[i] != '\r') continue;
+    if (count < kShown) shown[count] = read.column + i;
+    ++count;
+  }
+  if (count == 1) std::snprintf(out, size, "%lld", shown[0]);
+  if (count == 2) std::snprintf(out, size, "%lld and %lld", shown[0], shown[1]);
+  if (count == 3) std::snprintf(out, size, "%lld, %lld and %lld", shown[0], shown[1], shown[2]);
+  if (count > 3) {
+    std::snprintf(out, size, "%lld, %lld, %lld and %d more", shown[0], shown[1], shown[2],
+                  count - kShown);
+  }
+  return count;
+}
+
+// Warns that the offset of the marker line of read falls inside its line, with what makes
+// the line long and what to do: a LF after each lone CR that makes it long, a line end after
+// the name, or, for a table row or a name without its '|', what to decide.
+void CheckLongMarkerLine(Lint& lint, const char* name, const TextRead& read,
+                         const MarkerShape& shape, TextPlace at) {
+  const char kind = read.text[1];
+  const auto offset = static_cast<long long>(read.position);
+  const auto column = static_cast<long long>(read.column + kReadLength);
+  char columns[64];
+  const int crs = LoneCrColumns(name, read, columns, sizeof columns);
+  if (crs > 0) {
+    Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
+        "marker line of %d characters or more to orvcat, which reads on past the CR%s without a "
+        "LF at column%s %s: the %c item's offset %lld falls inside the line, at column %lld; "
+        "put a LF after %s",
+        kReadLength, crs > 1 ? "s" : "", crs > 1 ? "s" : "", columns, kind, offset, column,
+        crs > 1 ? "each of those CRs" : "that CR");
+    return;
+  }
+  const char* close = static_cast<const char*>(std::memchr(
+      read.text + kNameStart, kMarkerBar, static_cast<size_t>(read.length - kNameStart)));
+  // Cells after the name, or a word after the kind letter: a wide table row, which no cut
+  // of the line makes a marker line as its author meant.
+  const bool row = shape.tableRow || (shape.found && (shape.kind == FindingKind::kKindWithoutBar ||
+                                                      shape.kind == FindingKind::kExtraCells));
+  const char* fix = row ? "it reads as a table row: decide whether it is one, as the warning that "
+                          "follows says, or a marker line, which then ends after its name's '|'"
+                    : close != nullptr ? "end the line after the name's '|'"
+                                       : "decide where the marker line ends: orvcat takes only its "
+                                         "first 79 characters and its line end as one read";
+  Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
+      "marker line of %d characters or more: orvcat reads %d characters at a time, its line "
+      "end counted, so the %c item's offset %lld falls inside the line, at column %lld; %s",
+      kReadLength, kReadLength, kind, offset, column, fix);
+}
+
 }  // namespace
 
 // Whether the record of the marker read read stores an offset inside its line: the read is
@@ -71,27 +134,20 @@ bool OffsetInsideLine(const TextRead& read) {
 void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, TextPlace at) {
   const char kind = read.text[1];
   const int name_length = static_cast<int>(std::strlen(name));
+  const MarkerShape shape = read.lineStart ? DescribeMarkerShape(read, name) : MarkerShape{};
   if (!read.lineStart && !lint.oneLine) {
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
         "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
         "characters at a time, and orvcat files it as %c item %s",
         kind, kReadLength, kind, Quoted(name).text);
   } else if (OffsetInsideLine(read) && !lint.oneLine) {
-    Say(lint, Severity::kWarning, FindingKind::kLongMarkerLine, at,
-        "marker line of %d characters or more: orvcat reads %d characters at a time, its line "
-        "end counted, so the %c item's offset %lld falls inside the line, at column %lld; "
-        "shorten the line to %d characters",
-        kReadLength, kReadLength, kind, static_cast<long long>(read.position),
-        static_cast<long long>(read.column + kReadLength), kReadLength - 1);
+    CheckLongMarkerLine(lint, name, read, shape, at);
   }
-  if (read.lineStart) {
-    const MarkerShape shape = DescribeMarkerShape(read, name);
-    if (shape.found) {
-      SayShape(lint, shape, at);
-      // That warning names what is stored, cut or empty as it may be.
-      if (shape.kind == FindingKind::kKindWithoutBar || shape.kind == FindingKind::kNulInMarker)
-        return;
-    }
+  if (shape.found) {
+    SayShape(lint, shape, at);
+    // That warning names what is stored, cut or empty as it may be.
+    if (shape.kind == FindingKind::kKindWithoutBar || shape.kind == FindingKind::kNulInMarker)
+      return;
   }
   CheckCrAfterName(lint, name, read, at);
   if (name_length == 0) {

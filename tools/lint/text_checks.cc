@@ -342,6 +342,13 @@ void CheckHiddenMarkers(Lint& lint, const TextRead& read) {
     const bool doubled = lead_end == cr + 1 && ByteOfRead(read, lead_end + 1) == kMarkerBar;
     const char kind = ByteOfRead(read, lead_end + (doubled ? 2 : 1));
     if (!IsKindLetter(UpperCase(kind))) continue;
+    // "Totals follow.\r|Sum|": a table row, which orvcat passes over as its author means and
+    // a line end before it would make a marker line.
+    const char after_kind = ByteOfRead(read, lead_end + (doubled ? 3 : 2));
+    if (after_kind != kMarkerBar && after_kind != '\n' && after_kind != '\r' &&
+        after_kind != '\0') {
+      continue;
+    }
     const TextPlace at{read.line, read.column + cr + 1, read.start + cr + 1};
     const bool lower = kind != UpperCase(kind);
     if (lead_end == cr + 1 && !doubled && !lower) {
