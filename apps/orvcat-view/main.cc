@@ -25,8 +25,9 @@ using orvcat::tools::kStatusTrouble;
 constexpr int kStatusFound = 0;
 constexpr int kStatusNotFound = 1;
 
-// The records, their places and the open text, in static storage.
+// The records, their places and the open text, and the check's storage, in static storage.
 HelpBook book;
+orvcat::dump::CatalogCheck check;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
@@ -103,8 +104,10 @@ int Run(const ViewOptions& options) {
   }
   switch (options.mode) {
     case ViewMode::kCheck:
-      return orvcat::dump::RunCatalogCheck(kProgramName, book.catalog.contents,
-                                           book.catalogPath.c_str(), book.textPath.c_str(), false);
+      orvcat::dump::CheckCatalogText(book.catalog.contents, book.textPath.c_str(), check);
+      orvcat::dump::WriteCheckReport(stdout, stderr, kProgramName, book.catalogPath.c_str(),
+                                     book.textPath.c_str(), false, check);
+      return orvcat::dump::CheckStatus(check);
     case ViewMode::kTopic:
     case ViewMode::kIndexSearch:
       return Topic(options);

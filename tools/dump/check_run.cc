@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "common/name_escape.h"
@@ -79,18 +78,6 @@ bool AppendCheckReport(std::string& report, const char* program, const char* cat
   }
   std::free(bytes);
   return appended;
-}
-
-int RunCatalogCheck(const char* program, const CatalogContents& contents, const char* catalog_path,
-                    const char* text_path, bool json) {
-  const std::unique_ptr<CatalogCheck> check(new (std::nothrow) CatalogCheck());
-  if (check == nullptr) {
-    std::fprintf(stderr, "%s: %s\n", program, std::strerror(ENOMEM));
-    return tools::kStatusTrouble;
-  }
-  CheckCatalogText(contents, text_path, *check);
-  WriteCheckReport(stdout, stderr, program, catalog_path, text_path, json, *check);
-  return CheckStatus(*check);
 }
 
 }  // namespace orvcat::dump

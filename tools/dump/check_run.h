@@ -50,9 +50,4 @@ void WriteCheckReport(std::FILE* out, std::FILE* err, const char* program, const
 bool AppendCheckReport(std::string& report, const char* program, const char* catalog_path,
                        const char* text_path, bool json, const CatalogCheck& check);
 
-// Checks with storage of its own, then writes the report on standard output and standard
-// error. Returns CheckStatus, or 2 when the storage cannot be had.
-int RunCatalogCheck(const char* program, const CatalogContents& contents, const char* catalog_path,
-                    const char* text_path, bool json);
-
 }  // namespace orvcat::dump
