@@ -23,7 +23,7 @@ struct HelpBook {
   std::string textPath;
   dump::LoadedCatalog catalog;
   FileText text;
-  RecordPlace places[dump::kListCount][kMenuSectionMax];
+  RecordPlace places[dump::kListCount][kSectionRecordsMax];
   int elsewhere;  // records whose offset no longer follows their own marker line
 };
 
