@@ -51,13 +51,14 @@ OpenError OpenHelpBook(const char* catalog_path, const char* text_path, HelpBook
   // The places are read at any offset: a pipe cannot be a text here, and is not waited on.
   if (const int error = book.text.OpenRegular(text_path); error != 0)
     return FileError(text_path, OpenErrorText(error));
+  book.textBytes = book.text.Size();
   book.elsewhere = 0;
   for (const dump::ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
       const RecordPlace place = PlaceOf(book.text, list, view.records[i]);
       book.places[static_cast<int>(list)][i] = place;
-      if (place == RecordPlace::kElsewhere) ++book.elsewhere;
+      if (place == RecordPlace::kElsewhere || place == RecordPlace::kImpossible) ++book.elsewhere;
     }
   }
   return "";
@@ -121,6 +122,14 @@ bool SearchIndex(const HelpBook& book, const std::string& name, int after, Recor
     }
   }
   return false;
+}
+
+std::string OffsetFault(const HelpBook& book, RecordRef ref) {
+  const int32_t offset = RecordOf(book, ref).offset;
+  const std::string has = "has offset " + std::to_string(offset);
+  if (offset < 0) return has + ", which no catalog orvcat writes holds";
+  return has + ", beyond the end of " + tools::EscapeFileName(book.textPath.c_str()) + " (" +
+         std::to_string(book.textBytes) + " bytes)";
 }
 
 std::string ElsewhereNotice(const HelpBook& book) {

@@ -80,6 +80,10 @@ class PageLink {
       out += ShownName(record, encoding_);
       out += std::string(" <span class=\"noplace\">(") + record.kind +
              ": no place in the catalog)</span>";
+    } else if (place == RecordPlace::kImpossible) {
+      out += ShownName(record, encoding_) + " <span class=\"noplace\">(offset " +
+             std::to_string(record.offset) + ": no place in " +
+             Escaped(FileNameOf(book_.textPath)) + ")</span>";
     } else {
       out += "<a href=\"" + TopicPageName(record.offset) + "\">" + ShownName(record, encoding_) +
              "</a>";
@@ -148,7 +152,8 @@ Topics TopicsOf(const HelpBook& book) {
   for (const ListId list : {ListId::kMenu, ListId::kN, ListId::kCsa, ListId::kT}) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      if (PlaceOfRecord(book, {list, i}) == RecordPlace::kNone) continue;
+      const RecordPlace place = PlaceOfRecord(book, {list, i});
+      if (place == RecordPlace::kNone || place == RecordPlace::kImpossible) continue;
       topics[view.records[i].offset].push_back({list, i});
     }
   }

@@ -44,7 +44,8 @@ RecordPlace PlaceOf(FileText& text, dump::ListId list, const ItemRecord& record)
   if (!dump::CarriesOffset(list, record)) return RecordPlace::kNone;
   if (!dump::HasMarkerOffset(list, record)) return RecordPlace::kTextStart;
   const int64_t offset = record.offset;
-  if (offset <= 0 || offset > text.Size()) return RecordPlace::kElsewhere;
+  if (offset < 0 || offset > text.Size()) return RecordPlace::kImpossible;
+  if (offset == 0) return RecordPlace::kElsewhere;
   const int64_t line_start = LineStartBefore(text, offset);
   if (line_start < 0) return RecordPlace::kElsewhere;
   ReadWalk reads(text, line_start, static_cast<size_t>(offset - line_start + 1));

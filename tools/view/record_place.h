@@ -8,10 +8,11 @@
 namespace orvcat::view {
 
 enum class RecordPlace {
-  kStands,     // the read that ends at the offset is the record's own marker line
-  kElsewhere,  // it is not: the text changed since the catalog was built
-  kNone,       // an S or A record, which keeps no offset
-  kTextStart,  // the T record with no name that heads a text without T items: offset 0
+  kStands,      // the read that ends at the offset is the record's own marker line
+  kElsewhere,   // it is not: the text changed since the catalog was built
+  kNone,        // an S or A record, which keeps no offset
+  kTextStart,   // the T record with no name that heads a text without T items: offset 0
+  kImpossible,  // negative or past the text's end: the catalog's fault, no place to read
 };
 
 // Where record of list leads in text: the read that ends at its offset, by the run's own
