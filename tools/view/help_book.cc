@@ -52,12 +52,12 @@ OpenError OpenHelpBook(const char* catalog_path, const char* text_path, HelpBook
   if (const int error = book.text.OpenRegular(text_path); error != 0)
     return FileError(text_path, OpenErrorText(error));
   book.textBytes = book.text.Size();
+  PlaceAll(book.text, book.catalog.contents, book.places);
   book.elsewhere = 0;
   for (const dump::ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      const RecordPlace place = PlaceOf(book.text, list, view.records[i]);
-      book.places[static_cast<int>(list)][i] = place;
+      const RecordPlace place = book.places[static_cast<int>(list)][i];
       if (place == RecordPlace::kElsewhere || place == RecordPlace::kImpossible) ++book.elsewhere;
     }
   }
