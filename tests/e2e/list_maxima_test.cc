@@ -11,6 +11,7 @@
 #include "support/case_name.h"
 #include "support/dump_runs.h"
 #include "support/lint_runs.h"
+#include "support/lsp_session.h"
 #include "support/view_runs.h"
 
 namespace orvcat::testing {
@@ -133,6 +134,31 @@ TEST_P(ListMaxima, EveryToolReadsEveryRecord) {
 
   const BinaryRun lint = RunLint(dir, {"--json", "HELP.TXT"});
   EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+
+  // The language server over the saved text with its catalog beside it: nothing to say, every
+  // record in the outline, and the last marker line hovered.
+  LspSession lsp;
+  lsp.Start();
+  const std::string uri = "file://" + dir.File("HELP.TXT");
+  std::vector<Json> sent = lsp.Send(LspNotification("textDocument/didOpen", OpenParams(uri, text)));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back()["params"]["diagnostics"], Json::array()) << sent.back().dump();
+  Json ask = DocumentId(uri);
+  sent = lsp.Send(LspRequest(1, "textDocument/documentSymbol", ask));
+  ASSERT_EQ(sent.size(), 1u);
+  size_t symbols = 0;
+  for (const Json& list : sent[0]["result"]) {
+    for (const Json& record : list["children"])
+      symbols += 1 + record.value("children", Json::array()).size();
+  }
+  EXPECT_EQ(symbols, c.markers.size());
+  ask["position"] = {{"line", 2 * (c.markers.size() - 1)}, {"character", 1}};
+  sent = lsp.Send(LspRequest(2, "textDocument/hover", ask));
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string last = c.markers.back().name;
+  EXPECT_NE(sent[0]["result"]["contents"]["value"].get<std::string>().find("\"" + last + "\""),
+            std::string::npos)
+      << sent[0].dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListMaxima, ::testing::ValuesIn(MaximaCases()),
