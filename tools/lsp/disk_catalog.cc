@@ -7,29 +7,13 @@
 #include <memory>
 
 #include "base/regular_file.h"
-#include "catalog/catalog_writer.h"
 #include "dump/catalog_file.h"
 #include "dump/check_run.h"
 #include "dump/findings.h"
-#include "files/base_name.h"
-#include "files/posix_files.h"
 #include "files/text_catalog.h"
-#include "run/catalog_run.h"
-#include "run/stop_texts.h"
 
 namespace orvcat::lsp {
 namespace {
-
-struct SplitPath {
-  std::string folder;  // with its trailing '/', or "" for the current folder
-  std::string name;
-};
-
-SplitPath Split(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
 
 std::string CatalogName(const std::string& text_path) {
   const size_t slash = CatalogPathBeside(text_path).rfind('/');
@@ -53,33 +37,6 @@ std::string FindingMessage(const dump::CheckFinding& f) {
   dump::FormatFindingMessage(f, message);
   return message;
 }
-
-// The run's files in the text's folder: orvcat takes the file name as typed there.
-class FolderFiles : public PosixFiles {
- public:
-  explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
-  bool Exists(const char* path) override { return PosixFiles::Exists(In(path).c_str()); }
-  bool CreateCatalog(const char* path, bool replace) override {
-    return PosixFiles::CreateCatalog(In(path).c_str(), replace);
-  }
-  bool OpenText(const char* path) override { return PosixFiles::OpenText(In(path).c_str()); }
-
- private:
-  std::string In(const char* name) const { return folder_ + name; }
-  std::string folder_;
-};
-
-// The author asked for the build: an old catalog is replaced without a question.
-class ReplaceGuard : public OverwriteGuard {
- public:
-  explicit ReplaceGuard(CatalogFiles& files) : files_(files) {}
-  Overwrite ConfirmOverwrite(const char* catalog_name) override {
-    return files_.Exists(catalog_name) ? Overwrite::kReplace : Overwrite::kNothingThere;
-  }
-
- private:
-  CatalogFiles& files_;
-};
 
 }  // namespace
 
@@ -112,8 +69,12 @@ std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
                           ? std::string("cannot be read (") + std::strerror(load.systemError) + ")"
                       : catalog->size == 0
                           ? "is empty: the run that wrote it stopped before the end"
-                          : "is no catalog orvcat writes";
-    out.push_back({1, kOwnError, "stale-catalog", name + " " + why + "; build the catalog again"});
+                          : "";
+    // A file that is no catalog is not the build's to replace: it may be anything of the user's.
+    out.push_back({1, kOwnError, "stale-catalog",
+                   why.empty()
+                       ? name + " is no catalog orvcat writes; the build does not replace it"
+                       : name + " " + why + "; build the catalog again"});
     return out;
   }
   auto check = std::make_unique<dump::CatalogCheck>();
@@ -133,34 +94,6 @@ std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
     out.push_back({f.line, kOwnError, "stale-catalog", FindingMessage(f)});
   }
   return out;
-}
-
-CatalogBuild BuildDiskCatalog(const std::string& text_path) {
-  const SplitPath split = Split(text_path);
-  if (const TextCatalog of_text = CatalogOfText(text_path); of_text.refusal != NameRefusal::kNone) {
-    return {false, CantCatalogText(of_text, of_text.name)};
-  }
-  if (!IsRegularFile(text_path)) {
-    return {false, "the saved text is no regular file, so orvcat does not read it"};
-  }
-  char base[kBaseNameStorage];
-  DeriveBaseName(split.name.c_str(), base);
-  FolderFiles files(split.folder);
-  ReplaceGuard guard(files);
-  auto writer = std::make_unique<CatalogWriter>();  // large
-  auto storage = std::make_unique<RunStorage>();    // zeroed, as a run needs
-  const RunOutcome outcome = RunCatalog(split.name.c_str(), base, files, guard, *writer, *storage);
-  const std::string catalog = outcome.catalogName;
-  if (outcome.stop == RunStop::kCompleted) {
-    return {true, catalog + " built from the saved text"};
-  }
-  char line[kStopTextStorage];
-  const StopValues values{split.name.c_str(), outcome.aCount, static_cast<int>(outcome.tCount),
-                          outcome.menuName};
-  FormFirstStopLine(outcome.stop, values, line);
-  return {false,
-          "orvcat stopped: " + std::string(line) + "; " + catalog +
-              (outcome.stop == RunStop::kCantOpenOutput ? " is left as it was" : " is left empty")};
 }
 
 }  // namespace orvcat::lsp

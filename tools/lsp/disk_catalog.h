@@ -1,4 +1,4 @@
-// The catalog on the disk beside a saved text: checked as orvcat-dump does, built as orvcat.
+// The catalog on the disk beside a saved text, checked as orvcat-dump does.
 #pragma once
 
 #include <string>
@@ -18,16 +18,5 @@ std::string CatalogPathBeside(const std::string& text_path);
 // misleads about. When orvcat cannot be given the file name, one warning on line 1 that says
 // so, and no file is looked at.
 std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path);
-
-// The outcome of one build.
-struct CatalogBuild {
-  bool built;           // the catalog is complete and matches the saved text
-  std::string message;  // what happened, as a client shows it
-};
-
-// Builds the catalog beside text_path from the saved text with orvcat's own run: the catalog
-// locked while it is written, left empty or complete, an old one replaced without the
-// overwrite question (asking for the build answered it).
-CatalogBuild BuildDiskCatalog(const std::string& text_path);
 
 }  // namespace orvcat::lsp

@@ -24,7 +24,8 @@ constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kLogError = 1;         // MessageType.Error
 // The room of a diagnostics body kept from one to the next.
 constexpr size_t kBodyKeptMax = size_t{1} << 20;
-constexpr int kLogInfo = 3;  // MessageType.Info
+constexpr int kLogInfo = 3;       // MessageType.Info
+constexpr int kQuestionType = 2;  // MessageType.Warning
 constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
 
 Json ErrorMessage(const Json& id, int code, const std::string& message) {
@@ -175,7 +176,8 @@ bool LspServer::Handle(std::string_view body) {
   const std::string* jsonrpc = StringMember(message, "jsonrpc");
   if (method == nullptr && id != nullptr &&
       (Member(message, "result") != nullptr || Member(message, "error") != nullptr)) {
-    return true;  // the answer to a request of ours; the server sends none
+    TakeAnswer(*id, message);  // the answer to a request of ours
+    return true;
   }
   if (!message.is_object() || jsonrpc == nullptr || *jsonrpc != "2.0" || method == nullptr ||
       (Member(message, "id") != nullptr && id == nullptr)) {
@@ -249,6 +251,7 @@ LspServer::Reply LspServer::Initialize(const InitializeParams& params) {
   store_.SetEncodings(params.buffer, params.units);
   store_.SetLineEnds(params.lineEnds);
   store_.SetLoneCrEndsLine(params.loneCrEndsLine);
+  replaceCatalog_ = params.replaceCatalog;
   initialized_ = true;
   Json result = {{"capabilities", Capabilities(params.units)},
                  {"serverInfo", {{"name", "orvcat-lint"}, {"version", version_}}}};
@@ -323,9 +326,10 @@ LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
   return {BuildCatalog(*document), 0, ""};
 }
 
-Json LspServer::BuildCatalog(Document& document) {
+CatalogBuild LspServer::RunBuild(Document& document, ReplaceRule rule, const PendingBuild* asked,
+                                 bool* checked) {
   const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
-  CatalogBuild build{false, ""};
+  CatalogBuild build;
   if (saved.status == SavedStatus::kNoPath) {
     build.message = "the text is no local file, so there is no catalog to build";
   } else if (saved.status != SavedStatus::kRead) {
@@ -335,17 +339,67 @@ Json LspServer::BuildCatalog(Document& document) {
     // orvcat builds from the file: a catalog of other bytes than the buffer shows would
     // mislead.
     build.message = "the buffer holds changes that are not saved: save it, then build";
+  } else if (asked != nullptr) {
+    build = BuildDiskCatalog(saved, rule, true, asked->device, asked->inode);
   } else {
-    build = BuildDiskCatalog(saved.path);
+    build = BuildDiskCatalog(saved, rule);
   }
-  if (saved.status == SavedStatus::kRead) {
-    document.catalogFindings = CheckDiskCatalog(saved.path);
-    PublishDiagnostics(document);
-  }
+  *checked = saved.status == SavedStatus::kRead && build.kind != CatalogBuild::Kind::kMustAsk;
+  if (*checked) document.catalogFindings = CheckDiskCatalog(saved.path);
+  return build;
+}
+
+void LspServer::SayBuild(Document& document, const CatalogBuild& build, bool checked) {
+  if (checked) PublishDiagnostics(document);
+  const bool built = build.kind == CatalogBuild::Kind::kBuilt;
   Send({{"jsonrpc", "2.0"},
         {"method", "window/showMessage"},
-        {"params", {{"type", build.built ? kLogInfo : kLogError}, {"message", build.message}}}});
-  return {{"built", build.built}, {"message", build.message}};
+        {"params", {{"type", built ? kLogInfo : kLogError}, {"message", build.message}}}});
+}
+
+Json LspServer::BuildCatalog(Document& document) {
+  bool checked = false;
+  const CatalogBuild build = RunBuild(
+      document, replaceCatalog_ ? ReplaceRule::kReplace : ReplaceRule::kAsk, nullptr, &checked);
+  if (build.kind != CatalogBuild::Kind::kMustAsk) {
+    SayBuild(document, build, checked);
+    return {{"built", build.kind == CatalogBuild::Kind::kBuilt}, {"message", build.message}};
+  }
+  // The question orvcat asks before it destroys a catalog. The command is answered now (an
+  // editor may wait for it only a few seconds); the build follows the user's answer.
+  for (auto it = pendingBuilds_.begin(); it != pendingBuilds_.end();) {
+    it = it->second.uri == document.uri ? pendingBuilds_.erase(it) : std::next(it);
+  }
+  const std::string id = "orvcat-build-" + std::to_string(++questionsAsked_);
+  pendingBuilds_[id] = {document.uri, build.catalog, build.device, build.inode};
+  Send({{"jsonrpc", "2.0"},
+        {"id", id},
+        {"method", "window/showMessageRequest"},
+        {"params",
+         {{"type", kQuestionType},
+          {"message", ReplaceQuestion(build.catalog)},
+          {"actions", Json::array({{{"title", "Y"}}, {{"title", "N"}}})}}}});
+  return {{"built", false}, {"asked", true}, {"message", build.message}};
+}
+
+void LspServer::TakeAnswer(const Json& id, const Json& message) {
+  if (!id.is_string()) return;
+  const auto pending = pendingBuilds_.find(id.get_ref<const std::string&>());
+  if (pending == pendingBuilds_.end()) return;
+  const PendingBuild asked = pending->second;
+  pendingBuilds_.erase(pending);
+  const Json* result = Member(message, "result");
+  const std::string* title =
+      result != nullptr && result->is_object() ? StringMember(*result, "title") : nullptr;
+  Document* document = store_.Find(asked.uri);
+  // Only Y destroys the catalog, as at orvcat's own question; no answer, N or an error keeps it.
+  if (document == nullptr || title == nullptr || *title != "Y") {
+    Show("Program cancelled: " + asked.catalog + " is left as it was");
+    return;
+  }
+  bool checked = false;
+  const CatalogBuild build = RunBuild(*document, ReplaceRule::kReplace, &asked, &checked);
+  SayBuild(*document, build, checked);
 }
 
 void LspServer::SyncFiles(Document& document) {
