@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace orvcat::lsp {
 namespace {
@@ -129,8 +130,6 @@ FrameReader::LineStep FrameReader::ReadLine(std::string* line) {
 }
 
 bool FrameReader::ReadBody(size_t length, std::string* body) {
-  body->clear();
-  body->reserve(length);
   while (body->size() < length) {
     if (at_ == end_ && !Fill()) return false;
     const size_t n = std::min(length - body->size(), end_ - at_);
@@ -209,6 +208,16 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   }
   if (length > kMessageBytesMax) {
     *problem = "message of " + std::to_string(length) + " bytes refused: larger than 64 MiB";
+    return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
+  }
+  try {
+    body->clear();
+    body->reserve(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    // No room for the body: it is read past, and the messages after it are read as ever.
+    std::string().swap(*body);
+    *problem = "message of " + std::to_string(length) +
+               " bytes refused: the server had no memory to read it";
     return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
   }
   if (ReadBody(static_cast<size_t>(length), body)) return FrameStep::kMessage;

@@ -50,6 +50,7 @@ class FrameReader {
   enum class LineStep { kLine, kTooLong, kEnd };
   bool Fill();
   LineStep ReadLine(std::string* line);
+  // Reads length bytes into body, whose room the caller reserved.
   bool ReadBody(size_t length, std::string* body);
   bool Skip(int64_t length);
   // Puts bytes back in front of what is still to be read.

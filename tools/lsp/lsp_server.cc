@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "lsp/completion.h"
@@ -161,6 +162,31 @@ void LspServer::Refuse(std::string_view problem) {
 }
 
 bool LspServer::Handle(std::string_view body) {
+  // One guard over the parse, the dispatch and every answer: an allocation that fails
+  // anywhere is answered, and the server goes on with every document as it was.
+  try {
+    return HandleMessage(body);
+  } catch (const std::exception&) {
+    SayNoMemory(nullptr, "the server had no memory for a message of " +
+                             std::to_string(body.size()) +
+                             " bytes; nothing changed, and it goes on");
+  }
+  return true;
+}
+
+void LspServer::SayNoMemory(const Json* id, const std::string& message) {
+  // Short, so that it can still be sent when little is left; when even that fails, nothing is.
+  try {
+    if (id != nullptr) {
+      SendBody(Serialize(ErrorMessage(*id, kInternalError, message)));
+    } else {
+      Show(message);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+bool LspServer::HandleMessage(std::string_view body) {
   if (NestingDepth(body) > kJsonDepthMax) {
     Send(ErrorMessage(nullptr, kInvalidRequest, "message nested too deeply"));
     return true;
@@ -201,6 +227,11 @@ void LspServer::Request(const std::string& method, const Json& params, const Jso
   Reply reply;
   try {
     reply = Answer(method, params);
+  } catch (const std::bad_alloc&) {
+    reply = {};
+    SayNoMemory(&id,
+                "the server had no memory for " + method + "; nothing changed, and it goes on");
+    return;
   } catch (const std::exception& e) {
     reply = {nullptr, kInternalError, std::string("the request failed: ") + e.what()};
   }
@@ -242,6 +273,23 @@ void LspServer::Notify(const std::string& method, const Json& params) {
   if (handler == notifications_.end()) return;
   try {
     if (!handler->second(params)) Send(LogMessage(method + " ignored: its params are malformed"));
+  } catch (const std::bad_alloc&) {
+    // A document is kept only whole: one that could not be opened or changed and checked in
+    // full is forgotten, never kept half-made.
+    DocumentParams named;
+    const bool named_one = Decode(params, &named) == nullptr;
+    if (named_one && (method == "textDocument/didOpen" || method == "textDocument/didChange")) {
+      const bool was_open = store_.Close(named.uri);
+      SayNoMemory(nullptr, method == "textDocument/didOpen"
+                               ? "didOpen refused: no memory to hold " + std::string(named.uri) +
+                                     "; nothing is stored"
+                           : was_open ? "didChange refused: no memory to apply it; " +
+                                            std::string(named.uri) +
+                                            " is closed in the server: open it again"
+                                      : "didChange refused: no memory to apply it");
+    } else {
+      SayNoMemory(nullptr, method + " refused: the server had no memory for it; it goes on");
+    }
   } catch (const std::exception& e) {
     Send(LogMessage(method + " failed: " + e.what()));
   }

@@ -67,6 +67,10 @@ class LspServer {
   template <typename Params>
   void OnNotification(const char* method, void (LspServer::*handle)(const Params&));
 
+  bool HandleMessage(std::string_view body);
+  // Says that the server had no memory for something: an error answer to id, or a message the
+  // client shows; never throws.
+  void SayNoMemory(const Json* id, const std::string& message);
   void Request(const std::string& method, const Json& params, const Json& id);
   Reply Answer(const std::string& method, const Json& params);
   void Notify(const std::string& method, const Json& params);
