@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/fd_io.h"
 #include "common/name_escape.h"
 
 namespace orvcat::view {
@@ -21,7 +22,7 @@ std::string LoadError(const char* path, const dump::LoadOutcome& outcome, size_t
     case dump::LoadStatus::kLoaded:
       return "";
     case dump::LoadStatus::kCantRead:
-      return FileError(path, std::strerror(outcome.systemError));
+      return FileError(path, OpenErrorText(outcome.systemError));
     case dump::LoadStatus::kTooLarge:
       std::snprintf(message, sizeof message, "byte %zu: longer than any catalog can be",
                     outcome.faultPosition);
@@ -47,9 +48,9 @@ OpenError OpenHelpBook(const char* catalog_path, const char* text_path, HelpBook
   if (outcome.status != dump::LoadStatus::kLoaded) {
     return LoadError(catalog_path, outcome, book.catalog.size);
   }
-  if (!book.text.Open(text_path)) return FileError(text_path, std::strerror(errno));
-  // The places are read at any offset: a pipe cannot be a text here.
-  if (book.text.Size() < 0) return FileError(text_path, "not a regular file");
+  // The places are read at any offset: a pipe cannot be a text here, and is not waited on.
+  if (const int error = book.text.OpenRegular(text_path); error != 0)
+    return FileError(text_path, OpenErrorText(error));
   book.elsewhere = 0;
   for (const dump::ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
