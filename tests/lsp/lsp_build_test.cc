@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,6 +250,45 @@ TEST_P(EditorBuilds, WriteOnlyACatalogWhereOrvcatWouldAndWhenAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Lsp, EditorBuilds, ::testing::ValuesIn(kCases),
                          NameFrom<&BuildCase::what>());
+
+// What the check says at open of the catalog beside a text it does not check in full, or that
+// the build does not replace; a text past the 64 MiB the server reads is not read at all.
+TEST(EditorChecks, SayWhatTheyDoNotCheckOrReplace) {
+  struct Case {
+    const char* what;
+    std::string catalog;  // "" for orvcat's catalog of the text
+    off_t textSize;       // the text cut or stretched (sparse) to this size, or 0
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a text past the check's read", "", off_t{65} << 20,
+       "HELP.cat is not checked: HELP.TXT is larger than the 64 MiB the editor's check reads; "
+       "check it with orvcat-dump HELP.cat HELP.TXT"},
+      {"a file that is no catalog", "notes of the user\n", 0,
+       "HELP.cat is no catalog orvcat writes; the build does not replace it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    BuildCatalog(dir, "HELP.TXT", kWorkedExampleText);
+    if (!c.catalog.empty()) WriteFileBytes(dir.File("HELP.cat"), c.catalog);
+    if (c.textSize > 0) {
+      ASSERT_EQ(truncate(dir.File("HELP.TXT").c_str(), c.textSize), 0);
+    }
+    LspSession session;
+    session.Start();
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<Json> sent = session.Send(LspNotification(
+        "textDocument/didOpen", OpenParams("file://" + dir.File("HELP.TXT"), kWorkedExampleText)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_FALSE(sent.empty());
+    bool found = false;
+    for (const Json& d : sent.back()["params"]["diagnostics"]) {
+      found = found || (d["code"] == "stale-catalog" && d["message"] == c.said);
+    }
+    EXPECT_TRUE(found) << sent.back().dump();
+  }
+}
 
 }  // namespace
 }  // namespace orvcat::testing

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "base/regular_file.h"
+#include "base/fd_io.h"
 #include "dump/catalog_file.h"
 #include "dump/check_run.h"
 #include "dump/findings.h"
 #include "files/text_catalog.h"
+#include "scan/memory_text.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -44,26 +45,42 @@ std::string CatalogPathBeside(const std::string& text_path) {
   return CatalogOfText(text_path).path;
 }
 
-std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
+std::vector<OwnFinding> CheckDiskCatalog(const SavedFile& saved) {
   std::vector<OwnFinding> out;
-  const TextCatalog of_text = CatalogOfText(text_path);
+  if (saved.path.empty()) return out;
+  const TextCatalog of_text = CatalogOfText(saved.path);
   if (of_text.refusal != NameRefusal::kNone) {
     // Any catalog beside it is another text's: none is looked at.
     out.push_back({1, kOwnWarning, "stale-catalog", CantCatalogText(of_text, of_text.name)});
     return out;
   }
   const std::string& catalog_path = of_text.path;
-  const std::string name = CatalogName(text_path);
+  const std::string name = CatalogName(saved.path);
   struct stat info {};
   if (stat(catalog_path.c_str(), &info) != 0) return out;  // none built yet: nothing to mislead
-  if (!S_ISREG(info.st_mode) || !IsRegularFile(text_path)) {
-    out.push_back(
-        {1, kOwnWarning, "stale-catalog", name + " is no regular file, so it is not checked"});
+  if (saved.status == SavedStatus::kTooLarge) {
+    // The check reads only the bytes the server holds of the saved file, never the file again.
+    out.push_back({1, kOwnWarning, "stale-catalog",
+                   name + " is not checked: " + of_text.name +
+                       " is larger than the 64 MiB the editor's check reads; check it with "
+                       "orvcat-dump " +
+                       name + " " + of_text.name});
     return out;
   }
-  // Large, and read afresh by every check.
+  const std::string not_regular = name + " is no regular file, so it is not checked";
+  if (!S_ISREG(info.st_mode) || saved.status == SavedStatus::kNotRegular) {
+    out.push_back({1, kOwnWarning, "stale-catalog", not_regular});
+    return out;
+  }
+  if (saved.status != SavedStatus::kRead) return out;  // the saved file's own finding says why
+  // Large, and read afresh by every check; opened without blocking, so a FIFO put in its
+  // place since the look above is refused.
   auto catalog = std::make_unique<dump::LoadedCatalog>();
   const dump::LoadOutcome load = dump::LoadCatalogFile(catalog_path.c_str(), *catalog);
+  if (load.status == dump::LoadStatus::kCantRead && load.systemError == kNotRegularFile) {
+    out.push_back({1, kOwnWarning, "stale-catalog", not_regular});
+    return out;
+  }
   if (load.status != dump::LoadStatus::kLoaded) {
     std::string why = load.status == dump::LoadStatus::kCantRead
                           ? std::string("cannot be read (") + std::strerror(load.systemError) + ")"
@@ -78,7 +95,8 @@ std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
     return out;
   }
   auto check = std::make_unique<dump::CatalogCheck>();
-  if (dump::CheckCatalogText(catalog->contents, text_path.c_str(), *check) ==
+  MemoryText text(saved.bytes.data(), saved.bytes.size());
+  if (dump::CheckCatalogSource(catalog->contents, text, *check) ==
       dump::CheckOutcome::kTextUnreadable) {
     return out;
   }

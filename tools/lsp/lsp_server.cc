@@ -393,7 +393,7 @@ CatalogBuild LspServer::RunBuild(Document& document, ReplaceRule rule, const Pen
     build = BuildDiskCatalog(saved, rule);
   }
   *checked = saved.status == SavedStatus::kRead && build.kind != CatalogBuild::Kind::kMustAsk;
-  if (*checked) document.catalogFindings = CheckDiskCatalog(saved.path);
+  if (*checked) document.catalogFindings = CheckDiskCatalog(saved);
   return build;
 }
 
@@ -453,9 +453,9 @@ void LspServer::TakeAnswer(const Json& id, const Json& message) {
 void LspServer::SyncFiles(Document& document) {
   SyncWithSaved(store_, engines_, document);
   document.catalogFindings.clear();
-  if (const std::optional<std::string> path = PathOfUri(document.uri)) {
-    document.catalogFindings = CheckDiskCatalog(*path);
-  }
+  // The bytes of the saved file, at most the 64 MiB a document holds: the check reads no more
+  // of a text however large, and opens it no second time.
+  document.catalogFindings = CheckDiskCatalog(ReadSavedFile(document.uri, kDocumentBytesMax));
 }
 
 void LspServer::DidOpen(const DidOpenParams& params) {
