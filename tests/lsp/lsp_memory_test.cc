@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -187,6 +188,34 @@ TEST_P(OutOfMemory, LeavesTheServerAnsweringWithEveryDocumentWholeOrNotKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lsp, OutOfMemory, ::testing::Values(24, 64, 110, 160, 260));
+
+// The bound orvcat-lint(1) gives: about twice the bytes of the open documents and 4 bytes for
+// each of their lines, beside 20 MiB of the server's own and three times the largest message.
+TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "the address sanitizer's shadow is not counted";
+  const std::string prose_line = "Plain text line of prose, about sixty bytes long, here.\r\n";
+  std::string prose;
+  while (prose.size() + prose_line.size() <= (8u << 20)) prose += prose_line;
+  const std::string shapes[] = {std::string(8u << 20, '\n'), prose};
+  for (const std::string& text : shapes) {
+    TempDir dir;
+    std::string input = Framed(Request(0, "initialize", {{"capabilities", Json::object()}}));
+    size_t largest = 0;
+    for (int k = 0; k < 8; ++k) {
+      const std::string open = Framed(OpenOf("file:///mem/D" + std::to_string(k) + ".TXT", text));
+      largest = std::max(largest, open.size());
+      input += open;
+    }
+    input += Framed(Request(1, "shutdown", nullptr)) + Framed(Notification("exit", Json::object()));
+    StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, RunSetup{}, {"--lsp"});
+    const BinaryRun run = FinishBinary(started);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+    const size_t bound = 8 * (2 * text.size() + 4 * lines) + (size_t{20} << 20) + 3 * largest;
+    EXPECT_LE(static_cast<size_t>(run.maxRssKiB) * 1024, bound)
+        << (lines > 1000000 ? "empty lines" : "prose");
+  }
+}
 
 }  // namespace
 }  // namespace orvcat::testing
