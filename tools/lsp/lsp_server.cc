@@ -166,15 +166,17 @@ bool LspServer::Handle(std::string_view body) {
   // anywhere is answered, and the server goes on with every document as it was.
   try {
     return HandleMessage(body);
-  } catch (const std::exception&) {
-    SayNoMemory(nullptr, "the server had no memory for a message of " +
+  } catch (const std::bad_alloc&) {
+    SayUnserved(nullptr, "the server had no memory for a message of " +
                              std::to_string(body.size()) +
                              " bytes; nothing changed, and it goes on");
+  } catch (const std::exception& e) {
+    SayUnserved(nullptr, std::string("a message failed: ") + e.what() + "; the server goes on");
   }
   return true;
 }
 
-void LspServer::SayNoMemory(const Json* id, const std::string& message) {
+void LspServer::SayUnserved(const Json* id, const std::string& message) {
   // Short, so that it can still be sent when little is left; when even that fails, nothing is.
   try {
     if (id != nullptr) {
@@ -229,7 +231,7 @@ void LspServer::Request(const std::string& method, const Json& params, const Jso
     reply = Answer(method, params);
   } catch (const std::bad_alloc&) {
     reply = {};
-    SayNoMemory(&id,
+    SayUnserved(&id,
                 "the server had no memory for " + method + "; nothing changed, and it goes on");
     return;
   } catch (const std::exception& e) {
@@ -280,7 +282,7 @@ void LspServer::Notify(const std::string& method, const Json& params) {
     const bool named_one = Decode(params, &named) == nullptr;
     if (named_one && (method == "textDocument/didOpen" || method == "textDocument/didChange")) {
       const bool was_open = store_.Close(named.uri);
-      SayNoMemory(nullptr, method == "textDocument/didOpen"
+      SayUnserved(nullptr, method == "textDocument/didOpen"
                                ? "didOpen refused: no memory to hold " + std::string(named.uri) +
                                      "; nothing is stored"
                            : was_open ? "didChange refused: no memory to apply it; " +
@@ -288,7 +290,7 @@ void LspServer::Notify(const std::string& method, const Json& params) {
                                             " is closed in the server: open it again"
                                       : "didChange refused: no memory to apply it");
     } else {
-      SayNoMemory(nullptr, method + " refused: the server had no memory for it; it goes on");
+      SayUnserved(nullptr, method + " refused: the server had no memory for it; it goes on");
     }
   } catch (const std::exception& e) {
     Send(LogMessage(method + " failed: " + e.what()));

@@ -68,9 +68,9 @@ class LspServer {
   void OnNotification(const char* method, void (LspServer::*handle)(const Params&));
 
   bool HandleMessage(std::string_view body);
-  // Says that the server had no memory for something: an error answer to id, or a message the
-  // client shows; never throws.
-  void SayNoMemory(const Json* id, const std::string& message);
+  // Says that the server could not serve something (no memory, mostly): an error answer to id,
+  // or a message the client shows; never throws.
+  void SayUnserved(const Json* id, const std::string& message);
   void Request(const std::string& method, const Json& params, const Json& id);
   Reply Answer(const std::string& method, const Json& params);
   void Notify(const std::string& method, const Json& params);
