@@ -32,22 +32,6 @@ int AboveStandard(int fd) {
   return moved;
 }
 
-// Opens path for writing and takes it for this run alone, cutting nothing; -1 when it cannot
-// be opened, another run holds it, or (create holding O_EXCL) it exists. It is opened without
-// waiting, so a FIFO without a reader is refused instead of blocking for ever.
-int OpenLocked(const char* path, int create) {
-  int fd = AboveStandard(::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | create, 0666));
-  if (fd < 0) return -1;
-  // Only a lock held by another run refuses the catalog; a file system without locks does not.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    CloseQuietly(fd);
-    return -1;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
-}
-
 // Where the link at path leads, as a name to open from here; empty when path is no link.
 std::string LinkTarget(const std::string& path) {
   char target[PATH_MAX];
@@ -105,6 +89,24 @@ class EndingSignalsHeld {
 
 }  // namespace
 
+// It is opened without waiting, so a FIFO without a reader is refused instead of blocking for
+// ever.
+int PosixFiles::OpenLocked(const char* path, int create) {
+  const int no_follow = followLinks_ ? 0 : O_NOFOLLOW;
+  int fd = AboveStandard(
+      ::openat(folderFd_, path, O_WRONLY | O_NONBLOCK | O_CLOEXEC | no_follow | create, 0666));
+  if (fd < 0) return -1;
+  // Only a lock held by another run refuses the catalog; a file system without locks does not.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    heldByAnother_ = true;
+    CloseQuietly(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 PosixFiles::~PosixFiles() {
   CloseCatalog();
 }
@@ -118,6 +120,14 @@ bool PosixFiles::Exists(const char* path) {
   seenPath_ = path;
   seen_ = Seen::kNothing;
   struct stat entry;
+  if (!followLinks_) {
+    if (::fstatat(folderFd_, path, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // A link, a FIFO, a device or a file that other names share is never replaced here.
+    seen_ = S_ISREG(entry.st_mode) && entry.st_nlink == 1 ? Seen::kFile : Seen::kRefused;
+    seenDevice_ = entry.st_dev;
+    seenInode_ = entry.st_ino;
+    return true;
+  }
   if (::lstat(path, &entry) != 0) return false;
   struct stat file;
   if (::stat(path, &file) == 0) {
@@ -133,7 +143,7 @@ bool PosixFiles::Exists(const char* path) {
 int PosixFiles::OpenAskedCatalog(const char* path, bool replace) {
   // Unasked, the catalog may only be new.
   if (!replace) return OpenLocked(path, O_CREAT | O_EXCL);
-  if (seenPath_ != path || seen_ == Seen::kNothing) return -1;
+  if (seenPath_ != path || seen_ == Seen::kNothing || seen_ == Seen::kRefused) return -1;
   // The link led to nothing when it was asked about; it still leads to a new file only.
   if (seen_ == Seen::kLinkToNothing) {
     const std::string target = LastLinkTarget(path);
@@ -142,8 +152,8 @@ int PosixFiles::OpenAskedCatalog(const char* path, bool replace) {
   // Opened without O_CREAT: a name that has gone since names nothing to replace.
   int fd = OpenLocked(path, 0);
   struct stat info;
-  if (fd >= 0 &&
-      (::fstat(fd, &info) != 0 || info.st_dev != seenDevice_ || info.st_ino != seenInode_)) {
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_dev != seenDevice_ ||
+                  info.st_ino != seenInode_ || (!followLinks_ && info.st_nlink != 1))) {
     // Another file has taken the name since the question: not the one the user gave up.
     CloseQuietly(fd);
   }
@@ -155,6 +165,7 @@ bool PosixFiles::CreateCatalog(const char* path, bool replace) {
   emptied_ = false;
   givenUp_ = false;
   discardFailed_ = false;
+  heldByAnother_ = false;
   catalogFd_ = OpenAskedCatalog(path, replace);
   if (catalogFd_ < 0) return false;
   struct stat info {};
@@ -168,7 +179,8 @@ bool PosixFiles::CreateCatalog(const char* path, bool replace) {
   }
   const std::string link_target =
       seen_ == Seen::kLinkToNothing && replace ? LastLinkTarget(path) : "";
-  catalogFile_ = ResolvedName(link_target.empty() ? path : link_target);
+  // The folder mode removes the name in its folder, which follows no link.
+  catalogFile_ = followLinks_ ? ResolvedName(link_target.empty() ? path : link_target) : path;
   // Made now, while the text's descriptor is not yet open: a close that fails at the end can
   // still be cleaned up through it.
   spareFd_ = calls_.duplicate(catalogFd_, kFirstFreeDescriptor);
@@ -194,6 +206,12 @@ bool PosixFiles::EmptyCatalog() {
   // The lock is held, so no other run writes this file; the name is removed only while it is
   // this file's, never one that took its place.
   struct stat named;
+  if (!followLinks_) {
+    emptied_ = ::fstatat(folderFd_, catalogFile_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+               named.st_dev == catalogDevice_ && named.st_ino == catalogInode_ &&
+               ::unlinkat(folderFd_, catalogFile_.c_str(), 0) == 0;
+    return emptied_;
+  }
   emptied_ = ::lstat(catalogFile_.c_str(), &named) == 0 && named.st_dev == catalogDevice_ &&
              named.st_ino == catalogInode_ && calls_.unlink(catalogFile_.c_str()) == 0;
   return emptied_;

@@ -1,6 +1,7 @@
 // The run's text and catalog files on the real file system.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <string>
@@ -19,6 +20,12 @@ namespace orvcat {
 class PosixFiles : public CatalogFiles {
  public:
   explicit PosixFiles(const CatalogCalls& calls = SystemCatalogCalls()) : calls_(calls) {}
+  // The folder mode: every catalog name is taken in the folder folder_fd (held open by the
+  // caller) and no link at the name is followed. Exists sees the name itself; CreateCatalog
+  // refuses a link, anything but a regular file, and a file with another name (a hard link),
+  // and replaces only the file Exists saw; the name is removed only while it is that file's.
+  PosixFiles(int folder_fd, const CatalogCalls& calls)
+      : calls_(calls), folderFd_(folder_fd), followLinks_(false) {}
   ~PosixFiles() override;
   PosixFiles(const PosixFiles&) = delete;
   PosixFiles& operator=(const PosixFiles&) = delete;
@@ -48,10 +55,12 @@ class PosixFiles : public CatalogFiles {
   // already given up is another run's to write and is never opened or removed again.
   void DiscardCatalog() override;
   bool DiscardFailed() override { return discardFailed_; }
+  // The last CreateCatalog failed because another run holds the catalog's lock.
+  bool HeldByAnotherRun() const { return heldByAnother_; }
 
  private:
-  // What the overwrite question saw at a path.
-  enum class Seen { kNothing, kFile, kLinkToNothing };
+  // What the overwrite question saw at a path; kRefused: what the folder mode never replaces.
+  enum class Seen { kNothing, kFile, kLinkToNothing, kRefused };
 
   // Empties the catalog held: cut, or else its name removed; true once it is empty or gone,
   // or is no regular file (a device or a FIFO keeps nothing of ours).
@@ -59,9 +68,15 @@ class PosixFiles : public CatalogFiles {
   // The catalog's descriptor, opened and locked, ready to be cut once it is known to be the
   // file asked about; -1 when it cannot be.
   int OpenAskedCatalog(const char* path, bool replace);
+  // Opens path for writing and takes it for this run alone, cutting nothing; -1 when it cannot
+  // be opened, another run holds it, or (create holding O_EXCL) it exists.
+  int OpenLocked(const char* path, int create);
   void CloseCatalog();
 
   const CatalogCalls& calls_;
+  int folderFd_ = AT_FDCWD;
+  bool followLinks_ = true;
+  bool heldByAnother_ = false;
   FileText text_;
 
   std::string seenPath_;

@@ -204,5 +204,50 @@ TEST_F(CatalogRaces, TheCatalogNeverTakesAClosedStandardDescriptor) {
   EXPECT_EQ(ReadFileBytes(dir_.File("T.cat")), "");
 }
 
+// The folder mode takes every name in its folder and follows no link: what is planted at the
+// catalog's name after the look is refused, and nothing outside the folder is written or made.
+TEST_F(CatalogRaces, TheFolderModeWritesThroughNoLinkPlantedAfterTheLook) {
+  ASSERT_EQ(mkdir(dir_.File("in").c_str(), 0700), 0);
+  WriteFileBytes(dir_.File("victim"), "the user's own file");
+  const int folder = open(dir_.File("in").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  struct Planted {
+    const char* what;
+    bool seenFirst;     // a regular catalog stood there when Exists looked
+    const char* plant;  // a shell command run in the folder after the look
+    bool created;
+  };
+  const Planted cases[] = {
+      {"a catalog seen and kept", true, "true", true},
+      {"a link put over the catalog seen", true, "ln -sf ../victim C.cat", false},
+      {"a second name given to the catalog seen", true, "ln C.cat ../second", false},
+      {"a link where none was seen", false, "ln -s ../made C.cat", false},
+      {"a link seen", false, "true", false},
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.seenFirst) {
+      WriteFileBytes(dir_.File("in/C.cat"), "old catalog");
+    } else if (std::string(c.what) == "a link seen") {
+      ASSERT_EQ(symlink("../made", dir_.File("in/C.cat").c_str()), 0);
+    }
+    PosixFiles files(folder, SystemCatalogCalls());
+    const bool exists = files.Exists("C.cat");
+    ASSERT_EQ(RunCommand(dir_, {"/bin/sh", "-c", std::string("cd in && ") + c.plant}).status, 0);
+    EXPECT_EQ(files.CreateCatalog("C.cat", exists), c.created);
+    if (c.created) {
+      const unsigned char bytes[] = "new";
+      EXPECT_TRUE(files.AppendCatalog(bytes, 3));
+      EXPECT_TRUE(files.FinishCatalog());
+      EXPECT_EQ(ReadFileBytes(dir_.File("in/C.cat")), "new");
+    }
+    EXPECT_EQ(ReadFileBytes(dir_.File("victim")), "the user's own file");
+    EXPECT_EQ(ReadFileBytes(dir_.File("made")), "<absent>");
+    unlink(dir_.File("in/C.cat").c_str());
+    unlink(dir_.File("second").c_str());
+  }
+  close(folder);
+}
+
 }  // namespace
 }  // namespace orvcat::testing

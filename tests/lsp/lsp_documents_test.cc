@@ -401,21 +401,25 @@ TEST(LspPositions, PlacesPastAnEndStandForIt) {
 // Every splice of every piece at every place of a text of every line end: the index brought up
 // to date around the change is the index made anew.
 TEST(LspPositions, LineIndexFollowsEachChange) {
-  const std::string text = "a\r\nb\rc\n\r\rd\n";
-  const char* const pieces[] = {"", "x", "\n", "\r", "\r\n", "\n\r", "y\r"};
-  for (size_t start = 0; start <= text.size(); ++start) {
-    for (size_t removed = 0; start + removed <= text.size() && removed <= 3; ++removed) {
-      for (const char* piece : pieces) {
-        for (const bool crEnds : {true, false}) {
-          lsp::LineIndex index = lsp::IndexLines(text, crEnds);
-          std::string bytes = text;
-          bytes.replace(start, removed, piece);
-          lsp::UpdateLines(index, bytes,
-                           {{static_cast<int64_t>(start), static_cast<int64_t>(removed),
-                             static_cast<int64_t>(std::string(piece).size())}});
-          const lsp::LineIndex fresh = lsp::IndexLines(bytes, crEnds);
-          EXPECT_EQ(index.starts, fresh.starts) << start << " " << removed << " " << piece;
-          EXPECT_EQ(index.lfStarts, fresh.lfStarts) << start << " " << removed << " " << piece;
+  // The second holds no lone CR, so its two kinds of lines are one array until a change
+  // makes one.
+  for (const std::string text : {"a\r\nb\rc\n\r\rd\n", "a\r\nb\nc\r\n\nd\n"}) {
+    const char* const pieces[] = {"", "x", "\n", "\r", "\r\n", "\n\r", "y\r"};
+    for (size_t start = 0; start <= text.size(); ++start) {
+      for (size_t removed = 0; start + removed <= text.size() && removed <= 3; ++removed) {
+        for (const char* piece : pieces) {
+          for (const bool crEnds : {true, false}) {
+            lsp::LineIndex index = lsp::IndexLines(text, crEnds);
+            std::string bytes = text;
+            bytes.replace(start, removed, piece);
+            lsp::UpdateLines(index, bytes,
+                             {{static_cast<int64_t>(start), static_cast<int64_t>(removed),
+                               static_cast<int64_t>(std::string(piece).size())}});
+            const lsp::LineIndex fresh = lsp::IndexLines(bytes, crEnds);
+            EXPECT_EQ(index.starts, fresh.starts) << start << " " << removed << " " << piece;
+            EXPECT_EQ(index.LfStarts(), fresh.LfStarts())
+                << start << " " << removed << " " << piece;
+          }
         }
       }
     }
@@ -492,7 +496,7 @@ TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
     ASSERT_EQ(document.bytes, text) << changes.dump();
     const lsp::LineIndex fresh = lsp::IndexLines(text);
     EXPECT_EQ(document.positions.lines().starts, fresh.starts) << changes.dump();
-    EXPECT_EQ(document.positions.lines().lfStarts, fresh.lfStarts) << changes.dump();
+    EXPECT_EQ(document.positions.lines().LfStarts(), fresh.LfStarts()) << changes.dump();
   }
 }
 

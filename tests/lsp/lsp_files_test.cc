@@ -139,7 +139,7 @@ TEST(LspSavedFile, ReadsNoFifo) {
 // The catalog built before a line was put in: stale from there on, said on line 1 and at each
 // marker line it misleads about, and one action builds it again with orvcat's run.
 TEST(LspDiskCatalog, SaysWhereAStaleCatalogMisleadsAndBuildsItAgain) {
-  FileSession s;
+  FileSession s(Json{{"replaceCatalog", true}});  // the user lets a build replace a catalog
   BuildCatalog(s.dir, "HELP.TXT", kWorkedExampleText);
   const std::string edited =
       "|T|welcome|\r\nPlain text line.\r\n|M|setup|\r\nA new line.\r\n"
@@ -225,30 +225,29 @@ TEST(LspDiskCatalog, SaysOrvcatCannotCatalogANameItCannotBeGiven) {
 
 struct BuildCase {
   const char* what;
-  std::string saved;          // the file's bytes
-  std::string change;         // typed into the buffer after the open, if not ""
-  std::string catalogBefore;  // the catalog's bytes before the build, or "" for none
+  std::string saved;   // the file's bytes
+  std::string change;  // typed into the buffer after the open, if not ""
+  bool catalogBefore;  // a catalog of another text stands there before the build
   bool built;
   const char* message;
   std::string catalogAfter;  // "<absent>" when no catalog may be there
 };
 
 const BuildCase kBuilds[] = {
-    {"an unsaved buffer is said, not built", "|T|a|\n", "x", "", false,
+    {"an unsaved buffer is said, not built", "|T|a|\n", "x", false, false,
      "the buffer holds changes that are not saved: save it, then build", "<absent>"},
     // orvcat's stop leaves the catalog empty, never a part and never the old one.
     {"a text past a limit leaves the catalog empty",
-     "|T|a|\n|T|b|\n|T|c|\n|T|d|\n|T|e|\n|T|f|\n|T|g|\n", "", "old catalog", false,
-     "orvcat stopped: ", ""},
+     "|T|a|\n|T|b|\n|T|c|\n|T|d|\n|T|e|\n|T|f|\n|T|g|\n", "", true, false, "orvcat stopped: ", ""},
 };
 
 class Builds : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(Builds, ClaimNoFalseSuccess) {
   const BuildCase& c = GetParam();
-  FileSession s;
+  FileSession s(Json{{"replaceCatalog", true}});
+  if (c.catalogBefore) BuildCatalog(s.dir, "HELP.TXT", kWorkedExampleText);
   WriteFileBytes(s.dir.File("HELP.TXT"), c.saved);
-  if (!c.catalogBefore.empty()) WriteFileBytes(s.dir.File("HELP.cat"), c.catalogBefore);
   s.Open(c.saved);
   if (!c.change.empty()) {
     s.session.Send(LspNotification("textDocument/didChange",

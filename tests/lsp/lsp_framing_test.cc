@@ -95,6 +95,23 @@ const FramingCase kFramings[] = {
     {"a header line too long",
      std::string(5000, 'h') + "\r\n\r\nContent-Length: 1\r\n\r\n2",
      {"refused malformed message header: a header line is too long", "message 2", "end"}},
+    // Both lengths are the broken header's own: the next message begins after its blank line.
+    {"two lengths that differ",
+     "Content-Length: 2\r\nContent-Length: 30\r\n\r\n{}Content-Length: 3\r\n\r\n[1]"
+     "Content-Length: 3\r\n\r\n[2]Content-Length: 3\r\n\r\n[3]",
+     {"refused malformed message header: two Content-Length headers that differ", "message [1]",
+      "message [2]", "message [3]", "end"}},
+    // A header in what a line past the limit drops is the next message's.
+    {"a long line with no line end before the next message",
+     std::string(70000, 'h') + "Content-Length: 1\r\n\r\n2Content-Length: 1\r\n\r\n3",
+     {"refused malformed message header: a header line is too long", "message 2", "message 3",
+      "end"}},
+    {"a length, then a long line that runs into the next message",
+     "Content-Length: 10\r\n" + std::string(1500, 'h') + "Content-Length: 1\r\n\r\n2",
+     {"refused malformed message header: a header line is too long", "message 2", "end"}},
+    {"a long line that begins with a length",
+     "Content-Length: 1" + std::string(1500, '0') + "\r\n\r\nContent-Length: 1\r\n\r\n2",
+     {"refused malformed message header: a header line is too long", "message 2", "end"}},
     {"the input ends inside a body", "Content-Length: 10\r\n\r\n{\"a\"", {"end"}},
     {"the input ends inside a header", "Content-Len", {"end"}},
     {"a length past the bound of a number",

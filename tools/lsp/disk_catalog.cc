@@ -6,30 +6,15 @@
 #include <cstring>
 #include <memory>
 
-#include "base/regular_file.h"
-#include "catalog/catalog_writer.h"
+#include "base/fd_io.h"
 #include "dump/catalog_file.h"
 #include "dump/check_run.h"
 #include "dump/findings.h"
-#include "files/base_name.h"
-#include "files/posix_files.h"
 #include "files/text_catalog.h"
-#include "run/catalog_run.h"
-#include "run/stop_texts.h"
+#include "scan/memory_text.h"
 
 namespace orvcat::lsp {
 namespace {
-
-struct SplitPath {
-  std::string folder;  // with its trailing '/', or "" for the current folder
-  std::string name;
-};
-
-SplitPath Split(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
 
 std::string CatalogName(const std::string& text_path) {
   const size_t slash = CatalogPathBeside(text_path).rfind('/');
@@ -54,70 +39,64 @@ std::string FindingMessage(const dump::CheckFinding& f) {
   return message;
 }
 
-// The run's files in the text's folder: orvcat takes the file name as typed there.
-class FolderFiles : public PosixFiles {
- public:
-  explicit FolderFiles(std::string folder) : folder_(std::move(folder)) {}
-  bool Exists(const char* path) override { return PosixFiles::Exists(In(path).c_str()); }
-  bool CreateCatalog(const char* path, bool replace) override {
-    return PosixFiles::CreateCatalog(In(path).c_str(), replace);
-  }
-  bool OpenText(const char* path) override { return PosixFiles::OpenText(In(path).c_str()); }
-
- private:
-  std::string In(const char* name) const { return folder_ + name; }
-  std::string folder_;
-};
-
-// The author asked for the build: an old catalog is replaced without a question.
-class ReplaceGuard : public OverwriteGuard {
- public:
-  explicit ReplaceGuard(CatalogFiles& files) : files_(files) {}
-  Overwrite ConfirmOverwrite(const char* catalog_name) override {
-    return files_.Exists(catalog_name) ? Overwrite::kReplace : Overwrite::kNothingThere;
-  }
-
- private:
-  CatalogFiles& files_;
-};
-
 }  // namespace
 
 std::string CatalogPathBeside(const std::string& text_path) {
   return CatalogOfText(text_path).path;
 }
 
-std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
+std::vector<OwnFinding> CheckDiskCatalog(const SavedFile& saved) {
   std::vector<OwnFinding> out;
-  const TextCatalog of_text = CatalogOfText(text_path);
+  if (saved.path.empty()) return out;
+  const TextCatalog of_text = CatalogOfText(saved.path);
   if (of_text.refusal != NameRefusal::kNone) {
     // Any catalog beside it is another text's: none is looked at.
     out.push_back({1, kOwnWarning, "stale-catalog", CantCatalogText(of_text, of_text.name)});
     return out;
   }
   const std::string& catalog_path = of_text.path;
-  const std::string name = CatalogName(text_path);
+  const std::string name = CatalogName(saved.path);
   struct stat info {};
   if (stat(catalog_path.c_str(), &info) != 0) return out;  // none built yet: nothing to mislead
-  if (!S_ISREG(info.st_mode) || !IsRegularFile(text_path)) {
-    out.push_back(
-        {1, kOwnWarning, "stale-catalog", name + " is no regular file, so it is not checked"});
+  if (saved.status == SavedStatus::kTooLarge) {
+    // The check reads only the bytes the server holds of the saved file, never the file again.
+    out.push_back({1, kOwnWarning, "stale-catalog",
+                   name + " is not checked: " + of_text.name +
+                       " is larger than the 64 MiB the editor's check reads; check it with "
+                       "orvcat-dump " +
+                       name + " " + of_text.name});
     return out;
   }
-  // Large, and read afresh by every check.
+  const std::string not_regular = name + " is no regular file, so it is not checked";
+  if (!S_ISREG(info.st_mode) || saved.status == SavedStatus::kNotRegular) {
+    out.push_back({1, kOwnWarning, "stale-catalog", not_regular});
+    return out;
+  }
+  if (saved.status != SavedStatus::kRead) return out;  // the saved file's own finding says why
+  // Large, and read afresh by every check; opened without blocking, so a FIFO put in its
+  // place since the look above is refused.
   auto catalog = std::make_unique<dump::LoadedCatalog>();
   const dump::LoadOutcome load = dump::LoadCatalogFile(catalog_path.c_str(), *catalog);
+  if (load.status == dump::LoadStatus::kCantRead && load.systemError == kNotRegularFile) {
+    out.push_back({1, kOwnWarning, "stale-catalog", not_regular});
+    return out;
+  }
   if (load.status != dump::LoadStatus::kLoaded) {
     std::string why = load.status == dump::LoadStatus::kCantRead
                           ? std::string("cannot be read (") + std::strerror(load.systemError) + ")"
                       : catalog->size == 0
                           ? "is empty: the run that wrote it stopped before the end"
-                          : "is no catalog orvcat writes";
-    out.push_back({1, kOwnError, "stale-catalog", name + " " + why + "; build the catalog again"});
+                          : "";
+    // A file that is no catalog is not the build's to replace: it may be anything of the user's.
+    out.push_back({1, kOwnError, "stale-catalog",
+                   why.empty()
+                       ? name + " is no catalog orvcat writes; the build does not replace it"
+                       : name + " " + why + "; build the catalog again"});
     return out;
   }
   auto check = std::make_unique<dump::CatalogCheck>();
-  if (dump::CheckCatalogText(catalog->contents, text_path.c_str(), *check) ==
+  MemoryText text(saved.bytes.data(), saved.bytes.size());
+  if (dump::CheckCatalogSource(catalog->contents, text, *check) ==
       dump::CheckOutcome::kTextUnreadable) {
     return out;
   }
@@ -133,34 +112,6 @@ std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path) {
     out.push_back({f.line, kOwnError, "stale-catalog", FindingMessage(f)});
   }
   return out;
-}
-
-CatalogBuild BuildDiskCatalog(const std::string& text_path) {
-  const SplitPath split = Split(text_path);
-  if (const TextCatalog of_text = CatalogOfText(text_path); of_text.refusal != NameRefusal::kNone) {
-    return {false, CantCatalogText(of_text, of_text.name)};
-  }
-  if (!IsRegularFile(text_path)) {
-    return {false, "the saved text is no regular file, so orvcat does not read it"};
-  }
-  char base[kBaseNameStorage];
-  DeriveBaseName(split.name.c_str(), base);
-  FolderFiles files(split.folder);
-  ReplaceGuard guard(files);
-  auto writer = std::make_unique<CatalogWriter>();  // large
-  auto storage = std::make_unique<RunStorage>();    // zeroed, as a run needs
-  const RunOutcome outcome = RunCatalog(split.name.c_str(), base, files, guard, *writer, *storage);
-  const std::string catalog = outcome.catalogName;
-  if (outcome.stop == RunStop::kCompleted) {
-    return {true, catalog + " built from the saved text"};
-  }
-  char line[kStopTextStorage];
-  const StopValues values{split.name.c_str(), outcome.aCount, static_cast<int>(outcome.tCount),
-                          outcome.menuName};
-  FormFirstStopLine(outcome.stop, values, line);
-  return {false,
-          "orvcat stopped: " + std::string(line) + "; " + catalog +
-              (outcome.stop == RunStop::kCantOpenOutput ? " is left as it was" : " is left empty")};
 }
 
 }  // namespace orvcat::lsp

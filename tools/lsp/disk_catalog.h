@@ -1,10 +1,11 @@
-// The catalog on the disk beside a saved text: checked as orvcat-dump does, built as orvcat.
+// The catalog on the disk beside a saved text, checked as orvcat-dump does.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "lsp/own_findings.h"
+#include "lsp/saved_file.h"
 
 namespace orvcat::lsp {
 
@@ -12,22 +13,12 @@ namespace orvcat::lsp {
 // file name up to its first '.', ".cat"; "" when orvcat cannot be given the file name.
 std::string CatalogPathBeside(const std::string& text_path);
 
-// Checks the catalog beside text_path against the saved text exactly as orvcat-dump's check
-// does. Nothing when there is no catalog or it matches the text; else one finding on line 1
-// that says the catalog is stale (or empty, or unreadable) and one at each marker line it
-// misleads about. When orvcat cannot be given the file name, one warning on line 1 that says
-// so, and no file is looked at.
-std::vector<OwnFinding> CheckDiskCatalog(const std::string& text_path);
-
-// The outcome of one build.
-struct CatalogBuild {
-  bool built;           // the catalog is complete and matches the saved text
-  std::string message;  // what happened, as a client shows it
-};
-
-// Builds the catalog beside text_path from the saved text with orvcat's own run: the catalog
-// locked while it is written, left empty or complete, an old one replaced without the
-// overwrite question (asking for the build answered it).
-CatalogBuild BuildDiskCatalog(const std::string& text_path);
+// Checks the catalog beside the saved text against the bytes read of it (never the file
+// again) exactly as orvcat-dump's check does. Nothing when there is no catalog or it matches
+// the text; else one finding on line 1 that says the catalog is stale (or empty, unreadable,
+// no catalog, or not checked: a text past the 64 MiB read, a FIFO) and one at each marker line
+// it misleads about. When orvcat cannot be given the file name, one warning on line 1 that
+// says so, and no file is looked at.
+std::vector<OwnFinding> CheckDiskCatalog(const SavedFile& saved);
 
 }  // namespace orvcat::lsp

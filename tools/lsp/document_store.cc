@@ -46,15 +46,21 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
                " together; close one first";
     return nullptr;
   }
+  // Made whole before it is stored: an allocation that fails on the way leaves the store as
+  // it was, never a document without its lines.
+  PositionMap positions;
+  positions.Reset(bytes, std::move(unsaveable), buffer_, units_, loneCrEndsLine_);
   if (open == nullptr) {
-    open = documents_.emplace(std::string(uri), std::make_unique<Document>()).first->second.get();
-    open->uri = std::string(uri);
-    open->lineEnds = lineEnds_;
+    auto fresh = std::make_unique<Document>();
+    fresh->uri = std::string(uri);
+    fresh->lineEnds = lineEnds_;
+    std::string key(uri);
+    open = documents_.emplace(std::move(key), std::move(fresh)).first->second.get();
   }
   openBytes_ = others + bytes.size();
   open->version = version;
   open->bytes = std::move(bytes);
-  open->positions.Reset(open->bytes, std::move(unsaveable), buffer_, units_, loneCrEndsLine_);
+  open->positions = std::move(positions);
   return open;
 }
 
@@ -63,8 +69,15 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
   refusal->clear();
   // The other buffers stay as they are while this one changes.
   const size_t others = openBytes_ - document.bytes.size();
-  const MergeStop stop = MergeChanges(document, changes, kDocumentBytesMax,
-                                      limits_.openBytes - std::min(others, limits_.openBytes));
+  MergeStop stop = MergeStop::kMerged;
+  try {
+    stop = MergeChanges(document, changes, kDocumentBytesMax,
+                        limits_.openBytes - std::min(others, limits_.openBytes));
+  } catch (...) {
+    // The count stays true to the bytes held, whatever the merge left of them.
+    openBytes_ = others + document.bytes.size();
+    throw;
+  }
   openBytes_ = others + document.bytes.size();
   switch (stop) {
     case MergeStop::kMerged:

@@ -190,7 +190,7 @@ bool Merge::After(const Range& range, Edit* edit) const {
   // A line wholly after the last edit is a line of the buffer as it stands, moved by the lines
   // the edits added; its start must lie past the edit's end, whose start is found anew.
   const Edit& last = pending_.edits.back();
-  const std::vector<int64_t>& starts = map_.lines().starts;
+  const LineStarts& starts = map_.lines().starts;
   const int64_t first_line = std::min(range.start.line, range.end.line) - pending_.lineDelta;
   const int64_t last_line = std::max(range.start.line, range.end.line) - pending_.lineDelta;
   if (first_line < 0 || last_line >= static_cast<int64_t>(starts.size()) ||
@@ -209,7 +209,7 @@ bool Merge::After(const Range& range, Edit* edit) const {
 bool Merge::Before(const Range& range, int64_t end, int64_t limit) const {
   // The bytes before limit, and the line starts up to it, are the buffer's as it stands, so a
   // range found there is found as it would be after the pending edits.
-  const std::vector<int64_t>& starts = map_.lines().starts;
+  const LineStarts& starts = map_.lines().starts;
   const auto line = static_cast<size_t>(std::max(range.start.line, range.end.line));
   return end < limit && line < starts.size() && starts[line] < limit;
 }

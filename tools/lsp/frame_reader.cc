@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace orvcat::lsp {
 namespace {
@@ -106,9 +107,29 @@ FrameReader::LineStep FrameReader::ReadLine(std::string* line) {
   for (;;) {
     const char* from = buffer_.data() + at_ + scanned;
     const void* lf = std::memchr(from, '\n', end_ - at_ - scanned);
+    if (too_long) {
+      // A header in what a line past the limit drops is the next message's: the line ends
+      // there, so that the message after it is not taken with it.
+      const size_t stop =
+          lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.data()) : end_;
+      const size_t found = FindHeader(std::string_view(buffer_.data() + at_, stop - at_));
+      if (found != std::string_view::npos) {
+        at_ += found;
+        return LineStep::kCutAtHeader;
+      }
+    }
     if (lf != nullptr) {
       const auto length =
           static_cast<size_t>(static_cast<const char*>(lf) - (buffer_.data() + at_));
+      if (!too_long && length > kHeaderLineMax) {
+        // Read whole at once and past the limit: a later header in it is the next message's.
+        const size_t found = FindHeader(std::string_view(buffer_.data() + at_ + 1, length - 1));
+        if (found != std::string_view::npos) {
+          at_ += found + 1;
+          keeping_ = false;
+          return LineStep::kCutAtHeader;
+        }
+      }
       if (!too_long && length <= kHeaderLineMax) {
         line->assign(buffer_.data() + at_, length);
         if (!line->empty() && line->back() == '\r') line->pop_back();
@@ -117,20 +138,29 @@ FrameReader::LineStep FrameReader::ReadLine(std::string* line) {
       return too_long || length > kHeaderLineMax ? LineStep::kTooLong : LineStep::kLine;
     }
     scanned = end_ - at_;
-    // A line past the limit is dropped as it comes, so it never fills memory.
+    // A line past the limit is dropped as it comes, so it never fills memory; its last bytes
+    // stay, since they may begin a header's name that the next read completes.
     if (scanned > kHeaderLineMax) {
+      if (!too_long) {
+        // The line's own start may be a Content-Length: only a later one is another message.
+        const size_t found = FindHeader(std::string_view(buffer_.data() + at_ + 1, end_ - at_ - 1));
+        if (found != std::string_view::npos) {
+          at_ += found + 1;
+          keeping_ = false;
+          return LineStep::kCutAtHeader;
+        }
+      }
       too_long = true;
       keeping_ = false;
-      at_ = end_;
-      scanned = 0;
+      const size_t keep = kHeaderName.size() - 1;
+      at_ = end_ - keep;
+      scanned = keep;
     }
     if (!Fill()) return LineStep::kEnd;
   }
 }
 
 bool FrameReader::ReadBody(size_t length, std::string* body) {
-  body->clear();
-  body->reserve(length);
   while (body->size() < length) {
     if (at_ == end_ && !Fill()) return false;
     const size_t n = std::min(length - body->size(), end_ - at_);
@@ -157,6 +187,7 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   constexpr int64_t kSkippable = int64_t{1} << 62;
   int64_t length = -1;
   bool length_broken = false;  // a Content-Length that is no number, or two that differ
+  bool lengths_differ = false;
   int lines = 0;
   const char* fault = nullptr;
   std::string line;
@@ -167,6 +198,12 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
     }
     const LineStep step = ReadLine(&line);
     if (step == LineStep::kEnd) return FrameStep::kEnd;
+    if (step == LineStep::kCutAtHeader) {
+      // The reader stands at the next message's header; this one's length is not to be used.
+      keeping_ = false;
+      *problem = "malformed message header: a header line is too long";
+      return FrameStep::kRefused;
+    }
     if (step == LineStep::kTooLong) {
       fault = "a header line is too long";
       continue;
@@ -193,6 +230,7 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
     } else if (length >= 0 && value != length) {
       fault = "two Content-Length headers that differ";
       length_broken = true;
+      lengths_differ = true;
     }
     length = value;
   }
@@ -204,11 +242,23 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
     if (length >= 0 && !length_broken) return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
     // Which bytes are the body is not known: the next message begins at the next header, which
     // may stand inside this one's lines when its body ran into them.
-    SeekHeader(kept ? headerStart_ + 1 : at_);
+    // Two lengths that differ are both this header's own: the next header is after its blank
+    // line, never the second of them.
+    SeekHeader(kept && !lengths_differ ? headerStart_ + 1 : at_);
     return FrameStep::kRefused;
   }
   if (length > kMessageBytesMax) {
     *problem = "message of " + std::to_string(length) + " bytes refused: larger than 64 MiB";
+    return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
+  }
+  try {
+    body->clear();
+    body->reserve(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    // No room for the body: it is read past, and the messages after it are read as ever.
+    std::string().swap(*body);
+    *problem = "message of " + std::to_string(length) +
+               " bytes refused: the server had no memory to read it";
     return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
   }
   if (ReadBody(static_cast<size_t>(length), body)) return FrameStep::kMessage;

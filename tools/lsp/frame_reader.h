@@ -47,9 +47,12 @@ class FrameReader {
   void Resync(std::string_view body);
 
  private:
-  enum class LineStep { kLine, kTooLong, kEnd };
+  // kCutAtHeader: a line past the limit held another "Content-Length", where the reader
+  // now stands.
+  enum class LineStep { kLine, kTooLong, kCutAtHeader, kEnd };
   bool Fill();
   LineStep ReadLine(std::string* line);
+  // Reads length bytes into body, whose room the caller reserved.
   bool ReadBody(size_t length, std::string* body);
   bool Skip(int64_t length);
   // Puts bytes back in front of what is still to be read.

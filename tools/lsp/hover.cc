@@ -152,7 +152,7 @@ std::string Ordinal(size_t n) {
 Json HoverAt(BufferEngines& engines, Document& document, Position position) {
   const Hoverer h{engines, document, engines.Catalog(document)};
   const int64_t offset = document.OffsetAt(position);
-  const std::vector<int64_t>& starts = document.positions.lines().lfStarts;
+  const LineStarts& starts = document.positions.lines().LfStarts();
   const auto index = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
   const int64_t line = index + 1;
   const int64_t begin = starts[static_cast<size_t>(index)];

@@ -7,13 +7,21 @@
 
 namespace orvcat::lsp {
 
+// The byte offsets where lines begin: 32 bits each, since a buffer holds at most 64 MiB.
+using LineStarts = std::vector<uint32_t>;
+
 // Where the lines of a buffer begin, by the client's rule (LF and CR LF end a line, and a
 // lone CR too unless the client keeps it inside its line, as Neovim and Emacs do) and by
-// orvcat's (only LF does), to turn byte offsets into positions and back.
+// orvcat's (only LF does), to turn byte offsets into positions and back. The two are one
+// array until a lone CR ends a client's line, so a text of empty lines costs 4 bytes a line.
 struct LineIndex {
-  std::vector<int64_t> starts;    // the client's lines
-  std::vector<int64_t> lfStarts;  // orvcat's lines
-  bool loneCrEndsLine = true;     // the client's rule for a CR without a LF after it
+  LineStarts starts;           // the client's lines
+  LineStarts lfOnly;           // orvcat's lines, while lfShared is false
+  bool loneCrEndsLine = true;  // the client's rule for a CR without a LF after it
+  bool lfShared = true;        // orvcat's lines are the client's: no lone CR ends a line
+
+  // Orvcat's lines.
+  const LineStarts& LfStarts() const { return lfShared ? starts : lfOnly; }
 };
 
 // The line starts of bytes, a lone CR ending a client's line when lone_cr_ends_line.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "lsp/completion.h"
@@ -24,7 +25,8 @@ constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kLogError = 1;         // MessageType.Error
 // The room of a diagnostics body kept from one to the next.
 constexpr size_t kBodyKeptMax = size_t{1} << 20;
-constexpr int kLogInfo = 3;  // MessageType.Info
+constexpr int kLogInfo = 3;       // MessageType.Info
+constexpr int kQuestionType = 2;  // MessageType.Warning
 constexpr char kLineEndsCommand[] = "orvcat.setLineEnds";
 
 Json ErrorMessage(const Json& id, int code, const std::string& message) {
@@ -160,6 +162,33 @@ void LspServer::Refuse(std::string_view problem) {
 }
 
 bool LspServer::Handle(std::string_view body) {
+  // One guard over the parse, the dispatch and every answer: an allocation that fails
+  // anywhere is answered, and the server goes on with every document as it was.
+  try {
+    return HandleMessage(body);
+  } catch (const std::bad_alloc&) {
+    SayUnserved(nullptr, "the server had no memory for a message of " +
+                             std::to_string(body.size()) +
+                             " bytes; nothing changed, and it goes on");
+  } catch (const std::exception& e) {
+    SayUnserved(nullptr, std::string("a message failed: ") + e.what() + "; the server goes on");
+  }
+  return true;
+}
+
+void LspServer::SayUnserved(const Json* id, const std::string& message) {
+  // Short, so that it can still be sent when little is left; when even that fails, nothing is.
+  try {
+    if (id != nullptr) {
+      SendBody(Serialize(ErrorMessage(*id, kInternalError, message)));
+    } else {
+      Show(message);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+bool LspServer::HandleMessage(std::string_view body) {
   if (NestingDepth(body) > kJsonDepthMax) {
     Send(ErrorMessage(nullptr, kInvalidRequest, "message nested too deeply"));
     return true;
@@ -175,7 +204,8 @@ bool LspServer::Handle(std::string_view body) {
   const std::string* jsonrpc = StringMember(message, "jsonrpc");
   if (method == nullptr && id != nullptr &&
       (Member(message, "result") != nullptr || Member(message, "error") != nullptr)) {
-    return true;  // the answer to a request of ours; the server sends none
+    TakeAnswer(*id, message);  // the answer to a request of ours
+    return true;
   }
   if (!message.is_object() || jsonrpc == nullptr || *jsonrpc != "2.0" || method == nullptr ||
       (Member(message, "id") != nullptr && id == nullptr)) {
@@ -199,6 +229,11 @@ void LspServer::Request(const std::string& method, const Json& params, const Jso
   Reply reply;
   try {
     reply = Answer(method, params);
+  } catch (const std::bad_alloc&) {
+    reply = {};
+    SayUnserved(&id,
+                "the server had no memory for " + method + "; nothing changed, and it goes on");
+    return;
   } catch (const std::exception& e) {
     reply = {nullptr, kInternalError, std::string("the request failed: ") + e.what()};
   }
@@ -240,6 +275,23 @@ void LspServer::Notify(const std::string& method, const Json& params) {
   if (handler == notifications_.end()) return;
   try {
     if (!handler->second(params)) Send(LogMessage(method + " ignored: its params are malformed"));
+  } catch (const std::bad_alloc&) {
+    // A document is kept only whole: one that could not be opened or changed and checked in
+    // full is forgotten, never kept half-made.
+    DocumentParams named;
+    const bool named_one = Decode(params, &named) == nullptr;
+    if (named_one && (method == "textDocument/didOpen" || method == "textDocument/didChange")) {
+      const bool was_open = store_.Close(named.uri);
+      SayUnserved(nullptr, method == "textDocument/didOpen"
+                               ? "didOpen refused: no memory to hold " + std::string(named.uri) +
+                                     "; nothing is stored"
+                           : was_open ? "didChange refused: no memory to apply it; " +
+                                            std::string(named.uri) +
+                                            " is closed in the server: open it again"
+                                      : "didChange refused: no memory to apply it");
+    } else {
+      SayUnserved(nullptr, method + " refused: the server had no memory for it; it goes on");
+    }
   } catch (const std::exception& e) {
     Send(LogMessage(method + " failed: " + e.what()));
   }
@@ -249,6 +301,7 @@ LspServer::Reply LspServer::Initialize(const InitializeParams& params) {
   store_.SetEncodings(params.buffer, params.units);
   store_.SetLineEnds(params.lineEnds);
   store_.SetLoneCrEndsLine(params.loneCrEndsLine);
+  replaceCatalog_ = params.replaceCatalog;
   initialized_ = true;
   Json result = {{"capabilities", Capabilities(params.units)},
                  {"serverInfo", {{"name", "orvcat-lint"}, {"version", version_}}}};
@@ -323,9 +376,10 @@ LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
   return {BuildCatalog(*document), 0, ""};
 }
 
-Json LspServer::BuildCatalog(Document& document) {
+CatalogBuild LspServer::RunBuild(Document& document, ReplaceRule rule, const PendingBuild* asked,
+                                 bool* checked) {
   const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
-  CatalogBuild build{false, ""};
+  CatalogBuild build;
   if (saved.status == SavedStatus::kNoPath) {
     build.message = "the text is no local file, so there is no catalog to build";
   } else if (saved.status != SavedStatus::kRead) {
@@ -335,25 +389,75 @@ Json LspServer::BuildCatalog(Document& document) {
     // orvcat builds from the file: a catalog of other bytes than the buffer shows would
     // mislead.
     build.message = "the buffer holds changes that are not saved: save it, then build";
+  } else if (asked != nullptr) {
+    build = BuildDiskCatalog(saved, rule, true, asked->device, asked->inode);
   } else {
-    build = BuildDiskCatalog(saved.path);
+    build = BuildDiskCatalog(saved, rule);
   }
-  if (saved.status == SavedStatus::kRead) {
-    document.catalogFindings = CheckDiskCatalog(saved.path);
-    PublishDiagnostics(document);
-  }
+  *checked = saved.status == SavedStatus::kRead && build.kind != CatalogBuild::Kind::kMustAsk;
+  if (*checked) document.catalogFindings = CheckDiskCatalog(saved);
+  return build;
+}
+
+void LspServer::SayBuild(Document& document, const CatalogBuild& build, bool checked) {
+  if (checked) PublishDiagnostics(document);
+  const bool built = build.kind == CatalogBuild::Kind::kBuilt;
   Send({{"jsonrpc", "2.0"},
         {"method", "window/showMessage"},
-        {"params", {{"type", build.built ? kLogInfo : kLogError}, {"message", build.message}}}});
-  return {{"built", build.built}, {"message", build.message}};
+        {"params", {{"type", built ? kLogInfo : kLogError}, {"message", build.message}}}});
+}
+
+Json LspServer::BuildCatalog(Document& document) {
+  bool checked = false;
+  const CatalogBuild build = RunBuild(
+      document, replaceCatalog_ ? ReplaceRule::kReplace : ReplaceRule::kAsk, nullptr, &checked);
+  if (build.kind != CatalogBuild::Kind::kMustAsk) {
+    SayBuild(document, build, checked);
+    return {{"built", build.kind == CatalogBuild::Kind::kBuilt}, {"message", build.message}};
+  }
+  // The question orvcat asks before it destroys a catalog. The command is answered now (an
+  // editor may wait for it only a few seconds); the build follows the user's answer.
+  for (auto it = pendingBuilds_.begin(); it != pendingBuilds_.end();) {
+    it = it->second.uri == document.uri ? pendingBuilds_.erase(it) : std::next(it);
+  }
+  const std::string id = "orvcat-build-" + std::to_string(++questionsAsked_);
+  pendingBuilds_[id] = {document.uri, build.catalog, build.device, build.inode};
+  Send({{"jsonrpc", "2.0"},
+        {"id", id},
+        {"method", "window/showMessageRequest"},
+        {"params",
+         {{"type", kQuestionType},
+          {"message", ReplaceQuestion(build.catalog)},
+          {"actions", Json::array({{{"title", "Y"}}, {{"title", "N"}}})}}}});
+  return {{"built", false}, {"asked", true}, {"message", build.message}};
+}
+
+void LspServer::TakeAnswer(const Json& id, const Json& message) {
+  if (!id.is_string()) return;
+  const auto pending = pendingBuilds_.find(id.get_ref<const std::string&>());
+  if (pending == pendingBuilds_.end()) return;
+  const PendingBuild asked = pending->second;
+  pendingBuilds_.erase(pending);
+  const Json* result = Member(message, "result");
+  const std::string* title =
+      result != nullptr && result->is_object() ? StringMember(*result, "title") : nullptr;
+  Document* document = store_.Find(asked.uri);
+  // Only Y destroys the catalog, as at orvcat's own question; no answer, N or an error keeps it.
+  if (document == nullptr || title == nullptr || *title != "Y") {
+    Show("Program cancelled: " + asked.catalog + " is left as it was");
+    return;
+  }
+  bool checked = false;
+  const CatalogBuild build = RunBuild(*document, ReplaceRule::kReplace, &asked, &checked);
+  SayBuild(*document, build, checked);
 }
 
 void LspServer::SyncFiles(Document& document) {
   SyncWithSaved(store_, engines_, document);
   document.catalogFindings.clear();
-  if (const std::optional<std::string> path = PathOfUri(document.uri)) {
-    document.catalogFindings = CheckDiskCatalog(*path);
-  }
+  // The bytes of the saved file, at most the 64 MiB a document holds: the check reads no more
+  // of a text however large, and opens it no second time.
+  document.catalogFindings = CheckDiskCatalog(ReadSavedFile(document.uri, kDocumentBytesMax));
 }
 
 void LspServer::DidOpen(const DidOpenParams& params) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lsp/buffer_engines.h"
+#include "lsp/catalog_build.h"
 #include "lsp/document_store.h"
 #include "lsp/json_forms.h"
 #include "lsp/message_out.h"
@@ -66,6 +67,10 @@ class LspServer {
   template <typename Params>
   void OnNotification(const char* method, void (LspServer::*handle)(const Params&));
 
+  bool HandleMessage(std::string_view body);
+  // Says that the server could not serve something (no memory, mostly): an error answer to id,
+  // or a message the client shows; never throws.
+  void SayUnserved(const Json* id, const std::string& message);
   void Request(const std::string& method, const Json& params, const Json& id);
   Reply Answer(const std::string& method, const Json& params);
   void Notify(const std::string& method, const Json& params);
@@ -92,8 +97,24 @@ class LspServer {
   void SyncFiles(Document& document);
   // Offers the build of the catalog on a stale catalog's diagnostics within range.
   void AppendBuildAction(const Document& document, Range range, Json& actions) const;
-  // Builds the catalog of document's saved file and says how that went.
+  // Builds the catalog of document's saved file and says how that went; where a catalog
+  // stands and the user has not said it may be replaced, asks first.
   Json BuildCatalog(Document& document);
+  // A build the user was asked about: the document and the catalog the question named.
+  struct PendingBuild {
+    std::string uri;
+    std::string catalog;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  // Builds from document's saved file when it is read and the same as the buffer, under rule;
+  // asked is the question answered, if any. Sets *checked when the catalog was checked again.
+  CatalogBuild RunBuild(Document& document, ReplaceRule rule, const PendingBuild* asked,
+                        bool* checked);
+  // Tells the user how a build went and publishes the document's diagnostics when checked.
+  void SayBuild(Document& document, const CatalogBuild& build, bool checked);
+  // Takes the client's answer (result or error) to a request of the server's.
+  void TakeAnswer(const Json& id, const Json& message);
 
   std::string version_;
   MessageOut& out_;
@@ -103,6 +124,9 @@ class LspServer {
   BufferEngines engines_;  // what each buffer is linted and run in
   std::map<std::string, RequestHandler, std::less<>> requests_;
   std::map<std::string, NotificationHandler, std::less<>> notifications_;
+  bool replaceCatalog_ = false;  // the user's setting: a build replaces a catalog unasked
+  std::map<std::string, PendingBuild, std::less<>> pendingBuilds_;  // by the question's id
+  int64_t questionsAsked_ = 0;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;

@@ -118,16 +118,16 @@ void PositionMap::SpliceUnsaveable(int64_t start, int64_t removed,
 }
 
 int64_t PositionMap::LintLineAt(int64_t offset) const {
-  const std::vector<int64_t>& starts = lines_.lfStarts;
+  const LineStarts& starts = lines_.LfStarts();
   return std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin();
 }
 
 int64_t PositionMap::OffsetOfLintPlace(std::string_view bytes, int64_t line, int64_t column) const {
   const auto bytes_size = static_cast<int64_t>(bytes.size());
-  const auto lines = static_cast<int64_t>(lines_.lfStarts.size());
+  const auto lines = static_cast<int64_t>(lines_.LfStarts().size());
   if (line < 1) return 0;
   if (line > lines) return bytes_size;
-  return Clamp(lines_.lfStarts[static_cast<size_t>(line - 1)] + column - 1, 0, bytes_size);
+  return Clamp(lines_.LfStarts()[static_cast<size_t>(line - 1)] + column - 1, 0, bytes_size);
 }
 
 const KnownPosition* PositionMap::NearOffset(int64_t offset) const {

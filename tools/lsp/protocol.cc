@@ -83,6 +83,10 @@ const char* Decode(const Json& params, InitializeParams* decoded) {
       }
       decoded->loneCrEndsLine = *name == "lineEnd";
     }
+    if (const Json* replace = Member(*options, "replaceCatalog"); replace != nullptr) {
+      if (!replace->is_boolean()) return "initializationOptions.replaceCatalog must be a boolean";
+      decoded->replaceCatalog = replace->get<bool>();
+    }
   }
   decoded->units = NegotiateUnits(params);
   return nullptr;

@@ -22,6 +22,8 @@ struct InitializeParams {
   PositionEncoding units = PositionEncoding::kUtf16;
   LineEnds lineEnds = LineEnds::kAsBuffer;  // initializationOptions.lineEnds
   bool loneCrEndsLine = true;  // initializationOptions.loneCr: "lineEnd" or "character"
+  // initializationOptions.replaceCatalog: the build replaces an existing catalog unasked.
+  bool replaceCatalog = false;
 };
 const char* Decode(const Json& params, InitializeParams* decoded);
 

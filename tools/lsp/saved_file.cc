@@ -83,6 +83,8 @@ SavedFile ReadSavedFile(std::string_view uri, size_t max_bytes) {
   } else if (static_cast<uint64_t>(info.st_size) > max_bytes) {
     saved.status = SavedStatus::kTooLarge;
   } else {
+    saved.device = info.st_dev;
+    saved.inode = info.st_ino;
     saved.status = ReadAll(fd, max_bytes, &saved.bytes, &saved.error);
   }
   close(fd);

@@ -1,6 +1,8 @@
 // The file a document's URI names, as it stands on the disk: what orvcat will read.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,6 +24,8 @@ struct SavedFile {
   std::string path;   // the local path, when the URI names one
   std::string bytes;  // kRead: the file's bytes
   int error = 0;
+  dev_t device = 0;  // kRead: the file read, by device and inode
+  ino_t inode = 0;
 };
 
 // The local path of a file: URI, its %XX escapes decoded; nullopt for any other URI, and for

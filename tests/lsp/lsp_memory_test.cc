@@ -1,0 +1,221 @@
+// The server when memory runs out: the real binary under an address-space limit taken from a
+// probe run of the same build, fed documents too large for it. Whatever allocation fails, the
+// server answers, keeps every document whole or not at all, and goes on.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace orvcat::testing {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Framed(const Json& message) {
+  const std::string body = message.dump();
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+Json Request(int id, const char* method, Json params) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+}
+
+Json Notification(const char* method, Json params) {
+  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
+Json OpenOf(const std::string& uri, const std::string& text) {
+  return Notification(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", uri}, {"languageId", "orvcat"}, {"version", 1}, {"text", text}}}});
+}
+
+Json HoverOn(int id, const std::string& uri, int line) {
+  return Request(
+      id, "textDocument/hover",
+      {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", 1}}}});
+}
+
+Json WholeChange(const std::string& uri, int version, const std::string& text) {
+  return Notification("textDocument/didChange",
+                      {{"textDocument", {{"uri", uri}, {"version", version}}},
+                       {"contentChanges", Json::array({{{"text", text}}})}});
+}
+
+const char kSmall[] = "file:///mem/SMALL.TXT";
+const char kSmallText[] = "|T|welcome|\r\nText.\r\n|M|setup|\r\nMore.\r\n";
+
+std::string Start() {
+  return Framed(Request(0, "initialize", {{"capabilities", Json::object()}})) +
+         Framed(Notification("initialized", Json::object())) + Framed(OpenOf(kSmall, kSmallText)) +
+         Framed(HoverOn(1, kSmall, 2));
+}
+
+// The bodies of the framed messages in out.
+std::vector<Json> Messages(const std::string& out) {
+  std::vector<Json> messages;
+  size_t at = 0;
+  while ((at = out.find("Content-Length: ", at)) != std::string::npos) {
+    const size_t length = std::stoul(out.substr(at + 16));
+    const size_t body = out.find("\r\n\r\n", at) + 4;
+    messages.push_back(Json::parse(out.substr(body, length)));
+    at = body + length;
+  }
+  return messages;
+}
+
+// The most address space the server takes for a small document's open, hover and edit.
+long ProbePeakKiB(const TempDir& dir) {
+  StartedRun run = StartBinary(ORVCAT_LINT_BINARY, dir.path(), "", RunSetup{nullptr, 0}, {"--lsp"});
+  const std::string probe =
+      Start() + Framed(WholeChange(kSmall, 2, kSmallText)) + Framed(HoverOn(2, kSmall, 0));
+  EXPECT_EQ(write(run.inFd, probe.data(), probe.size()), static_cast<ssize_t>(probe.size()));
+  std::string out;
+  while (out.find("\"id\":2") == std::string::npos) {
+    pollfd ready{run.outFd, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;
+    char chunk[4096];
+    const ssize_t n = read(run.outFd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    out.append(chunk, static_cast<size_t>(n));
+  }
+  long peak = 0;
+  std::ifstream status("/proc/" + std::to_string(run.pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmPeak:", 0) == 0) peak = std::stol(line.substr(7));
+  }
+  FinishBinary(run);
+  return peak;
+}
+
+bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// The margins above the probe's peak: each lets a different step of a 30 MiB document fail
+// (the body, its parse, its bytes, its lines, its lint), and the largest may let it through.
+class OutOfMemory : public ::testing::TestWithParam<long> {};
+
+TEST_P(OutOfMemory, LeavesTheServerAnsweringWithEveryDocumentWholeOrNotKept) {
+  // The address sanitizer reserves terabytes of shadow memory: no such limit can be set.
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "an address-space limit cannot hold ASan's shadow";
+  TempDir dir;
+  const long peak = ProbePeakKiB(dir);
+  ASSERT_GT(peak, 0);
+  const rlim_t limit = static_cast<rlim_t>(peak + GetParam() * 1024) * 1024;
+
+  const std::string lines(30u << 20, '\n');
+  const std::vector<std::string> big = {"file:///mem/BIG1.TXT", "file:///mem/BIG2.TXT",
+                                        "file:///mem/BIG3.TXT"};
+  std::string input = Start();
+  for (const std::string& uri : big) input += Framed(OpenOf(uri, "|T|big|\n" + lines));
+  // A change too large for what is left, to a document open before.
+  input += Framed(OpenOf("file:///mem/GROWN.TXT", kSmallText));
+  input += Framed(WholeChange("file:///mem/GROWN.TXT", 2, lines));
+  input += Framed(HoverOn(10, big[0], 0)) + Framed(HoverOn(11, big[2], 0)) +
+           Framed(HoverOn(12, "file:///mem/GROWN.TXT", 0));
+  // The small document is still served, and changed.
+  input += Framed(WholeChange(kSmall, 2, "|T|again|\r\n" + std::string(kSmallText)));
+  input += Framed(HoverOn(13, kSmall, 0));
+  input += Framed(Request(14, "shutdown", nullptr)) + Framed(Notification("exit", Json::object()));
+
+  RunSetup limited;
+  limited.inChild = [limit] {
+    const rlimit as{limit, limit};
+    setrlimit(RLIMIT_AS, &as);
+  };
+  StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, limited, {"--lsp"});
+  const BinaryRun run = FinishBinary(started);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<Json> messages = Messages(run.out);
+  std::vector<std::string> refused;
+  Json answers = Json::object();
+  for (const Json& m : messages) {
+    if (m.contains("id")) answers[m["id"].dump()] = m;
+    if (m.value("method", "") == "window/showMessage") {
+      refused.push_back(m["params"]["message"]);
+    }
+  }
+  for (int id : {1, 10, 11, 12, 13, 14}) {
+    ASSERT_TRUE(answers.contains(std::to_string(id)))
+        << "no answer to " << id << ": " << run.out.substr(0, 2000);
+  }
+  EXPECT_TRUE(answers["13"]["result"].is_object()) << answers["13"].dump();
+  EXPECT_NE(answers["13"]["result"]["contents"]["value"].get<std::string>().find("AGAIN"),
+            std::string::npos);
+  // A document is served whole or is not open, and no more are not open than the server
+  // said it had no memory for.
+  int not_open = 0;
+  for (int id : {10, 11, 12}) {
+    const Json& answer = answers[std::to_string(id)];
+    if (answer.contains("error")) {
+      ++not_open;
+      EXPECT_EQ(
+          answer["error"]["message"].get<std::string>().rfind("the document is not open: ", 0), 0u)
+          << answer.dump();
+    } else {
+      EXPECT_TRUE(answer["result"].is_object()) << answer.dump();
+    }
+  }
+  int no_memory = 0;
+  for (const std::string& r : refused) no_memory += r.find("no memory") != std::string::npos;
+  for (const Json& m : messages) {
+    if (m.contains("error") &&
+        m["error"]["message"].get<std::string>().find("no memory") != std::string::npos) {
+      ++no_memory;
+    }
+  }
+  EXPECT_LE(not_open, no_memory) << run.out.substr(0, 4000);
+  if (GetParam() <= 64) {
+    EXPECT_GT(no_memory, 0) << "nothing ran out of memory";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, OutOfMemory, ::testing::Values(24, 64, 110, 160, 260));
+
+// The bound orvcat-lint(1) gives: about twice the bytes of the open documents and 4 bytes for
+// each of their lines, beside 20 MiB of the server's own and three times the largest message.
+TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "the address sanitizer's shadow is not counted";
+  const std::string prose_line = "Plain text line of prose, about sixty bytes long, here.\r\n";
+  std::string prose;
+  while (prose.size() + prose_line.size() <= (8u << 20)) prose += prose_line;
+  const std::string shapes[] = {std::string(8u << 20, '\n'), prose};
+  for (const std::string& text : shapes) {
+    TempDir dir;
+    std::string input = Framed(Request(0, "initialize", {{"capabilities", Json::object()}}));
+    size_t largest = 0;
+    for (int k = 0; k < 8; ++k) {
+      const std::string open = Framed(OpenOf("file:///mem/D" + std::to_string(k) + ".TXT", text));
+      largest = std::max(largest, open.size());
+      input += open;
+    }
+    input += Framed(Request(1, "shutdown", nullptr)) + Framed(Notification("exit", Json::object()));
+    StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, RunSetup{}, {"--lsp"});
+    const BinaryRun run = FinishBinary(started);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+    const size_t bound = 8 * (2 * text.size() + 4 * lines) + (size_t{20} << 20) + 3 * largest;
+    EXPECT_LE(static_cast<size_t>(run.maxRssKiB) * 1024, bound)
+        << (lines > 1000000 ? "empty lines" : "prose");
+  }
+}
+
+}  // namespace
+}  // namespace orvcat::testing
