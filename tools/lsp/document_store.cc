@@ -33,8 +33,8 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
   }
   Document* open = Find(uri);
   std::vector<Unsaveable> unsaveable;
-  std::string bytes = EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_),
-                                   buffer_, &unsaveable);
+  std::string bytes =
+      SavedForm(text, open != nullptr ? open->lineEnds : lineEnds_, buffer_, &unsaveable);
   if (open == nullptr && documents_.size() >= limits_.documents) {
     *refusal = std::to_string(limits_.documents) +
                " documents are open, the most the server keeps; close one first";

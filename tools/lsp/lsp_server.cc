@@ -311,8 +311,7 @@ LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
     if (!ParseLineEnds(params.lineEnds, &ends)) {
       return {nullptr, kInvalidParams, "lineEnds must be \"asBuffer\", \"crlf\" or \"lf\""};
     }
-    document->lineEnds = ends;
-    store_.Replace(*document, WithLineEnds(document->bytes, ends));
+    SetDocumentLineEnds(store_, *document, ends);
     engines_.Recheck(*document);
     PublishDiagnostics(*document);
     return {nullptr, 0, ""};
@@ -330,8 +329,8 @@ Json LspServer::BuildCatalog(Document& document) {
     build.message = "the text is no local file, so there is no catalog to build";
   } else if (saved.status != SavedStatus::kRead) {
     build.message = "nothing built: " + SavedProblem(saved);
-  } else if (CompareSaved(document.bytes, saved.bytes, store_.buffer()).kind !=
-             SavedComparison::Kind::kSame) {
+  } else if (CompareSaved(document.bytes, document.lineEnds, saved.bytes, store_.buffer()).kind ==
+             SavedComparison::Kind::kDiffers) {
     // orvcat builds from the file: a catalog of other bytes than the buffer shows would
     // mislead.
     build.message = "the buffer holds changes that are not saved: save it, then build";

@@ -13,7 +13,7 @@ namespace orvcat::lsp {
 struct SavedComparison {
   enum class Kind {
     kSame,
-    kLineEnds,  // only the line ends differ: the saved file's are ends
+    kLineEnds,  // only the line ends differ: the saved file's are the client's made ends
     kDiffers,   // the bytes differ otherwise, first at offset
   };
   Kind kind = Kind::kSame;
@@ -26,8 +26,10 @@ struct SavedComparison {
       fitting;  // kDiffers: an encoding setting that gives the saved bytes
 };
 
-// Compares buffer, the bytes made of the client's text in encoding, with saved.
-SavedComparison CompareSaved(std::string_view buffer, std::string_view saved,
+// Compares buffer, the bytes made of the client's text in encoding with line ends kept, with
+// saved, line by line: where each line's content agrees and one rule gives every line's end
+// from the client's, kLineEnds names the first that does of asBuffer, crlf and lf.
+SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string_view saved,
                              BufferEncoding encoding);
 
 // The name an encoding setting has: "utf-8", "latin1", "cp437".

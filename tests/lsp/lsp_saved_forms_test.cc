@@ -1,0 +1,260 @@
+// The server and the forms in which editors hold a saved text: line ends the editor shows
+// otherwise than it saves, line by line, and the rules that carry an edit's line ends to the
+// file. Each session case writes real files in a temporary folder and holds the server's
+// offsets to those of the catalog orvcat builds of the saved bytes.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lsp/line_ends.h"
+#include "support/case_name.h"
+#include "support/dump_runs.h"
+#include "support/lsp_session.h"
+#include "support/run_binary.h"
+#include "support/worked_example.h"
+
+namespace orvcat::testing {
+namespace {
+
+using lsp::LineEnds;
+
+// A session over HELP.TXT of a temporary folder, set up as Neovim's and Emacs' setups are:
+// a lone CR is a character of its line.
+struct FileSession {
+  TempDir dir;
+  std::string uri = "file://" + dir.File("HELP.TXT");
+  LspSession session;
+  int version = 1;
+
+  explicit FileSession(Json options = {{"loneCr", "character"}}) {
+    session.Start({{"capabilities", Json::object()}, {"initializationOptions", options}});
+  }
+  std::vector<Json> Open(const std::string& text) {
+    return session.Send(LspNotification("textDocument/didOpen", OpenParams(uri, text)));
+  }
+  std::vector<Json> Save() {
+    return session.Send(LspNotification("textDocument/didSave", DocumentId(uri)));
+  }
+  // Replaces the client's text from (line, from) to (to_line, to) with text.
+  std::vector<Json> Type(int64_t line, int64_t from, int64_t to_line, int64_t to,
+                         const std::string& text) {
+    const Json change = {{"textDocument", {{"uri", uri}, {"version", ++version}}},
+                         {"contentChanges",
+                          {{{"range",
+                             {{"start", {{"line", line}, {"character", from}}},
+                              {"end", {{"line", to_line}, {"character", to}}}}},
+                            {"text", text}}}}};
+    return session.Send(LspNotification("textDocument/didChange", change));
+  }
+  Json Ask(const char* method, Json params = Json::object()) {
+    params["textDocument"] = {{"uri", uri}};
+    const std::vector<Json> replies = session.Send(LspRequest(7, method, std::move(params)));
+    return replies.empty() ? Json() : replies.back().value("result", Json());
+  }
+  Json Command(const std::string& command, Json argument) {
+    const std::vector<Json> replies = session.Send(
+        LspRequest(8, "workspace/executeCommand",
+                   {{"command", command}, {"arguments", Json::array({std::move(argument)})}}));
+    return replies.empty() ? Json() : replies.back().value("result", Json());
+  }
+  const std::string& Bytes() const { return session.server.store().Find(uri)->bytes; }
+};
+
+// The diagnostics of the last notification in sent.
+Json Diagnostics(const std::vector<Json>& sent) {
+  Json found;
+  for (const Json& m : sent) {
+    if (m.value("method", "") == "textDocument/publishDiagnostics") {
+      found = m["params"]["diagnostics"];
+    }
+  }
+  return found;
+}
+
+std::set<std::string> Codes(const Json& diagnostics) {
+  std::set<std::string> codes;
+  for (const Json& d : diagnostics) codes.insert(d.value("code", ""));
+  return codes;
+}
+
+// Every offset the outline shows, from the "K, offset N" of each item.
+void CollectOffsets(const Json& symbols, std::set<std::string>* offsets) {
+  for (const Json& s : symbols) {
+    const std::string detail = s.value("detail", "");
+    const size_t at = detail.find("offset ");
+    if (at != std::string::npos) offsets->insert(detail.substr(at + 7));
+    if (s.contains("children")) CollectOffsets(s["children"], offsets);
+  }
+}
+
+// Every offset orvcat's catalog of bytes holds, as orvcat-dump --json shows it.
+std::set<std::string> CatalogOffsets(const std::string& bytes) {
+  TempDir dir;
+  BuildCatalog(dir, "HELP.TXT", bytes);
+  std::set<std::string> offsets;
+  for (const std::string& record : RecordsOfJsonView(RunDump(dir, {"--json", "HELP.cat"}).out)) {
+    const std::string offset = record.substr(record.rfind(' ') + 1);
+    if (offset != "-") offsets.insert(offset);
+  }
+  return offsets;
+}
+
+std::set<std::string> OutlineOffsets(FileSession& s) {
+  std::set<std::string> offsets;
+  CollectOffsets(s.Ask("textDocument/documentSymbol"), &offsets);
+  return offsets;
+}
+
+std::string HoverText(FileSession& s, int64_t line) {
+  const Json hover =
+      s.Ask("textDocument/hover", {{"position", {{"line", line}, {"character", 1}}}});
+  return hover.is_null() ? "" : hover["contents"]["value"].get<std::string>();
+}
+
+// The text as Emacs holds a file it reads with a dos coding: one CR fewer before each LF.
+std::string AsDos(std::string text) {
+  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+TEST(LspLineEnds, RulesGoBackAndForthLineByLine) {
+  struct RuleCase {
+    LineEnds ends;
+    int saved[3];  // for 0, 1 and 2 CRs the client sends before a LF
+  };
+  for (const RuleCase& c :
+       {RuleCase{LineEnds::kAsBuffer, {0, 1, 2}}, RuleCase{LineEnds::kCrlf, {1, 2, 3}},
+        RuleCase{LineEnds::kLf, {0, 0, 1}}}) {
+    for (int crs = 0; crs < 3; ++crs) {
+      const std::string client = "a" + std::string(crs, '\r') + "\nb\rc";
+      const std::string saved = "a" + std::string(c.saved[crs], '\r') + "\nb\rc";
+      EXPECT_EQ(lsp::SavedForm(client, c.ends, lsp::BufferEncoding::kUtf8), saved)
+          << static_cast<int>(c.ends) << " " << crs;
+      EXPECT_EQ(lsp::SavedCrs(c.ends, crs), c.saved[crs]);
+      // Made again under asBuffer, the bytes give the client's line back, where the rule keeps
+      // one (lf cannot tell 0 CRs from 1: it takes the client to send CR LF).
+      if (c.ends != LineEnds::kLf || crs > 0) {
+        EXPECT_EQ(lsp::RemakeLineEnds(saved, c.ends, LineEnds::kAsBuffer), client);
+      }
+    }
+  }
+  // asBuffer gives the client's bytes exactly, encoded as before.
+  EXPECT_EQ(lsp::SavedForm("\xC3\xA4\r\r\n\r", LineEnds::kAsBuffer, lsp::BufferEncoding::kCp437),
+            "\x84\r\r\n\r");
+}
+
+struct FormCase {
+  const char* what;
+  std::string saved;  // the file's bytes
+  std::string text;   // what the client sends
+  const char* note;   // what the hover of line 1 ends with, or "" for no note
+};
+
+const std::string kDoubleCrTop = "|T|one|\r\r\nText.\r\n|M|two|\r\n|M|three|\r\n";
+const std::string kDoubleCrMiddle = "|T|one|\r\nText.\r\r\n|M|two|\r\n|M|three|\r\n";
+const std::string kDoubleCrLast = "|T|one|\r\nText.\r\n|M|two|\r\n|M|three|\r\r\nEnd.";
+const std::string kLoneCr = "|T|one|\nText.\rMore.\n|M|two|\n";
+
+const FormCase kFormCases[] = {
+    {"a CR LF file as Emacs sends it", kWorkedExampleText, AsDos(kWorkedExampleText),
+     "(offsets as saved, with CR LF line ends)"},
+    {"a CR CR LF line at the top", kDoubleCrTop, AsDos(kDoubleCrTop),
+     "(offsets as saved, with CR LF line ends)"},
+    {"a CR CR LF line in the middle", kDoubleCrMiddle, AsDos(kDoubleCrMiddle),
+     "(offsets as saved, with CR LF line ends)"},
+    {"a CR CR LF line before a last line without LF", kDoubleCrLast, AsDos(kDoubleCrLast),
+     "(offsets as saved, with CR LF line ends)"},
+    {"a LF file with a lone CR in a line", kLoneCr, kLoneCr, ""},
+    {"a CR LF file with a CR CR LF line as Neovim sends it", kDoubleCrMiddle, kDoubleCrMiddle, ""},
+    {"a LF file an editor was told to read as dos", "|T|one|\nText.\n|M|two|\n",
+     "|T|one|\r\nText.\r\n|M|two|\r\n", "(offsets as saved, with LF line ends)"},
+};
+
+class SavedForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(SavedForms, CountTheSavedBytes) {
+  const FormCase& c = GetParam();
+  FileSession s;
+  WriteFileBytes(s.dir.File("HELP.TXT"), c.saved);
+  const Json diagnostics = Diagnostics(s.Open(c.text));
+  EXPECT_EQ(Codes(diagnostics).count("saved-differs"), 0u) << diagnostics.dump();
+  EXPECT_EQ(s.Bytes(), c.saved);
+  EXPECT_EQ(OutlineOffsets(s), CatalogOffsets(c.saved));
+  const std::string hover = HoverText(s, 0);
+  if (*c.note == '\0') {
+    EXPECT_EQ(hover.find("(offsets as saved"), std::string::npos) << hover;
+  } else {
+    EXPECT_NE(hover.find(c.note), std::string::npos) << hover;
+  }
+  const Json built = s.Command("orvcat.buildCatalog", s.uri);
+  EXPECT_EQ(built.value("built", false), true) << built.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, SavedForms, ::testing::ValuesIn(kFormCases),
+                         NameFrom<&FormCase::what>());
+
+// Edits after the open keep each line's end as the editor will save it: the CR CR LF line
+// stays one, a new line gets CR LF, and a save of the same bytes says nothing.
+TEST(LspLineEnds, EditsKeepEachLineAsTheEditorSavesIt) {
+  FileSession s;
+  WriteFileBytes(s.dir.File("HELP.TXT"), kDoubleCrMiddle);
+  s.Open(AsDos(kDoubleCrMiddle));
+  std::string expected = kDoubleCrMiddle;
+  struct Step {
+    int64_t line, from, toLine, to;
+    const char* text;
+    size_t at, removed;  // where the saved bytes change
+    const char* saved;
+  };
+  const Step steps[] = {
+      {1, 0, 1, 0, "Above.\n", 9, 0, "Above.\r\n"},  // a line put above the CR CR LF line
+      {1, 0, 2, 0, "", 9, 8, ""},                    // and taken out again
+      {2, 0, 2, 0, "|M|x|\n", 17, 0, "|M|x|\r\n"},   // a marker line typed below it
+      {1, 5, 1, 5, "\r", 14, 0, "\r"},               // one more CR typed at its end
+  };
+  for (const Step& step : steps) {
+    const Json diagnostics =
+        Diagnostics(s.Type(step.line, step.from, step.toLine, step.to, step.text));
+    expected.replace(step.at, step.removed, step.saved);
+    EXPECT_EQ(s.Bytes(), expected) << step.text;
+    EXPECT_EQ(OutlineOffsets(s), CatalogOffsets(expected)) << step.text;
+    WriteFileBytes(s.dir.File("HELP.TXT"), expected);
+    EXPECT_EQ(Codes(Diagnostics(s.Save())).count("saved-differs"), 0u) << step.text;
+  }
+}
+
+// A buffer whose file was written elsewhere says so, and the note clears at the first save
+// whose bytes agree with it again.
+TEST(LspLineEnds, SavedDiffersClearsWhenTheFileAgreesAgain) {
+  FileSession s;
+  WriteFileBytes(s.dir.File("HELP.TXT"), "|T|old|\r\r\nText.\r\n");
+  EXPECT_EQ(Codes(Diagnostics(s.Open(AsDos(kDoubleCrTop)))).count("saved-differs"), 1u);
+  WriteFileBytes(s.dir.File("HELP.TXT"), kDoubleCrTop);
+  EXPECT_EQ(Codes(Diagnostics(s.Save())).count("saved-differs"), 0u);
+  EXPECT_EQ(s.Bytes(), kDoubleCrTop);
+  EXPECT_EQ(OutlineOffsets(s), CatalogOffsets(kDoubleCrTop));
+}
+
+// The line-ends command goes back and forth and leaves the buffer as it began; the build
+// counts a buffer whose lines differ from the file only in their ends as saved.
+TEST(LspLineEnds, SetLineEndsLeavesTheBufferAsItBegan) {
+  FileSession s;
+  WriteFileBytes(s.dir.File("HELP.TXT"), kWorkedExampleText);
+  s.Open(kWorkedExampleText);
+  for (const char* ends : {"lf", "asBuffer", "crlf", "asBuffer"}) {
+    s.Command("orvcat.setLineEnds", {{"uri", s.uri}, {"lineEnds", ends}});
+    if (std::string(ends) == "asBuffer") {
+      EXPECT_EQ(s.Bytes(), kWorkedExampleText);
+    } else if (std::string(ends) == "lf") {
+      EXPECT_EQ(s.Bytes(), AsDos(kWorkedExampleText));
+    }
+    const Json built = s.Command("orvcat.buildCatalog", s.uri);
+    EXPECT_EQ(built.value("built", false), true) << ends << " " << built.dump();
+  }
+}
+
+}  // namespace
+}  // namespace orvcat::testing
