@@ -256,5 +256,85 @@ TEST(LspLineEnds, SetLineEndsLeavesTheBufferAsItBegan) {
   }
 }
 
+// The messages of sent with method, in order.
+std::vector<Json> WithMethod(const std::vector<Json>& sent, const char* method) {
+  std::vector<Json> found;
+  for (const Json& m : sent) {
+    if (m.value("method", "") == method) found.push_back(m);
+  }
+  return found;
+}
+
+Json DidSave(const std::string& uri, const std::string* text = nullptr) {
+  Json params = DocumentId(uri);
+  if (text != nullptr) params["text"] = *text;
+  return LspNotification("textDocument/didSave", params);
+}
+
+// Neovim's ":saveas" and Emacs' "C-x C-w" send only the didSave of the new name: the server
+// takes the buffer over under it, and its old name is no longer shown.
+TEST(LspSaveAs, TakesTheBufferOverUnderItsNewName) {
+  FileSession s;
+  WriteFileBytes(s.dir.File("HELP.TXT"), kWorkedExampleText);
+  s.Open(AsDos(kWorkedExampleText));
+  s.Type(1, 0, 1, 0, "A new line.\n");
+  const std::string hover = HoverText(s, 4);
+  ASSERT_NE(hover.find("offset 67:"), std::string::npos) << hover;
+  const std::string old_uri = s.uri;
+  WriteFileBytes(s.dir.File("COPY.TXT"), s.Bytes());
+  s.uri = "file://" + s.dir.File("COPY.TXT");
+  const std::vector<Json> sent = s.session.Send(DidSave(s.uri));
+  const std::vector<Json> published = WithMethod(sent, "textDocument/publishDiagnostics");
+  ASSERT_EQ(published.size(), 2u) << Json(sent).dump();
+  EXPECT_EQ(published[0]["params"], Json({{"uri", old_uri}, {"diagnostics", Json::array()}}));
+  EXPECT_EQ(published[1]["params"]["uri"], s.uri);
+  EXPECT_EQ(Codes(published[1]["params"]["diagnostics"]).count("saved-differs"), 0u);
+  EXPECT_EQ(HoverText(s, 4), hover);
+  // The old name is closed; the next change of the new one is published with its version.
+  const std::vector<Json> asked = s.session.Send(LspRequest(
+      9, "textDocument/hover",
+      {{"textDocument", {{"uri", old_uri}}}, {"position", {{"line", 0}, {"character", 0}}}}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["error"]["message"], "the document is not open: " + old_uri);
+  s.version = 8;
+  const std::vector<Json> changed = s.Type(0, 0, 0, 0, "x");
+  ASSERT_EQ(WithMethod(changed, "textDocument/publishDiagnostics").size(), 1u);
+  EXPECT_EQ(WithMethod(changed, "textDocument/publishDiagnostics")[0]["params"]["version"], 9);
+}
+
+// eglot sends the saved text with every didSave: where two open buffers hold the same bytes
+// the saved file cannot say which was saved, and it is opened from that text; a save of a
+// file that is not there, without text, is said.
+TEST(LspSaveAs, OpensWhatItCannotTellApartAndSaysWhatItCannotRead) {
+  FileSession s;
+  const std::string text = "|T|one|\r\nText.\r\n";
+  for (const char* name : {"A.TXT", "B.TXT"}) {
+    WriteFileBytes(s.dir.File(name), text);
+    s.session.Send(
+        LspNotification("textDocument/didOpen", OpenParams("file://" + s.dir.File(name), text)));
+  }
+  WriteFileBytes(s.dir.File("C.TXT"), text);
+  const std::string c_uri = "file://" + s.dir.File("C.TXT");
+  const std::vector<Json> sent = s.session.Send(DidSave(c_uri, &text));
+  const std::vector<Json> published = WithMethod(sent, "textDocument/publishDiagnostics");
+  ASSERT_EQ(published.size(), 1u) << Json(sent).dump();
+  EXPECT_EQ(published[0]["params"]["uri"], c_uri);
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+    EXPECT_NE(s.session.server.store().Find("file://" + s.dir.File(name)), nullptr) << name;
+  }
+  EXPECT_EQ(s.session.server.store().Find(c_uri)->bytes, text);
+
+  const std::string gone = "file://" + s.dir.File("GONE.TXT");
+  const std::vector<Json> logged = s.session.Send(DidSave(gone));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(JsonMatches(
+      logged[0], {{"method", "window/logMessage"},
+                  {"params",
+                   {{"message", "didSave of a document the server does not hold: " + gone +
+                                    "; it is not taken over: nothing stands at its path"}}}}))
+      << logged[0].dump();
+  EXPECT_EQ(s.session.server.store().Find(gone), nullptr);
+}
+
 }  // namespace
 }  // namespace orvcat::testing

@@ -103,4 +103,22 @@ bool DocumentStore::Close(std::string_view uri) {
   return true;
 }
 
+Document* DocumentStore::Rename(std::string_view from, std::string_view to) {
+  if (to.size() > limits_.uriBytes || Find(to) != nullptr) return nullptr;
+  auto node = documents_.extract(documents_.find(from));
+  if (node.empty()) return nullptr;
+  node.key() = std::string(to);
+  Document* document = node.mapped().get();
+  document->uri = std::string(to);
+  documents_.insert(std::move(node));
+  return document;
+}
+
+std::vector<Document*> DocumentStore::Documents() {
+  std::vector<Document*> all;
+  all.reserve(documents_.size());
+  for (auto& [uri, document] : documents_) all.push_back(document.get());
+  return all;
+}
+
 }  // namespace orvcat::lsp

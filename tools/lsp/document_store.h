@@ -81,6 +81,12 @@ class DocumentStore {
   const Document* Find(std::string_view uri) const;
   // Forgets uri; false when it was not open.
   bool Close(std::string_view uri);
+  // The document open as from, kept from now on as to (its bytes, version and line ends with
+  // it), as when the editor saved it under another name. Null when from is not open, to is,
+  // or to is longer than the limits let a URI be.
+  Document* Rename(std::string_view from, std::string_view to);
+  // Every open buffer, in the order of their URIs.
+  std::vector<Document*> Documents();
 
  private:
   ServerLimits limits_;

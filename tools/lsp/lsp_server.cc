@@ -16,6 +16,7 @@
 #include "lsp/saved_compare.h"
 #include "lsp/saved_file.h"
 #include "lsp/saved_sync.h"
+#include "lsp/saved_takeover.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -400,13 +401,26 @@ void LspServer::DidClose(const DocumentParams& params) {
   if (store_.Close(params.uri)) Send(ClearDiagnostics(std::string(params.uri)));
 }
 
-void LspServer::DidSave(const DocumentParams& params) {
+void LspServer::DidSave(const DidSaveParams& params) {
   // The saved file is what orvcat reads: the buffer is compared with it again, and so is the
   // catalog beside it.
   if (Document* document = store_.Find(params.uri); document != nullptr) {
     SyncFiles(*document);
     PublishDiagnostics(*document);
+    return;
   }
+  // A save under a new name (":saveas", "C-x C-w") comes as the didSave of a document the
+  // server never heard of; the client goes on asking about it under that name.
+  const TakeOverResult taken = TakeOver(store_, params.uri, params.text);
+  if (taken.document == nullptr) {
+    Send(LogMessage("didSave of a document the server does not hold: " + std::string(params.uri) +
+                    "; it is not taken over: " + taken.problem));
+    return;
+  }
+  if (!taken.renamedFrom.empty()) Send(ClearDiagnostics(taken.renamedFrom));
+  engines_.Recheck(*taken.document);
+  SyncFiles(*taken.document);
+  PublishDiagnostics(*taken.document);
 }
 
 }  // namespace orvcat::lsp

@@ -84,7 +84,7 @@ class LspServer {
   void DidOpen(const DidOpenParams& params);
   void DidChange(const DidChangeParams& params);
   void DidClose(const DocumentParams& params);
-  void DidSave(const DocumentParams& params);
+  void DidSave(const DidSaveParams& params);
   Reply FoldingRange(Document& document, const NoParams& params);
   Reply Completion(Document& document, const HoverParams& params);
   Reply ExecuteCommand(const ExecuteCommandParams& params);

@@ -60,22 +60,6 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-// The text an editor shows of bytes read in encoding. False when they cannot be read so (no
-// valid UTF-8).
-bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text) {
-  if (encoding == BufferEncoding::kUtf8) {
-    if (!IsValidUtf8(bytes)) return false;
-    *text = std::string(bytes);
-    return true;
-  }
-  for (const char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    const bool pc = encoding == BufferEncoding::kCp437 && byte >= 0x80;
-    AppendUtf8(*text, pc ? Cp437CodePoint(byte) : byte);
-  }
-  return true;
-}
-
 // Where a line's content ends: before the CRs that stand before its line feed.
 size_t ContentEnd(std::string_view bytes, size_t start, size_t lf) {
   while (lf > start && bytes[lf - 1] == '\r') --lf;
@@ -145,6 +129,20 @@ std::string_view LineAt(std::string_view bytes, size_t start) {
 }
 
 }  // namespace
+
+bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text) {
+  if (encoding == BufferEncoding::kUtf8) {
+    if (!IsValidUtf8(bytes)) return false;
+    *text = std::string(bytes);
+    return true;
+  }
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    const bool pc = encoding == BufferEncoding::kCp437 && byte >= 0x80;
+    AppendUtf8(*text, pc ? Cp437CodePoint(byte) : byte);
+  }
+  return true;
+}
 
 const char* EncodingName(BufferEncoding encoding) {
   switch (encoding) {

@@ -32,6 +32,10 @@ struct SavedComparison {
 SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string_view saved,
                              BufferEncoding encoding);
 
+// The text an editor shows of bytes read in encoding, as UTF-8. False when they cannot be read
+// so (no valid UTF-8).
+bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text);
+
 // The name an encoding setting has: "utf-8", "latin1", "cp437".
 const char* EncodingName(BufferEncoding encoding);
 
