@@ -66,6 +66,10 @@ const char* FindingKindName(FindingKind kind) {
       return "early-end-marker";
     case FindingKind::kAmbiguousRow:
       return "ambiguous-row";
+    case FindingKind::kCrInMarkerLine:
+      return "cr-in-marker-line";
+    case FindingKind::kUtf8InName:
+      return "utf8-in-name";
   }
   return "?";
 }
