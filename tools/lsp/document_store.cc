@@ -33,8 +33,8 @@ Document* DocumentStore::Open(std::string_view uri, int64_t version, std::string
   }
   Document* open = Find(uri);
   std::vector<Unsaveable> unsaveable;
-  std::string bytes = EncodeBuffer(WithLineEnds(text, open != nullptr ? open->lineEnds : lineEnds_),
-                                   buffer_, &unsaveable);
+  std::string bytes =
+      SavedForm(text, open != nullptr ? open->lineEnds : lineEnds_, buffer_, &unsaveable);
   if (open == nullptr && documents_.size() >= limits_.documents) {
     *refusal = std::to_string(limits_.documents) +
                " documents are open, the most the server keeps; close one first";
@@ -114,6 +114,24 @@ bool DocumentStore::Close(std::string_view uri) {
   openBytes_ -= at->second->bytes.size();
   documents_.erase(at);
   return true;
+}
+
+Document* DocumentStore::Rename(std::string_view from, std::string_view to) {
+  if (to.size() > limits_.uriBytes || Find(to) != nullptr) return nullptr;
+  auto node = documents_.extract(documents_.find(from));
+  if (node.empty()) return nullptr;
+  node.key() = std::string(to);
+  Document* document = node.mapped().get();
+  document->uri = std::string(to);
+  documents_.insert(std::move(node));
+  return document;
+}
+
+std::vector<Document*> DocumentStore::Documents() {
+  std::vector<Document*> all;
+  all.reserve(documents_.size());
+  for (auto& [uri, document] : documents_) all.push_back(document.get());
+  return all;
 }
 
 }  // namespace orvcat::lsp

@@ -34,7 +34,8 @@ struct Document {
   TextCheck check;
   std::optional<CatalogView> catalog;
   LineEnds lineEnds = LineEnds::kAsBuffer;  // the line ends the client's text is given
-  std::string savedNote;                    // how the offsets relate to the saved file, or ""
+  int64_t otherLineEnds = 0;  // lines the saved file ended otherwise than lineEnds gives
+  std::string savedNote;      // how the offsets relate to the saved file, or ""
   std::vector<OwnFinding> savedFindings;    // what differs from the saved file
   std::vector<OwnFinding> catalogFindings;  // what the catalog on the disk misleads about
 
@@ -81,6 +82,12 @@ class DocumentStore {
   const Document* Find(std::string_view uri) const;
   // Forgets uri; false when it was not open.
   bool Close(std::string_view uri);
+  // The document open as from, kept from now on as to (its bytes, version and line ends with
+  // it), as when the editor saved it under another name. Null when from is not open, to is,
+  // or to is longer than the limits let a URI be.
+  Document* Rename(std::string_view from, std::string_view to);
+  // Every open buffer, in the order of their URIs.
+  std::vector<Document*> Documents();
 
  private:
   ServerLimits limits_;

@@ -140,8 +140,7 @@ MergeStop Merge::Run(const std::vector<TextChange>& changes, size_t bytes_max, s
   const std::vector<Unsaveable> unsaveable = map_.unsaveable();
   for (const TextChange& change : changes) {
     std::vector<Unsaveable> marks;
-    std::string replacement =
-        EncodeBuffer(WithLineEnds(change.text, document_.lineEnds), map_.buffer(), &marks);
+    std::string replacement = SavedForm(change.text, document_.lineEnds, map_.buffer(), &marks);
     Edit edit = Find(change);
     if (!pending_.edits.empty()) {
       const Edit& last = pending_.edits.back();

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "lsp/catalog_offer.h"
 #include "lsp/completion.h"
 #include "lsp/diagnostics.h"
 #include "lsp/disk_catalog.h"
@@ -17,6 +18,7 @@
 #include "lsp/saved_compare.h"
 #include "lsp/saved_file.h"
 #include "lsp/saved_sync.h"
+#include "lsp/saved_takeover.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -335,23 +337,19 @@ LspServer::Reply LspServer::Completion(Document& document, const HoverParams& pa
   return {CompletionAt(document, params.position), 0, ""};
 }
 
-void LspServer::AppendBuildAction(const Document& document, Range range, Json& actions) const {
-  for (const OwnFinding& finding : document.catalogFindings) {
-    const int64_t line = document.PositionAt(OffsetOfPlace(document, finding.line, 1)).line;
-    if (line < range.start.line || line > range.end.line) continue;
-    const std::optional<std::string> path = PathOfUri(document.uri);
-    const std::string catalog = path ? CatalogPathBeside(*path) : "the catalog";
-    if (catalog.empty()) return;  // a name orvcat cannot be given: there is nothing to build
-    const std::string title =
-        "Build " + catalog.substr(catalog.rfind('/') + 1) + " from the saved text";
-    actions.push_back({{"title", title},
-                       {"kind", "quickfix"},
-                       {"command",
-                        {{"title", title},
-                         {"command", kBuildCommand},
-                         {"arguments", Json::array({document.uri})}}}});
-    return;
-  }
+void LspServer::AppendBuildAction(const Document& document, Range, Json& actions) const {
+  // Offered on every line, not only where a stale record stands: the first catalog of a text
+  // has no finding to stand at.
+  if (!BuildOffered(document)) return;
+  const std::string catalog = CatalogPathBeside(*PathOfUri(document.uri));
+  const std::string title =
+      "Build " + catalog.substr(catalog.rfind('/') + 1) + " from the saved text";
+  actions.push_back({{"title", title},
+                     {"kind", "quickfix"},
+                     {"command",
+                      {{"title", title},
+                       {"command", kBuildCommand},
+                       {"arguments", Json::array({document.uri})}}}});
 }
 
 LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
@@ -364,8 +362,7 @@ LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
     if (!ParseLineEnds(params.lineEnds, &ends)) {
       return {nullptr, kInvalidParams, "lineEnds must be \"asBuffer\", \"crlf\" or \"lf\""};
     }
-    document->lineEnds = ends;
-    store_.Replace(*document, WithLineEnds(document->bytes, ends));
+    SetDocumentLineEnds(store_, *document, ends);
     engines_.Recheck(*document);
     PublishDiagnostics(*document);
     return {nullptr, 0, ""};
@@ -384,8 +381,8 @@ CatalogBuild LspServer::RunBuild(Document& document, ReplaceRule rule, const Pen
     build.message = "the text is no local file, so there is no catalog to build";
   } else if (saved.status != SavedStatus::kRead) {
     build.message = "nothing built: " + SavedProblem(saved);
-  } else if (CompareSaved(document.bytes, saved.bytes, store_.buffer()).kind !=
-             SavedComparison::Kind::kSame) {
+  } else if (CompareSaved(document.bytes, document.lineEnds, saved.bytes, store_.buffer()).kind ==
+             SavedComparison::Kind::kDiffers) {
     // orvcat builds from the file: a catalog of other bytes than the buffer shows would
     // mislead.
     build.message = "the buffer holds changes that are not saved: save it, then build";
@@ -395,7 +392,10 @@ CatalogBuild LspServer::RunBuild(Document& document, ReplaceRule rule, const Pen
     build = BuildDiskCatalog(saved, rule);
   }
   *checked = saved.status == SavedStatus::kRead && build.kind != CatalogBuild::Kind::kMustAsk;
-  if (*checked) document.catalogFindings = CheckDiskCatalog(saved);
+  if (*checked) {
+    document.catalogFindings = CheckDiskCatalog(saved);
+    OneAtEachLine(document.catalogFindings);
+  }
   return build;
 }
 
@@ -458,6 +458,7 @@ void LspServer::SyncFiles(Document& document) {
   // The bytes of the saved file, at most the 64 MiB a document holds: the check reads no more
   // of a text however large, and opens it no second time.
   document.catalogFindings = CheckDiskCatalog(ReadSavedFile(document.uri, kDocumentBytesMax));
+  OneAtEachLine(document.catalogFindings);
 }
 
 void LspServer::DidOpen(const DidOpenParams& params) {
@@ -505,13 +506,26 @@ void LspServer::DidClose(const DocumentParams& params) {
   if (store_.Close(params.uri)) Send(ClearDiagnostics(std::string(params.uri)));
 }
 
-void LspServer::DidSave(const DocumentParams& params) {
+void LspServer::DidSave(const DidSaveParams& params) {
   // The saved file is what orvcat reads: the buffer is compared with it again, and so is the
   // catalog beside it.
   if (Document* document = store_.Find(params.uri); document != nullptr) {
     SyncFiles(*document);
     PublishDiagnostics(*document);
+    return;
   }
+  // A save under a new name (":saveas", "C-x C-w") comes as the didSave of a document the
+  // server never heard of; the client goes on asking about it under that name.
+  const TakeOverResult taken = TakeOver(store_, params.uri, params.text);
+  if (taken.document == nullptr) {
+    Send(LogMessage("didSave of a document the server does not hold: " + std::string(params.uri) +
+                    "; it is not taken over: " + taken.problem));
+    return;
+  }
+  if (!taken.renamedFrom.empty()) Send(ClearDiagnostics(taken.renamedFrom));
+  engines_.Recheck(*taken.document);
+  SyncFiles(*taken.document);
+  PublishDiagnostics(*taken.document);
 }
 
 }  // namespace orvcat::lsp

@@ -89,13 +89,13 @@ class LspServer {
   void DidOpen(const DidOpenParams& params);
   void DidChange(const DidChangeParams& params);
   void DidClose(const DocumentParams& params);
-  void DidSave(const DocumentParams& params);
+  void DidSave(const DidSaveParams& params);
   Reply FoldingRange(Document& document, const NoParams& params);
   Reply Completion(Document& document, const HoverParams& params);
   Reply ExecuteCommand(const ExecuteCommandParams& params);
   // Compares document with its saved file and checks the catalog beside it.
   void SyncFiles(Document& document);
-  // Offers the build of the catalog on a stale catalog's diagnostics within range.
+  // Offers the build of the catalog on any range where BuildOffered says so.
   void AppendBuildAction(const Document& document, Range range, Json& actions) const;
   // Builds the catalog of document's saved file and says how that went; where a catalog
   // stands and the user has not said it may be replaced, asks first.

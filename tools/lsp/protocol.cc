@@ -111,6 +111,15 @@ const char* Decode(const Json& params, DidOpenParams* decoded) {
   return nullptr;
 }
 
+const char* Decode(const Json& params, DidSaveParams* decoded) {
+  if (!ReadUri(params, &decoded->uri)) return kMalformed;
+  decoded->text.reset();
+  if (const Json* text = Member(params, "text"); text != nullptr && text->is_string()) {
+    decoded->text = text->get_ref<const std::string&>();
+  }
+  return nullptr;
+}
+
 const char* Decode(const Json& params, DidChangeParams* decoded) {
   const bool read = ReadUri(params, &decoded->uri) && ReadVersion(params, &decoded->version) &&
                     ReadChanges(params, &decoded->changes);

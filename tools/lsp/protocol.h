@@ -4,6 +4,7 @@
 // Each Decode returns null when the params fit, else the problem to answer.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,14 @@ struct DidOpenParams {
   std::string_view text;
 };
 const char* Decode(const Json& params, DidOpenParams* decoded);
+
+// textDocument/didSave: the document, and the text saved when the client sends it (eglot
+// always does).
+struct DidSaveParams {
+  std::string_view uri;
+  std::optional<std::string_view> text;
+};
+const char* Decode(const Json& params, DidSaveParams* decoded);
 
 struct DidChangeParams {
   std::string_view uri;

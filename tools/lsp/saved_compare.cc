@@ -60,8 +60,76 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-// The text an editor shows of bytes read in encoding. False when they cannot be read so (no
-// valid UTF-8).
+// Where a line's content ends: before the CRs that stand before its line feed.
+size_t ContentEnd(std::string_view bytes, size_t start, size_t lf) {
+  while (lf > start && bytes[lf - 1] == '\r') --lf;
+  return lf;
+}
+
+// Where two texts first differ in a line's content, the CRs before each line feed set aside.
+struct LineWalk {
+  bool same = true;       // every line's content agrees, and both end together
+  size_t bufferLine = 0;  // !same: where the first differing line begins in each
+  size_t savedLine = 0;
+  int64_t line = 1;  // !same: its 1-based line, counted by line feeds
+};
+
+// Walks buffer and saved line by line, with no copy of either, and calls on_end(b, s) with the
+// CRs each holds before the line feed of every line whose content agrees.
+template <typename OnEnd>
+LineWalk WalkLines(std::string_view buffer, std::string_view saved, OnEnd on_end) {
+  LineWalk walk;
+  size_t b = 0;
+  size_t s = 0;
+  for (;; ++walk.line) {
+    walk.bufferLine = b;
+    walk.savedLine = s;
+    const size_t b_lf = buffer.find('\n', b);
+    const size_t s_lf = saved.find('\n', s);
+    if (b_lf == std::string_view::npos || s_lf == std::string_view::npos) {
+      // The last line, with no line feed after it, is compared whole.
+      walk.same = b_lf == s_lf && buffer.substr(b) == saved.substr(s);
+      return walk;
+    }
+    const size_t b_end = ContentEnd(buffer, b, b_lf);
+    const size_t s_end = ContentEnd(saved, s, s_lf);
+    if (buffer.substr(b, b_end - b) != saved.substr(s, s_end - s)) {
+      walk.same = false;
+      return walk;
+    }
+    on_end(static_cast<int>(b_lf - b_end), static_cast<int>(s_lf - s_end));
+    b = b_lf + 1;
+    s = s_lf + 1;
+  }
+}
+
+// The CRs before the line feed that ends line.
+int CrsBeforeLineFeed(std::string_view line) {
+  size_t crs = 0;
+  while (crs + 1 < line.size() && line[line.size() - 2 - crs] == '\r') ++crs;
+  return static_cast<int>(crs);
+}
+
+// Where made, the buffer's line as the saved file would hold it, first differs from
+// saved_line, which begins at saved_start.
+void FirstDifference(std::string_view made, std::string_view saved_line, size_t saved_start,
+                     SavedComparison* result) {
+  const auto mismatch =
+      std::mismatch(made.begin(), made.end(), saved_line.begin(), saved_line.end());
+  const auto at = static_cast<size_t>(mismatch.first - made.begin());
+  result->offset = static_cast<int64_t>(saved_start + at);
+  if (at < saved_line.size()) result->savedByte = static_cast<uint8_t>(saved_line[at]);
+  if (at < made.size()) result->bufferByte = static_cast<uint8_t>(made[at]);
+}
+
+// The line of bytes that starts at start, up to and with its line feed.
+std::string_view LineAt(std::string_view bytes, size_t start) {
+  const size_t lf = bytes.find('\n', start);
+  return bytes.substr(start, lf == std::string_view::npos ? lf : lf + 1 - start);
+}
+
+}  // namespace
+
 bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text) {
   if (encoding == BufferEncoding::kUtf8) {
     if (!IsValidUtf8(bytes)) return false;
@@ -76,13 +144,6 @@ bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text) 
   return true;
 }
 
-// The line ends of saved, as far as one setting can give them: CR LF when it has any.
-LineEnds EndsOf(std::string_view saved) {
-  return saved.find("\r\n") != std::string_view::npos ? LineEnds::kCrlf : LineEnds::kLf;
-}
-
-}  // namespace
-
 const char* EncodingName(BufferEncoding encoding) {
   switch (encoding) {
     case BufferEncoding::kUtf8:
@@ -95,34 +156,53 @@ const char* EncodingName(BufferEncoding encoding) {
   return "cp437";
 }
 
-SavedComparison CompareSaved(std::string_view buffer, std::string_view saved,
+SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string_view saved,
                              BufferEncoding encoding) {
   SavedComparison result;
   if (buffer == saved) return result;
-  for (const LineEnds ends : {LineEnds::kCrlf, LineEnds::kLf}) {
-    if (WithLineEnds(buffer, ends) == saved) {
-      result.kind = SavedComparison::Kind::kLineEnds;
-      result.ends = ends;
-      return result;
+  constexpr LineEnds kRules[] = {LineEnds::kAsBuffer, LineEnds::kCrlf, LineEnds::kLf};
+  // For each rule, the lines whose end it does not give.
+  int64_t misses[3] = {0, 0, 0};
+  const LineWalk walk = WalkLines(buffer, saved, [&](int buffer_crs, int saved_crs) {
+    const int client_crs = ClientCrs(kept, buffer_crs);
+    for (int r = 0; r < 3; ++r) misses[r] += SavedCrs(kRules[r], client_crs) != saved_crs;
+  });
+  if (walk.same) {
+    // Every line's content agrees: the file is the buffer as the editor saves it. A file
+    // with lines of both ends (an LF text read as dos, or the other way) keeps those the
+    // rule does not give as they stand, since the bytes are the file's from now on.
+    int best = 0;
+    for (int r = 1; r < 3; ++r) {
+      if (misses[r] < misses[best]) best = r;
     }
+    result.kind = SavedComparison::Kind::kLineEnds;
+    result.ends = kRules[best];
+    result.otherEnds = misses[best];
+    return result;
   }
   result.kind = SavedComparison::Kind::kDiffers;
-  // Where the line ends are not what differs, the first difference is counted past them.
-  const LineEnds ends = EndsOf(saved);
-  const std::string made = WithLineEnds(buffer, ends);
-  const auto mismatch = std::mismatch(made.begin(), made.end(), saved.begin(), saved.end());
-  const auto at = static_cast<size_t>(mismatch.second - saved.begin());
-  result.offset = static_cast<int64_t>(at);
-  result.line =
-      1 + std::count(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-  if (at < saved.size()) result.savedByte = static_cast<uint8_t>(saved[at]);
-  if (at < made.size()) result.bufferByte = static_cast<uint8_t>(made[at]);
+  // The buffer's line as the saved file would end it: the first difference is counted past
+  // the line ends.
+  const std::string_view buffer_line = LineAt(buffer, walk.bufferLine);
+  const std::string_view saved_line = LineAt(saved, walk.savedLine);
+  std::string made_line(buffer_line);
+  if (!buffer_line.empty() && buffer_line.back() == '\n') {
+    const bool saved_lf = !saved_line.empty() && saved_line.back() == '\n';
+    const int buffer_crs = CrsBeforeLineFeed(buffer_line);
+    made_line.resize(buffer_line.size() - 1 - static_cast<size_t>(buffer_crs));
+    made_line.append(static_cast<size_t>(saved_lf ? CrsBeforeLineFeed(saved_line) : buffer_crs),
+                     '\r');
+    made_line += '\n';
+  }
+  FirstDifference(made_line, saved_line, walk.savedLine, &result);
+  result.line = walk.line;
   // The setting that fits is the encoding the editor read the file in: the saved bytes read
-  // so and made into bytes as the server's setting does give the buffer's bytes.
+  // so and made into bytes as the server's setting does give the buffer's lines.
   for (const BufferEncoding other :
        {BufferEncoding::kUtf8, BufferEncoding::kLatin1, BufferEncoding::kCp437}) {
     std::string text;
-    if (other != encoding && ReadAs(saved, other, &text) && EncodeBuffer(text, encoding) == made) {
+    if (other != encoding && ReadAs(saved, other, &text) &&
+        WalkLines(buffer, EncodeBuffer(text, encoding), [](int, int) {}).same) {
       result.fitting = other;
       break;
     }

@@ -13,22 +13,30 @@ namespace orvcat::lsp {
 struct SavedComparison {
   enum class Kind {
     kSame,
-    kLineEnds,  // only the line ends differ: the saved file's are ends
+    kLineEnds,  // only the line ends differ: the saved file's are the client's made ends
     kDiffers,   // the bytes differ otherwise, first at offset
   };
   Kind kind = Kind::kSame;
-  LineEnds ends = LineEnds::kAsBuffer;
-  int64_t offset = 0;   // kDiffers: the first differing byte of the saved file
-  int64_t line = 0;     // kDiffers: its 1-based line, counted by line feeds
-  int savedByte = -1;   // kDiffers: the saved byte there, -1 past the file's end
-  int bufferByte = -1;  // kDiffers: the buffer's byte there, -1 past its end
+  LineEnds ends = LineEnds::kAsBuffer;  // kLineEnds: the rule that gives the most lines' ends
+  int64_t otherEnds = 0;  // kLineEnds: the lines whose end the file gives otherwise than ends
+  int64_t offset = 0;     // kDiffers: the first differing byte of the saved file
+  int64_t line = 0;       // kDiffers: its 1-based line, counted by line feeds
+  int savedByte = -1;     // kDiffers: the saved byte there, -1 past the file's end
+  int bufferByte = -1;    // kDiffers: the buffer's byte there, -1 past its end
   std::optional<BufferEncoding>
       fitting;  // kDiffers: an encoding setting that gives the saved bytes
 };
 
-// Compares buffer, the bytes made of the client's text in encoding, with saved.
-SavedComparison CompareSaved(std::string_view buffer, std::string_view saved,
+// Compares buffer, the bytes made of the client's text in encoding with line ends kept, with
+// saved, line by line: where each line's content agrees, kLineEnds names the rule that gives
+// the most lines' ends from the client's (the first of asBuffer, crlf and lf on a tie) and
+// counts the lines it does not give.
+SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string_view saved,
                              BufferEncoding encoding);
+
+// The text an editor shows of bytes read in encoding, as UTF-8. False when they cannot be read
+// so (no valid UTF-8).
+bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text);
 
 // The name an encoding setting has: "utf-8", "latin1", "cp437".
 const char* EncodingName(BufferEncoding encoding);

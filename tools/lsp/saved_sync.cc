@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "lsp/saved_compare.h"
 #include "lsp/saved_file.h"
@@ -33,12 +34,36 @@ std::string DiffersMessage(const SavedComparison& c, BufferEncoding encoding) {
          "its file";
 }
 
+std::string SavedNote(LineEnds ends, int64_t other_ends) {
+  std::string note;
+  switch (ends) {
+    case LineEnds::kAsBuffer:
+      break;
+    case LineEnds::kCrlf:
+      note = "offsets as saved, with CR LF line ends";
+      break;
+    case LineEnds::kLf:
+      note = "offsets as saved, with LF line ends";
+      break;
+  }
+  if (other_ends == 0) return note;
+  note += note.empty() ? "offsets as saved, with " : ", and ";
+  return note + std::to_string(other_ends) + (other_ends == 1 ? " line" : " lines") +
+         " ended as the saved file ends them";
+}
+
 }  // namespace
+
+void SetDocumentLineEnds(DocumentStore& store, Document& document, LineEnds ends) {
+  store.Replace(document, RemakeLineEnds(document.bytes, document.lineEnds, ends));
+  document.lineEnds = ends;
+  document.otherLineEnds = 0;
+}
 
 void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& document) {
   document.savedFindings.clear();
   document.savedNote.clear();
-  const SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
+  SavedFile saved = ReadSavedFile(document.uri, kDocumentBytesMax);
   if (saved.status != SavedStatus::kRead) {
     // A buffer not saved yet is counted as it stands, as it will be saved; only a file that
     // stands there and is not read is said.
@@ -48,23 +73,21 @@ void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& docum
     }
     return;
   }
-  const SavedComparison c = CompareSaved(document.bytes, saved.bytes, store.buffer());
+  const SavedComparison c =
+      CompareSaved(document.bytes, document.lineEnds, saved.bytes, store.buffer());
   switch (c.kind) {
     case SavedComparison::Kind::kSame:
-      if (document.lineEnds != LineEnds::kAsBuffer) {
-        document.savedNote = document.lineEnds == LineEnds::kCrlf
-                                 ? "offsets as saved, with CR LF line ends"
-                                 : "offsets as saved, with LF line ends";
-      }
+      document.savedNote = SavedNote(document.lineEnds, document.otherLineEnds);
       return;
     case SavedComparison::Kind::kLineEnds:
-      // The editor shows other line ends than it saves (Emacs holds a CR LF file with LF):
-      // orvcat reads the saved ones.
+      // The editor shows other line ends than it saves (Emacs holds a CR LF file with LF, and
+      // a line of it that ends in CR CR LF as one ending in CR): orvcat reads the saved ones,
+      // and the line contents agree, so the saved bytes are the buffer's from now on.
       document.lineEnds = c.ends;
-      store.Replace(document, WithLineEnds(document.bytes, c.ends));
+      document.otherLineEnds = c.otherEnds;
+      store.Replace(document, std::move(saved.bytes));
       engines.Recheck(document);
-      document.savedNote = c.ends == LineEnds::kCrlf ? "offsets as saved, with CR LF line ends"
-                                                     : "offsets as saved, with LF line ends";
+      document.savedNote = SavedNote(c.ends, c.otherEnds);
       return;
     case SavedComparison::Kind::kDiffers:
       document.savedFindings.push_back({1, c.fitting ? kOwnWarning : kOwnInformation,

@@ -12,4 +12,9 @@ namespace orvcat::lsp {
 // read (a FIFO, a device, more than kDocumentBytesMax) is not, and said.
 void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& document);
 
+// Keeps document's bytes with line ends ends from now on, made again from the line ends the
+// client's text has, so that setting the first rule again gives the bytes back as they were.
+// The caller lints the new bytes.
+void SetDocumentLineEnds(DocumentStore& store, Document& document, LineEnds ends);
+
 }  // namespace orvcat::lsp
