@@ -614,6 +614,25 @@ const HoverCase kHovers[] = {
      "passes over this line"},
     {"after a 0x1A byte", "|T|a|\n\x1A\n|T|b|\n", 2,
      "not catalogued: the 0x1A byte on line 2 ends the text, and orvcat reads nothing after it"},
+    {"a keyboard row", "|T|a|\n|Q|W|E|R|\n", 1,
+     "not catalogued: 'Q' is no kind letter (M, N, T, C, S or A), so orvcat passes over this "
+     "line"},
+    {"a row of lower-case kind letters", "|T|a|\n|a|b|c|\n", 1,
+     "not catalogued: 'a' is no kind letter (kinds are upper case), so orvcat passes over this "
+     "line, as it should a table row; if an A item was meant, write 'A' and end the line after "
+     "the name"},
+    {"a row that begins with a blank", "|T|a|\r\n| a | b |\r\n", 1,
+     "not catalogued: a blank is no kind letter (M, N, T, C, S or A), so orvcat passes over this "
+     "line"},
+    {"a bar alone", "|T|a|\r\n|\r\n", 1,
+     "not catalogued: no kind letter follows the '|', so orvcat passes over this line"},
+    {"a row orvcat files", "|T|a|\n|A|S|D|F|\n", 1,
+     "A item \"S\" (its record stores no offset): record 1 of 1 of the C/S/A list (text "
+     "order)"},
+    {"the line of the 0x1A byte", "|T|a|\r\n|M|b|\r\n\x1A|M|After|\r\n\x1Aplain\r\n", 2,
+     "the text ends at the 0x1A byte in column 1: orvcat reads nothing from there on"},
+    {"a line after the 0x1A byte that begins with one", "|T|a|\r\nx\x1A\r\n\x1Aplain\r\n", 2,
+     "not catalogued: the 0x1A byte on line 2 ends the text, and orvcat reads nothing after it"},
     {"the stop", Repeated("|T|t|\n", 7) + "|N|n|\n", 6,
      "T item \"T\", offset 42: not catalogued: orvcat stops here: Too many top menu items (T + "
      "A > 6). 0, 7. T item takes T + A to 7 (A 0, T 7), 1 past the limit of 6"},

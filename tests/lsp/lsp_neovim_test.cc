@@ -78,13 +78,21 @@ local ok, err = pcall(function()
   local params = {textDocument = {uri = vim.uri_from_bufnr(buf)},
                   range = {start = {line = dues, character = 0}, ['end'] = {line = dues, character = 0}},
                   context = {diagnostics = {}}}
-  local actions = vim.lsp.buf_request_sync(buf, 'textDocument/codeAction', params, 5000)[id].result
+  -- The text has no catalog yet: beside the fix, its build is offered on every line.
+  local function fixes()
+    local found = {}
+    for _, a in ipairs(vim.lsp.buf_request_sync(buf, 'textDocument/codeAction', params, 5000)[id].result) do
+      if a.edit then table.insert(found, a) end
+    end
+    return found
+  end
+  local actions = fixes()
   assert(#actions == 1, 'one fix for |m|')
   vim.lsp.util.apply_workspace_edit(actions[1].edit, 'utf-16')
   settle('fix')
   local row = line_of(buf, '|Number | Kind |')
   params.range = {start = {line = row, character = 0}, ['end'] = {line = row, character = 0}}
-  actions = vim.lsp.buf_request_sync(buf, 'textDocument/codeAction', params, 5000)[id].result
+  actions = fixes()
   assert(#actions == 1, 'one fix for the table row')
   vim.lsp.util.apply_workspace_edit(actions[1].edit, 'utf-16')
   settle('row')

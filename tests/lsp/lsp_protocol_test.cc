@@ -72,7 +72,7 @@ const ProtocolCase kCases[] = {
       R"J({"method":"textDocument/publishDiagnostics","params":{"diagnostics":[{
         "code":"unsaveable-character","source":"orvcat-lsp","severity":2,
         "range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}},
-        "message":"U+2019 cannot be saved in cp437: the editor must replace it, and orvcat reads what it saves (counted here as one byte, '?')"}]}})J",
+        "message":"U+2019 cannot be saved in cp437: the editor will not write it as it stands (Neovim refuses with E513, Emacs asks for another coding system); replace it (counted here as one byte, '?')"}]}})J",
       R"({"method":"textDocument/publishDiagnostics","params":{"version":2,"diagnostics":[{
         "code":"unsaveable-character",
         "range":{"start":{"line":1,"character":0},"end":{"line":1,"character":3}}}]}})",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -334,6 +335,87 @@ TEST(LspSaveAs, OpensWhatItCannotTellApartAndSaysWhatItCannotRead) {
                                     "; it is not taken over: nothing stands at its path"}}}}))
       << logged[0].dump();
   EXPECT_EQ(s.session.server.store().Find(gone), nullptr);
+}
+
+// The titles of the actions offered on line.
+std::vector<std::string> ActionsAt(FileSession& s, int64_t line) {
+  const Json actions =
+      s.Ask("textDocument/codeAction", {{"range",
+                                         {{"start", {{"line", line}, {"character", 0}}},
+                                          {"end", {{"line", line}, {"character", 0}}}}},
+                                        {"context", {{"diagnostics", Json::array()}}}});
+  std::vector<std::string> titles;
+  for (const Json& a : actions) titles.push_back(a.value("title", ""));
+  return titles;
+}
+
+const std::string kTwoGroups = "|T|tides|\r\nPlain.\r\n|M|high|\r\n|T|moorings|\r\n|M|fees|\r\n";
+
+struct OfferCase {
+  const char* what;
+  std::string text;     // the buffer's and, when saved, the file's
+  bool saved;           // the text stands in its file
+  const char* catalog;  // "none", "current", "stale" or "empty"
+  bool offered;
+};
+
+const OfferCase kOfferCases[] = {
+    {"a saved text without a catalog", kTwoGroups, true, "none", true},
+    {"a current catalog", kTwoGroups, true, "current", false},
+    {"a stale catalog", kTwoGroups, true, "stale", true},
+    {"an empty catalog", kTwoGroups, true, "empty", true},
+    {"a text without marker lines", "Plain.\r\nMore.\r\nEnd.\r\n", true, "none", false},
+    {"a text not saved yet", kTwoGroups, false, "none", false},
+};
+
+class BuildOffers : public ::testing::TestWithParam<OfferCase> {};
+
+TEST_P(BuildOffers, StandOnEveryLineOrNone) {
+  const OfferCase& c = GetParam();
+  FileSession s;
+  const std::string catalog = s.dir.File("HELP.cat");
+  if (std::string(c.catalog) == "current") BuildCatalog(s.dir, "HELP.TXT", c.text);
+  if (std::string(c.catalog) == "stale") BuildCatalog(s.dir, "HELP.TXT", "Above.\r\n" + c.text);
+  if (std::string(c.catalog) == "empty") WriteFileBytes(catalog, "");
+  if (c.saved) WriteFileBytes(s.dir.File("HELP.TXT"), c.text);
+  s.Open(c.text);
+  const std::vector<std::string> offer =
+      c.offered ? std::vector<std::string>{"Build HELP.cat from the saved text"}
+                : std::vector<std::string>{};
+  for (const int64_t line : {0, 1, 4}) EXPECT_EQ(ActionsAt(s, line), offer) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lsp, BuildOffers, ::testing::ValuesIn(kOfferCases),
+                         NameFrom<&OfferCase::what>());
+
+// A stale T record is checked in the main menu and in the T list: its line says so once. The
+// first catalog of a text is built from the offer, and then none is offered.
+TEST(LspBuildOffer, SaysEachLineOnceAndBuildsTheFirstCatalog) {
+  FileSession s;
+  BuildCatalog(s.dir, "HELP.TXT", "Above.\r\n" + kTwoGroups);
+  WriteFileBytes(s.dir.File("HELP.TXT"), kTwoGroups);
+  const Json diagnostics = Diagnostics(s.Open(kTwoGroups));
+  std::map<int64_t, int> stale_at;
+  for (const Json& d : diagnostics) {
+    if (d["code"] == "stale-catalog") ++stale_at[d["range"]["start"]["line"].get<int64_t>()];
+  }
+  EXPECT_EQ(stale_at, (std::map<int64_t, int>{{0, 1}, {2, 1}, {3, 1}, {4, 1}}))
+      << diagnostics.dump();
+  for (const Json& d : diagnostics) {
+    if (d["code"] == "stale-catalog" && d["range"]["start"]["line"] == 3) {
+      EXPECT_EQ(d["message"],
+                "the catalog sends T \"MOORINGS\" to offset 51; this line's text begins at 43");
+    }
+  }
+
+  FileSession first;
+  WriteFileBytes(first.dir.File("HELP.TXT"), kTwoGroups);
+  first.Open(kTwoGroups);
+  ASSERT_EQ(ActionsAt(first, 1).size(), 1u);
+  const Json built = first.Command("orvcat.buildCatalog", first.uri);
+  EXPECT_EQ(built.value("built", false), true) << built.dump();
+  EXPECT_EQ(RunDump(first.dir, {"HELP.cat", "HELP.TXT"}).status, 0);
+  EXPECT_EQ(ActionsAt(first, 1), std::vector<std::string>{});
 }
 
 }  // namespace

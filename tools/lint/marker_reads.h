@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "scan/file_text.h"
 #include "scan/text_mode_read.h"
@@ -36,6 +37,23 @@ inline bool IsLeadByte(char c) {
 inline bool IsUnseenByte(char c) {
   return IsLeadByte(c) && c != ' ' && c != '\t';
 }
+
+// How a message names a byte IsUnseenByte holds: "a NUL byte (0x00)", "a control byte (0x1B)".
+struct UnseenName {
+  char text[32];
+  explicit UnseenName(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\0') {
+      std::snprintf(text, sizeof text, "a NUL byte (0x00)");
+    } else if (c == '\f') {
+      std::snprintf(text, sizeof text, "a form feed (0x0C)");
+    } else if (u == 0x7F) {
+      std::snprintf(text, sizeof text, "a DEL byte (0x7F)");
+    } else {
+      std::snprintf(text, sizeof text, "a control byte (0x%02X)", u);
+    }
+  }
+};
 
 enum class ReadStep { kRead, kEnd, kReadError };
 

@@ -57,23 +57,6 @@ bool CellsAfterName(const TextRead& read) {
   return false;
 }
 
-// How a message names an unseen byte c.
-struct UnseenName {
-  char text[32];
-  explicit UnseenName(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\0') {
-      std::snprintf(text, sizeof text, "a NUL byte (0x00)");
-    } else if (c == '\f') {
-      std::snprintf(text, sizeof text, "a form feed (0x0C)");
-    } else if (u == 0x7F) {
-      std::snprintf(text, sizeof text, "a DEL byte (0x7F)");
-    } else {
-      std::snprintf(text, sizeof text, "a control byte (0x%02X)", u);
-    }
-  }
-};
-
 // Warns that the bytes read.text[0..bar), among them one a reader does not see, keep the
 // marker line that follows them from orvcat.
 void WarnUnseenLead(Lint& lint, const TextRead& read, int bar, TextPlace at) {

@@ -1,10 +1,12 @@
 #include "lsp/hover.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "lint/marker_reads.h"
 #include "lsp/marker_lines.h"
 #include "lsp/read_spans.h"
 #include "scan/read_rules.h"
@@ -114,26 +116,60 @@ std::string FiledText(const Hoverer& h, const FiledLine& line) {
   return ItemText(h, line) + ": " + place;
 }
 
+// How the byte after a line's first '|' is named where it is no kind letter.
+std::string NotAKind(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (c == ' ') return "a blank";
+  if (c == '\t') return "a tab";
+  if (lint::IsUnseenByte(c)) return lint::UnseenName(c).text;
+  if (u >= 0x80) {
+    char text[16];
+    std::snprintf(text, sizeof text, "the byte 0x%02X", static_cast<unsigned>(u));
+    return text;
+  }
+  return std::string("'") + c + "'";
+}
+
 // Why a line that orvcat never files is not catalogued, or "" when it is no marker line.
 std::string UnfiledText(const Hoverer& h, int64_t line, int64_t begin) {
   for (const LintFinding& finding : h.engines.FindingsOn(h.document, line, line)) {
-    if (finding.line == line && finding.kind == lint::FindingKind::kPassedOver) {
+    if (finding.line == line && (finding.kind == lint::FindingKind::kPassedOver ||
+                                 finding.kind == lint::FindingKind::kAmbiguousRow)) {
       return "not catalogued: " + finding.message;
     }
   }
   const std::string& bytes = h.document.bytes;
   const auto at = static_cast<size_t>(begin);
-  if (at >= bytes.size() || !IsMarkerRead(std::string_view(bytes).substr(at))) return "";
+  if (at >= bytes.size()) return "";
+  const std::string_view rest = std::string_view(bytes).substr(at);
   const size_t sub = bytes.find(kEndOfText);
-  if (sub != std::string::npos && sub < at) {
-    const Position end = h.document.PositionAt(static_cast<int64_t>(sub));
-    return "not catalogued: the 0x1A byte on line " + std::to_string(end.line + 1) +
+  const size_t end = std::min(bytes.find('\n', at), bytes.size());
+  if (sub != std::string::npos && sub >= at && sub < end) {
+    return "the text ends at the 0x1A byte in column " + std::to_string(sub - at + 1) +
+           ": orvcat reads nothing from there on";
+  }
+  if (sub != std::string::npos && sub < at &&
+      (rest.front() == kMarkerBar || rest.front() == kEndOfText)) {
+    const Position text_end = h.document.PositionAt(static_cast<int64_t>(sub));
+    return "not catalogued: the 0x1A byte on line " + std::to_string(text_end.line + 1) +
            " ends the text, and orvcat reads nothing after it";
   }
-  if (const LintFinding* stop = StopFinding(h.document.check); stop != nullptr && stop->line > 0) {
-    if (stop->line < line) return "not catalogued: " + StopText(*stop) + ", before this line";
+  if (IsMarkerRead(rest)) {
+    if (const LintFinding* stop = StopFinding(h.document.check);
+        stop != nullptr && stop->line > 0 && stop->line < line) {
+      return "not catalogued: " + StopText(*stop) + ", before this line";
+    }
+    return "";
   }
-  return "";
+  if (rest.front() != kMarkerBar) return "";
+  // A table's row, "|Q|W|E|R|" or "| a | b |": orvcat reads a marker line only where a kind
+  // letter follows the bar.
+  if (rest.size() == 1 || rest[1] == '\n' || (rest[1] == '\r' && end == at + 2)) {
+    return "not catalogued: no kind letter follows the '|', so orvcat passes over this line";
+  }
+  if (IsKindLetter(rest[1])) return "";
+  return "not catalogued: " + NotAKind(rest[1]) +
+         " is no kind letter (M, N, T, C, S or A), so orvcat passes over this line";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "lsp/language_server.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 
@@ -52,6 +53,11 @@ class FdOut : public MessageOut {
 int ServeLanguage(int in, int out, const char* version) {
   // A client that goes away shows as a failed write, not as a signal that ends the server.
   ::signal(SIGPIPE, SIG_IGN);
+  // glibc raises its mmap threshold to the size of the largest block freed, so after the
+  // first 16 MiB message every later body, parsed text and copy stays in the heap, which
+  // gives little back: the server then holds several times the texts it keeps open. Blocks
+  // of 1 MiB and more are mapped and given back when freed.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   FdInput input(in);
   FrameReader reader(input);
   FdOut output(out);

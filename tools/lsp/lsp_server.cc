@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "lsp/catalog_offer.h"
 #include "lsp/completion.h"
 #include "lsp/diagnostics.h"
 #include "lsp/disk_catalog.h"
@@ -283,23 +284,19 @@ LspServer::Reply LspServer::Completion(Document& document, const HoverParams& pa
   return {CompletionAt(document, params.position), 0, ""};
 }
 
-void LspServer::AppendBuildAction(const Document& document, Range range, Json& actions) const {
-  for (const OwnFinding& finding : document.catalogFindings) {
-    const int64_t line = document.PositionAt(OffsetOfPlace(document, finding.line, 1)).line;
-    if (line < range.start.line || line > range.end.line) continue;
-    const std::optional<std::string> path = PathOfUri(document.uri);
-    const std::string catalog = path ? CatalogPathBeside(*path) : "the catalog";
-    if (catalog.empty()) return;  // a name orvcat cannot be given: there is nothing to build
-    const std::string title =
-        "Build " + catalog.substr(catalog.rfind('/') + 1) + " from the saved text";
-    actions.push_back({{"title", title},
-                       {"kind", "quickfix"},
-                       {"command",
-                        {{"title", title},
-                         {"command", kBuildCommand},
-                         {"arguments", Json::array({document.uri})}}}});
-    return;
-  }
+void LspServer::AppendBuildAction(const Document& document, Range, Json& actions) const {
+  // Offered on every line, not only where a stale record stands: the first catalog of a text
+  // has no finding to stand at.
+  if (!BuildOffered(document)) return;
+  const std::string catalog = CatalogPathBeside(*PathOfUri(document.uri));
+  const std::string title =
+      "Build " + catalog.substr(catalog.rfind('/') + 1) + " from the saved text";
+  actions.push_back({{"title", title},
+                     {"kind", "quickfix"},
+                     {"command",
+                      {{"title", title},
+                       {"command", kBuildCommand},
+                       {"arguments", Json::array({document.uri})}}}});
 }
 
 LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
@@ -340,6 +337,7 @@ Json LspServer::BuildCatalog(Document& document) {
   }
   if (saved.status == SavedStatus::kRead) {
     document.catalogFindings = CheckDiskCatalog(saved.path);
+    OneAtEachLine(document.catalogFindings);
     PublishDiagnostics(document);
   }
   Send({{"jsonrpc", "2.0"},
@@ -353,6 +351,7 @@ void LspServer::SyncFiles(Document& document) {
   document.catalogFindings.clear();
   if (const std::optional<std::string> path = PathOfUri(document.uri)) {
     document.catalogFindings = CheckDiskCatalog(*path);
+    OneAtEachLine(document.catalogFindings);
   }
 }
 

@@ -90,7 +90,7 @@ class LspServer {
   Reply ExecuteCommand(const ExecuteCommandParams& params);
   // Compares document with its saved file and checks the catalog beside it.
   void SyncFiles(Document& document);
-  // Offers the build of the catalog on a stale catalog's diagnostics within range.
+  // Offers the build of the catalog on any range where BuildOffered says so.
   void AppendBuildAction(const Document& document, Range range, Json& actions) const;
   // Builds the catalog of document's saved file and says how that went.
   Json BuildCatalog(Document& document);

@@ -45,8 +45,9 @@ void AppendUnsaveable(Json& out, const Document& document) {
                    {"source", kOwnSource},
                    {"message", CodePointText(u.codePoint) + " cannot be saved in " +
                                    EncodingLabel(document.positions.buffer()) +
-                                   ": the editor must replace it, and orvcat reads what it "
-                                   "saves (counted here as one byte, '?')"}});
+                                   ": the editor will not write it as it stands (Neovim "
+                                   "refuses with E513, Emacs asks for another coding system); "
+                                   "replace it (counted here as one byte, '?')"}});
   }
 }
 
