@@ -122,6 +122,7 @@ constexpr char kEmacsClient[] = R"EL(
 (defvar orv-diagnostics nil)
 (defvar orv-version -1)
 (defvar orv-count 0)
+(defvar orv-server nil)
 (cl-defmethod eglot-handle-notification :before
   (_server (_method (eql textDocument/publishDiagnostics)) &key diagnostics version
            &allow-other-keys)
@@ -170,7 +171,7 @@ constexpr char kEmacsClient[] = R"EL(
 (defun orv-connect ()
   ;; The setup starts eglot after the command that opened the file, as an editing session does.
   (run-hooks 'post-command-hook)
-  (orv-wait "server" #'eglot-current-server))
+  (orv-wait "server" (lambda () eglot--managed-mode)))
 (condition-case err
     (let ((coding-system-for-read (unless (member (getenv "LSP_READ") '(nil ""))
                                     (intern (getenv "LSP_READ")))))
@@ -212,7 +213,33 @@ constexpr char kEmacsClient[] = R"EL(
              (offered (sort (all-completions typed (nth 2 capf)) #'string<)))
         (with-temp-file (expand-file-name "complete" (getenv "LSP_DIR"))
           (insert (mapconcat #'identity offered " "))))
-      (eglot-shutdown (eglot-current-server)))
+      ;; A new text of the pattern, typed and saved.
+      (find-file (expand-file-name "help/NEW.TXT" (getenv "LSP_DIR")))
+      (orv-connect)
+      (insert "|T|New|\n|m|x|\n")
+      (eglot--signal-textDocument/didChange)
+      (let ((before orv-count))
+        (save-buffer)
+        (orv-wait "diagnostics of a new file" (lambda () (> orv-count before))))
+      (let ((shown (cl-loop for d across orv-diagnostics
+                            when (equal (plist-get d :source) "orvcat-lint")
+                            collect (let ((start (plist-get (plist-get d :range) :start)))
+                                      (format "%s:%s:%s" (plist-get start :line)
+                                              (plist-get start :character) (plist-get d :code))))))
+        (with-temp-file (expand-file-name "new" (getenv "LSP_DIR"))
+          (insert (mapconcat #'identity (sort shown #'string<) " "))))
+      ;; A CP437 text outside the folder the setup reads as such.
+      (setq orv-server (eglot-current-server))
+      (let ((coding-system-for-read nil))
+        (find-file (expand-file-name "examples/HELP.TXT" (getenv "LSP_DIR"))))
+      (run-hooks 'post-command-hook)
+      (let ((said (with-current-buffer "*Messages*"
+                    (goto-char (point-max))
+                    (re-search-backward "^orvcat: .*$")
+                    (match-string 0))))
+        (with-temp-file (expand-file-name "raw" (getenv "LSP_DIR"))
+          (insert said (if eglot--managed-mode " (managed)" ""))))
+      (eglot-shutdown orv-server))
   (error (message "failed: %S" err) (kill-emacs 3)))
 (kill-emacs 0)
 )EL";
@@ -398,6 +425,10 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.File("help").c_str(), 0755), 0);
   WriteFileBytes(dir.File("help/HELP.TXT"), c.text.bytes);
+  ASSERT_EQ(mkdir(dir.File("examples").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("examples/HELP.TXT"),
+                 "|T|Caf\x82|\r\n\x81"
+                 "ber\r\n");
   WriteFileBytes(dir.File("client"), c.emacs ? kEmacsClient : kNeovimClient);
   // Emacs runs the page's setup, with its CP437 folder for the CP437 text.
   const std::string setup = EmacsSetup(std::string(c.text.served) == "cp437" ? 2 : 1);
@@ -440,6 +471,15 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   if (!c.emacs) return;
   // Completion after a '|', and the first catalog of the text built from the setup's key.
   EXPECT_EQ(ReadFileBytes(dir.File("complete")), "A C M N S T");
+  const std::vector<Shown> lintNew = LintSays(dir, "help/NEW.TXT");
+  ASSERT_EQ(lintNew.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(dir.File("new")), std::to_string(std::get<0>(lintNew[0])) + ":" +
+                                                std::to_string(std::get<1>(lintNew[0])) + ":" +
+                                                std::get<3>(lintNew[0]));
+  EXPECT_EQ(ReadFileBytes(dir.File("raw")),
+            "orvcat: HELP.TXT was read as japanese-shift-jis-dos, which orvcat-lint does not "
+            "read; read it with C-x RET r cp437-dos RET, or add its folder to "
+            "modify-coding-system-alist");
   const BinaryRun check =
       RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", {"help/SAVED.cat", "help/SAVED.TXT"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
