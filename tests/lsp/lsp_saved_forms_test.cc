@@ -157,6 +157,7 @@ struct FormCase {
 const std::string kDoubleCrTop = "|T|one|\r\r\nText.\r\n|M|two|\r\n|M|three|\r\n";
 const std::string kDoubleCrMiddle = "|T|one|\r\nText.\r\r\n|M|two|\r\n|M|three|\r\n";
 const std::string kDoubleCrLast = "|T|one|\r\nText.\r\n|M|two|\r\n|M|three|\r\r\nEnd.";
+const std::string kMixed = "|T|one|\r\nText.\n|M|two|\r\n|M|three|\r\n";
 const std::string kLoneCr = "|T|one|\nText.\rMore.\n|M|two|\n";
 
 const FormCase kFormCases[] = {
@@ -172,6 +173,12 @@ const FormCase kFormCases[] = {
     {"a CR LF file with a CR CR LF line as Neovim sends it", kDoubleCrMiddle, kDoubleCrMiddle, ""},
     {"a LF file an editor was told to read as dos", "|T|one|\nText.\n|M|two|\n",
      "|T|one|\r\nText.\r\n|M|two|\r\n", "(offsets as saved, with LF line ends)"},
+    // Neovim's ":edit ++ff=dos" and Emacs' utf-8-dos of a text with some LF lines send CR LF
+    // everywhere, and Emacs' undecided-unix sends it as it stands but for its CR LF lines.
+    {"a mixed file sent all CR LF", kMixed, "|T|one|\r\nText.\r\n|M|two|\r\n|M|three|\r\n",
+     "(offsets as saved, with 1 line ended as the saved file ends them)"},
+    {"a mixed file sent all LF", kMixed, "|T|one|\nText.\n|M|two|\n|M|three|\n",
+     "(offsets as saved, with CR LF line ends, and 1 line ended as the saved file ends them)"},
 };
 
 class SavedForms : public ::testing::TestWithParam<FormCase> {};
@@ -225,6 +232,19 @@ TEST(LspLineEnds, EditsKeepEachLineAsTheEditorSavesIt) {
     WriteFileBytes(s.dir.File("HELP.TXT"), expected);
     EXPECT_EQ(Codes(Diagnostics(s.Save())).count("saved-differs"), 0u) << step.text;
   }
+}
+
+// In a mixed file sent all CR LF, the LF line keeps its end through an edit of its text, and a
+// line put in follows the rule of the others.
+TEST(LspLineEnds, EditsKeepTheEndsTheRuleDoesNotGive) {
+  FileSession s;
+  WriteFileBytes(s.dir.File("HELP.TXT"), kMixed);
+  s.Open("|T|one|\r\nText.\r\n|M|two|\r\n|M|three|\r\n");
+  s.Type(1, 4, 1, 4, "s");
+  s.Type(2, 0, 2, 0, "|M|new|\r\n");
+  const std::string expected = "|T|one|\r\nTexts.\n|M|new|\r\n|M|two|\r\n|M|three|\r\n";
+  EXPECT_EQ(s.Bytes(), expected);
+  EXPECT_EQ(OutlineOffsets(s), CatalogOffsets(expected));
 }
 
 // A buffer whose file was written elsewhere says so, and the note clears at the first save

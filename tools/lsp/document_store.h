@@ -34,7 +34,8 @@ struct Document {
   TextCheck check;
   std::optional<CatalogView> catalog;
   LineEnds lineEnds = LineEnds::kAsBuffer;  // the line ends the client's text is given
-  std::string savedNote;                    // how the offsets relate to the saved file, or ""
+  int64_t otherLineEnds = 0;  // lines the saved file ended otherwise than lineEnds gives
+  std::string savedNote;      // how the offsets relate to the saved file, or ""
   std::vector<OwnFinding> savedFindings;    // what differs from the saved file
   std::vector<OwnFinding> catalogFindings;  // what the catalog on the disk misleads about
 

@@ -161,46 +161,26 @@ SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string
   SavedComparison result;
   if (buffer == saved) return result;
   constexpr LineEnds kRules[] = {LineEnds::kAsBuffer, LineEnds::kCrlf, LineEnds::kLf};
-  // For each rule, the first line whose end it does not give (0 while it gives every one).
-  int64_t failed_at[3] = {0, 0, 0};
-  int64_t line = 0;
+  // For each rule, the lines whose end it does not give.
+  int64_t misses[3] = {0, 0, 0};
   const LineWalk walk = WalkLines(buffer, saved, [&](int buffer_crs, int saved_crs) {
-    ++line;
     const int client_crs = ClientCrs(kept, buffer_crs);
-    for (int r = 0; r < 3; ++r) {
-      if (failed_at[r] == 0 && SavedCrs(kRules[r], client_crs) != saved_crs) failed_at[r] = line;
-    }
+    for (int r = 0; r < 3; ++r) misses[r] += SavedCrs(kRules[r], client_crs) != saved_crs;
   });
-  result.kind = SavedComparison::Kind::kDiffers;
   if (walk.same) {
-    for (int r = 0; r < 3; ++r) {
-      if (failed_at[r] == 0) {
-        result.kind = SavedComparison::Kind::kLineEnds;
-        result.ends = kRules[r];
-        return result;
-      }
-    }
-    // Every line agrees but no one rule gives their ends: the first line the rule that lasts
-    // longest does not give is where they differ.
+    // Every line's content agrees: the file is the buffer as the editor saves it. A file
+    // with lines of both ends (an LF text read as dos, or the other way) keeps those the
+    // rule does not give as they stand, since the bytes are the file's from now on.
     int best = 0;
     for (int r = 1; r < 3; ++r) {
-      if (failed_at[r] > failed_at[best]) best = r;
+      if (misses[r] < misses[best]) best = r;
     }
-    size_t b = 0;
-    size_t s = 0;
-    for (int64_t n = 1; n < failed_at[best]; ++n) {
-      b = buffer.find('\n', b) + 1;
-      s = saved.find('\n', s) + 1;
-    }
-    const std::string_view saved_line = LineAt(saved, s);
-    const int crs = SavedCrs(kRules[best], ClientCrs(kept, CrsBeforeLineFeed(LineAt(buffer, b))));
-    const std::string made_line =
-        std::string(saved_line.substr(0, saved_line.size() - 1 - CrsBeforeLineFeed(saved_line))) +
-        std::string(static_cast<size_t>(crs), '\r') + '\n';
-    FirstDifference(made_line, saved_line, s, &result);
-    result.line = failed_at[best];
+    result.kind = SavedComparison::Kind::kLineEnds;
+    result.ends = kRules[best];
+    result.otherEnds = misses[best];
     return result;
   }
+  result.kind = SavedComparison::Kind::kDiffers;
   // The buffer's line as the saved file would end it: the first difference is counted past
   // the line ends.
   const std::string_view buffer_line = LineAt(buffer, walk.bufferLine);

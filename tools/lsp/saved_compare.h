@@ -17,18 +17,20 @@ struct SavedComparison {
     kDiffers,   // the bytes differ otherwise, first at offset
   };
   Kind kind = Kind::kSame;
-  LineEnds ends = LineEnds::kAsBuffer;
-  int64_t offset = 0;   // kDiffers: the first differing byte of the saved file
-  int64_t line = 0;     // kDiffers: its 1-based line, counted by line feeds
-  int savedByte = -1;   // kDiffers: the saved byte there, -1 past the file's end
-  int bufferByte = -1;  // kDiffers: the buffer's byte there, -1 past its end
+  LineEnds ends = LineEnds::kAsBuffer;  // kLineEnds: the rule that gives the most lines' ends
+  int64_t otherEnds = 0;  // kLineEnds: the lines whose end the file gives otherwise than ends
+  int64_t offset = 0;     // kDiffers: the first differing byte of the saved file
+  int64_t line = 0;       // kDiffers: its 1-based line, counted by line feeds
+  int savedByte = -1;     // kDiffers: the saved byte there, -1 past the file's end
+  int bufferByte = -1;    // kDiffers: the buffer's byte there, -1 past its end
   std::optional<BufferEncoding>
       fitting;  // kDiffers: an encoding setting that gives the saved bytes
 };
 
 // Compares buffer, the bytes made of the client's text in encoding with line ends kept, with
-// saved, line by line: where each line's content agrees and one rule gives every line's end
-// from the client's, kLineEnds names the first that does of asBuffer, crlf and lf.
+// saved, line by line: where each line's content agrees, kLineEnds names the rule that gives
+// the most lines' ends from the client's (the first of asBuffer, crlf and lf on a tie) and
+// counts the lines it does not give.
 SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string_view saved,
                              BufferEncoding encoding);
 

@@ -34,16 +34,22 @@ std::string DiffersMessage(const SavedComparison& c, BufferEncoding encoding) {
          "its file";
 }
 
-std::string SavedNote(LineEnds ends) {
+std::string SavedNote(LineEnds ends, int64_t other_ends) {
+  std::string note;
   switch (ends) {
     case LineEnds::kAsBuffer:
       break;
     case LineEnds::kCrlf:
-      return "offsets as saved, with CR LF line ends";
+      note = "offsets as saved, with CR LF line ends";
+      break;
     case LineEnds::kLf:
-      return "offsets as saved, with LF line ends";
+      note = "offsets as saved, with LF line ends";
+      break;
   }
-  return "";
+  if (other_ends == 0) return note;
+  note += note.empty() ? "offsets as saved, with " : ", and ";
+  return note + std::to_string(other_ends) + (other_ends == 1 ? " line" : " lines") +
+         " ended as the saved file ends them";
 }
 
 }  // namespace
@@ -51,6 +57,7 @@ std::string SavedNote(LineEnds ends) {
 void SetDocumentLineEnds(DocumentStore& store, Document& document, LineEnds ends) {
   store.Replace(document, RemakeLineEnds(document.bytes, document.lineEnds, ends));
   document.lineEnds = ends;
+  document.otherLineEnds = 0;
 }
 
 void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& document) {
@@ -70,16 +77,17 @@ void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& docum
       CompareSaved(document.bytes, document.lineEnds, saved.bytes, store.buffer());
   switch (c.kind) {
     case SavedComparison::Kind::kSame:
-      document.savedNote = SavedNote(document.lineEnds);
+      document.savedNote = SavedNote(document.lineEnds, document.otherLineEnds);
       return;
     case SavedComparison::Kind::kLineEnds:
       // The editor shows other line ends than it saves (Emacs holds a CR LF file with LF, and
       // a line of it that ends in CR CR LF as one ending in CR): orvcat reads the saved ones,
       // and the line contents agree, so the saved bytes are the buffer's from now on.
       document.lineEnds = c.ends;
+      document.otherLineEnds = c.otherEnds;
       store.Replace(document, std::move(saved.bytes));
       engines.Recheck(document);
-      document.savedNote = SavedNote(c.ends);
+      document.savedNote = SavedNote(c.ends, c.otherEnds);
       return;
     case SavedComparison::Kind::kDiffers:
       document.savedFindings.push_back({1, c.fitting ? kOwnWarning : kOwnInformation,
