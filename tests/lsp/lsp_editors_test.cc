@@ -1,9 +1,12 @@
-// Two real clients, headless: Neovim and Emacs with eglot open a CR LF, an LF, a lone-CR and a
-// CP437 text, edit it (a line put above a marker line, a marker line deleted, one typed, the
-// last edit undone) and save it after each step. What they show must be what orvcat-lint,
-// orvcat and orvcat-dump say of the file as saved.
+// Two real clients, headless: Neovim and Emacs with eglot (through the setup of
+// docs/editors.md) open a CR LF, an LF, a lone-CR, a CR CR LF and a CP437 text, edit it (a line
+// put above a marker line, a marker line deleted, one typed, the last edit undone, the text
+// saved under a new name and edited) and save it after each step. What they show must be what
+// orvcat-lint, orvcat and orvcat-dump say of the file as saved; in Emacs, completion after a
+// '|' offers the kind letters and the setup's key builds the first catalog of the text.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,7 +82,7 @@ local ok, err = pcall(function()
     f:write(vim.fn.json_encode({diagnostics = shown, outline = outline,
                                 hover = hover.contents.value}))
     f:close()
-    copy(dir .. '/' .. text, dir .. '/' .. name .. '.TXT')
+    copy(vim.api.nvim_buf_get_name(buf), dir .. '/' .. name .. '.TXT')
   end
   step('open')
   local above = line_of(buf, '|M|Berths|')
@@ -95,6 +98,10 @@ local ok, err = pcall(function()
   step('type')
   vim.cmd('undo')
   step('undo')
+  vim.cmd('silent saveas ' .. vim.fn.fnameescape(dir .. '/help/SAVED.TXT'))
+  local moved = line_of(buf, '|M|Berths|')
+  vim.api.nvim_buf_set_lines(buf, moved, moved, true, {'A line after saving under a new name.'})
+  step('saveas')
   client.stop()
   assert(vim.wait(5000, function() return vim.lsp.client_is_stopped(id) end, 10), 'the server did not stop')
 end)
@@ -111,18 +118,16 @@ constexpr char kEmacsClient[] = R"EL(
 (require 'eglot)
 (require 'json)
 (setq make-backup-files nil create-lockfiles nil auto-save-default nil)
-(define-derived-mode orvcat-mode text-mode "orvcat")
+(load (expand-file-name "setup.el" (getenv "LSP_DIR")))
 (defvar orv-diagnostics nil)
 (defvar orv-version -1)
 (defvar orv-count 0)
+(defvar orv-server nil)
 (cl-defmethod eglot-handle-notification :before
   (_server (_method (eql textDocument/publishDiagnostics)) &key diagnostics version
            &allow-other-keys)
   (setq orv-diagnostics diagnostics orv-version (or version orv-version)
         orv-count (1+ orv-count)))
-(add-to-list 'eglot-server-programs
-             `(orvcat-mode . (,(getenv "LSP_LINT") "--lsp" :initializationOptions
-                              (:encoding ,(getenv "LSP_SERVED") :loneCr "character"))))
 (defun orv-wait (what test)
   (with-timeout (10 (error "no %s" what))
     (while (not (funcall test)) (accept-process-output nil 0.01))))
@@ -163,12 +168,15 @@ constexpr char kEmacsClient[] = R"EL(
       (copy-file buffer-file-name (expand-file-name (concat name ".TXT") dir) t))))
 (defun eglot--TextDocumentIdentifier-version ()
   (plist-get (eglot--VersionedTextDocumentIdentifier) :version))
+(defun orv-connect ()
+  ;; The setup starts eglot after the command that opened the file, as an editing session does.
+  (run-hooks 'post-command-hook)
+  (orv-wait "server" (lambda () eglot--managed-mode)))
 (condition-case err
-    (let ((coding-system-for-read (intern (getenv "LSP_READ"))))
+    (let ((coding-system-for-read (unless (member (getenv "LSP_READ") '(nil ""))
+                                    (intern (getenv "LSP_READ")))))
       (find-file (expand-file-name (getenv "LSP_TEXT") (getenv "LSP_DIR")))
-      (orvcat-mode)
-      (call-interactively #'eglot)
-      (orv-wait "server" #'eglot-current-server)
+      (orv-connect)
       (orv-wait "diagnostics" (lambda () (>= orv-version 0)))
       (orv-step "open")
       (orv-goto "|M|Berths|")
@@ -189,7 +197,49 @@ constexpr char kEmacsClient[] = R"EL(
       (setq last-command nil)
       (undo)
       (orv-step "undo")
-      (eglot-shutdown (eglot-current-server)))
+      (write-file (expand-file-name "help/SAVED.TXT" (getenv "LSP_DIR")))
+      (orv-connect)
+      (orv-goto "|M|Berths|")
+      (insert "A line after saving under a new name.\n")
+      (orv-step "saveas")
+      (call-interactively (key-binding (kbd "C-c C-b")))
+      (orv-wait "the catalog" (lambda () (file-exists-p (concat (file-name-sans-extension
+                                                                 buffer-file-name) ".cat"))))
+      ;; Completion as M-TAB asks for it, after a '|' typed at the start of a line.
+      (goto-char (point-max))
+      (insert "\n|")
+      (let* ((capf (eglot-completion-at-point))
+             (typed (buffer-substring-no-properties (nth 0 capf) (nth 1 capf)))
+             (offered (sort (all-completions typed (nth 2 capf)) #'string<)))
+        (with-temp-file (expand-file-name "complete" (getenv "LSP_DIR"))
+          (insert (mapconcat #'identity offered " "))))
+      ;; A new text of the pattern, typed and saved.
+      (find-file (expand-file-name "help/NEW.TXT" (getenv "LSP_DIR")))
+      (orv-connect)
+      (insert "|T|New|\n|m|x|\n")
+      (eglot--signal-textDocument/didChange)
+      (let ((before orv-count))
+        (save-buffer)
+        (orv-wait "diagnostics of a new file" (lambda () (> orv-count before))))
+      (let ((shown (cl-loop for d across orv-diagnostics
+                            when (equal (plist-get d :source) "orvcat-lint")
+                            collect (let ((start (plist-get (plist-get d :range) :start)))
+                                      (format "%s:%s:%s" (plist-get start :line)
+                                              (plist-get start :character) (plist-get d :code))))))
+        (with-temp-file (expand-file-name "new" (getenv "LSP_DIR"))
+          (insert (mapconcat #'identity (sort shown #'string<) " "))))
+      ;; A CP437 text outside the folder the setup reads as such.
+      (setq orv-server (eglot-current-server))
+      (let ((coding-system-for-read nil))
+        (find-file (expand-file-name "examples/HELP.TXT" (getenv "LSP_DIR"))))
+      (run-hooks 'post-command-hook)
+      (let ((said (with-current-buffer "*Messages*"
+                    (goto-char (point-max))
+                    (re-search-backward "^orvcat: .*$")
+                    (match-string 0))))
+        (with-temp-file (expand-file-name "raw" (getenv "LSP_DIR"))
+          (insert said (if eglot--managed-mode " (managed)" ""))))
+      (eglot-shutdown orv-server))
   (error (message "failed: %S" err) (kill-emacs 3)))
 (kill-emacs 0)
 )EL";
@@ -299,11 +349,26 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// The first count elisp blocks of docs/editors.md under "## Emacs with eglot", one after another.
+std::string EmacsSetup(int count) {
+  const std::string page = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/docs/editors.md");
+  std::string setup;
+  size_t at = page.find("\n## Emacs with eglot");
+  for (int i = 0; i < count && at != std::string::npos; ++i) {
+    const size_t begin = page.find("```elisp\n", at);
+    const size_t end = page.find("```\n", begin + 9);
+    if (begin == std::string::npos || end == std::string::npos) return "";
+    setup += page.substr(begin + 9, end - begin - 9);
+    at = end + 4;
+  }
+  return setup;
+}
+
 struct EditorText {
   const char* what;
   std::string bytes;
   const char* neovimRead;  // ++enc of :edit
-  const char* emacsRead;   // coding-system-for-read
+  const char* emacsRead;   // coding-system-for-read, or "" for the documented setup's
   const char* served;      // initializationOptions.encoding
 };
 
@@ -318,10 +383,13 @@ std::vector<EditorText> Texts() {
   cp437 = Replaced(cp437, "|T|Tides|\r\n",
                    "|M|Caf\x82|\r\n\x81"
                    "ber\r\n|T|Tides|\r\n");
-  return {{"CR LF", Example(), "utf-8", "undecided", "utf-8"},
+  // A CR LF text whose lone CRs include one right before a line's CR LF.
+  std::string crCrLf = Replaced(Example(), "|M|Berths|\r\n", "Tide\rtable\r\r\n|M|Berths|\r\n");
+  return {{"CR LF", Example(), "utf-8", "", "utf-8"},
           {"LF", lf, "utf-8", "utf-8-unix", "utf-8"},
           {"lone CR", loneCr, "utf-8", "utf-8-unix", "utf-8"},
-          {"CP437", cp437, "cp437", "cp437-dos", "cp437"}};
+          {"CR CR LF", crCrLf, "utf-8", "", "utf-8"},
+          {"CP437", cp437, "cp437", "", "cp437"}};
 }
 
 struct EditorCase {
@@ -355,11 +423,22 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   }
   if (c.emacs && !HasEglot()) GTEST_SKIP() << "eglot is not installed (Debian package elpa-eglot)";
   TempDir dir;
-  WriteFileBytes(dir.File("HELP.TXT"), c.text.bytes);
+  ASSERT_EQ(mkdir(dir.File("help").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("help/HELP.TXT"), c.text.bytes);
+  ASSERT_EQ(mkdir(dir.File("examples").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("examples/HELP.TXT"),
+                 "|T|Caf\x82|\r\n\x81"
+                 "ber\r\n");
   WriteFileBytes(dir.File("client"), c.emacs ? kEmacsClient : kNeovimClient);
+  // Emacs runs the page's setup, with its CP437 folder for the CP437 text.
+  const std::string setup = EmacsSetup(std::string(c.text.served) == "cp437" ? 2 : 1);
+  ASSERT_FALSE(setup.empty());
+  WriteFileBytes(dir.File("setup.el"), setup);
+  const std::string tools = std::filesystem::path(ORVCAT_LINT_BINARY).parent_path().string();
+  setenv("PATH", (tools + ":" + std::getenv("PATH")).c_str(), 1);
   setenv("LSP_LINT", ORVCAT_LINT_BINARY, 1);
   setenv("LSP_DIR", dir.path().c_str(), 1);
-  setenv("LSP_TEXT", "HELP.TXT", 1);
+  setenv("LSP_TEXT", "help/HELP.TXT", 1);
   setenv("LSP_READ", c.emacs ? c.text.emacsRead : c.text.neovimRead, 1);
   setenv("LSP_SERVED", c.text.served, 1);
   std::vector<std::string> args = {"60", program};
@@ -373,7 +452,8 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   ASSERT_EQ(client.status, 0) << client.err << client.out;
 
   std::string previous;
-  for (const std::string step : {"open", "insert", "delete", "type", "undo"}) {
+  // saveas: saved under a new name, then edited.
+  for (const std::string step : {"open", "insert", "delete", "type", "undo", "saveas"}) {
     SCOPED_TRACE(step);
     const std::string saved = ReadFileBytes(dir.File(step + ".TXT"));
     EXPECT_NE(saved, previous);  // every step changed the file
@@ -388,6 +468,21 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   // The text's own line ends and bytes survive the editor: the last step undid the typing.
   EXPECT_EQ(ReadFileBytes(dir.File("undo.TXT")).find('\r') != std::string::npos,
             c.text.bytes.find('\r') != std::string::npos);
+  if (!c.emacs) return;
+  // Completion after a '|', and the first catalog of the text built from the setup's key.
+  EXPECT_EQ(ReadFileBytes(dir.File("complete")), "A C M N S T");
+  const std::vector<Shown> lintNew = LintSays(dir, "help/NEW.TXT");
+  ASSERT_EQ(lintNew.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(dir.File("new")), std::to_string(std::get<0>(lintNew[0])) + ":" +
+                                                std::to_string(std::get<1>(lintNew[0])) + ":" +
+                                                std::get<3>(lintNew[0]));
+  EXPECT_EQ(ReadFileBytes(dir.File("raw")),
+            "orvcat: HELP.TXT was read as japanese-shift-jis-dos, which orvcat-lint does not "
+            "read; read it with C-x RET r cp437-dos RET, or add its folder to "
+            "modify-coding-system-alist");
+  const BinaryRun check =
+      RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", {"help/SAVED.cat", "help/SAVED.TXT"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lsp, Editors, ::testing::ValuesIn(Cases()), NameFrom<&EditorCase::what>());

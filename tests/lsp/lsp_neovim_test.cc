@@ -260,8 +260,9 @@ std::string SetupBlock(const std::string& heading) {
   return page.substr(begin + 7, end - begin - 7);
 }
 
-// The setup as written: it attaches to the example where it stands, and :edit! keeps its one
-// server.
+// The setup as written, on three texts of one folder opened at once: one server for them all,
+// :edit! keeps it, K hovers, the omnifunc completes after a '|', a new file of the pattern gets
+// the server, and :OrvcatBuild builds the first catalog of a text.
 TEST(LspNeovim, StartsFromTheSetupPage) {
   const std::string nvim = FindOnPath("nvim");
   if (nvim.empty()) GTEST_SKIP() << "nvim is not installed (Debian package neovim)";
@@ -272,31 +273,101 @@ TEST(LspNeovim, StartsFromTheSetupPage) {
   ASSERT_FALSE(older.empty());
   WriteFileBytes(dir.File("current.lua"), current);
   WriteFileBytes(dir.File("older.lua"), older);
-  // The setup for the Neovim at hand, then the buffer's diagnostics once they come, and again
-  // after :edit! (nested, so that it reads the file as typed :edit! does).
-  WriteFileBytes(dir.File("init.lua"),
-                 "dofile(vim.lsp.start and 'current.lua' or 'older.lua')\n"
-                 "vim.api.nvim_create_autocmd('VimEnter', { nested = true, callback = function()\n"
-                 "  vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 10)\n"
-                 "  vim.cmd('edit!')\n"
-                 "  vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 10)\n"
-                 "  local f = assert(io.open('shown', 'w'))\n"
-                 "  for _, d in ipairs(vim.diagnostic.get(0)) do\n"
-                 "    f:write(d.lnum .. ':' .. d.col .. ':' .. d.code .. '\\n')\n"
-                 "  end\n"
-                 "  f:write(#vim.lsp.get_active_clients() .. ' server\\n')\n"
-                 "  f:close()\n"
-                 "  vim.cmd('qall!')\n"
-                 "end })\n");
+  // Each check writes a line of "shown"; a failed wait writes what it waited for.
+  WriteFileBytes(dir.File("init.lua"), R"LUA(
+dofile(vim.lsp.start and 'current.lua' or 'older.lua')
+local shown = {}
+local function say(line) table.insert(shown, line) end
+local function wait(what, test)
+  if not vim.wait(10000, test, 10) then say('no ' .. what) end
+end
+local function diagnostics()
+  local lines = {}
+  for _, d in ipairs(vim.diagnostic.get(0)) do
+    table.insert(lines, d.lnum .. ':' .. d.col .. ':' .. d.code)
+  end
+  table.sort(lines)
+  return table.concat(lines, ' ')
+end
+local function floating()
+  for _, w in ipairs(vim.api.nvim_list_wins()) do
+    if vim.api.nvim_win_get_config(w).relative ~= '' then
+      return table.concat(vim.api.nvim_buf_get_lines(vim.api.nvim_win_get_buf(w), 0, -1, true), ' ')
+    end
+  end
+end
+local function run()
+  wait('diagnostics', function() return #vim.diagnostic.get(0) > 0 end)
+  vim.cmd('edit!')
+  wait('diagnostics after :edit!', function() return #vim.diagnostic.get(0) > 0 end)
+  say(diagnostics())
+  say(#vim.lsp.get_active_clients() .. ' server')
+  local text = vim.api.nvim_get_current_win()
+  vim.api.nvim_win_set_cursor(0, { 1, 1 })
+  vim.cmd('normal K')
+  local hover
+  wait('hover', function() hover = floating() return hover ~= nil end)
+  say('hover ' .. tostring(hover and hover:find('"WELCOME", offset 13', 1, true) ~= nil))
+  vim.api.nvim_set_current_win(text)
+  -- Typed keys run until insert mode ends: a timer reads the menu, then leaves it.
+  local words, tries = {}, 0
+  vim.fn.timer_start(10, function(timer)
+    tries = tries + 1
+    local items = vim.fn.complete_info({ 'items' }).items
+    if #items == 0 and tries < 1000 then return end
+    for _, item in ipairs(items) do table.insert(words, item.word) end
+    vim.fn.timer_stop(timer)
+    vim.api.nvim_feedkeys(vim.api.nvim_replace_termcodes('<Esc>', true, false, true), 'n', false)
+  end, { ['repeat'] = -1 })
+  vim.api.nvim_feedkeys('Go|' .. vim.api.nvim_replace_termcodes('<C-x><C-o>', true, false, true),
+                        'ntx!', false)
+  say('complete ' .. table.concat(words, ' '))
+  vim.cmd('silent edit! | OrvcatBuild')
+  wait('the catalog', function() return vim.loop.fs_stat('examples/HELP.cat') ~= nil end)
+  vim.cmd('edit help/NEW.TXT')
+  vim.api.nvim_buf_set_lines(0, 0, -1, true, { '|T|New|', '|m|x|' })
+  vim.cmd('silent write')
+  wait('diagnostics of a new file', function() return #vim.diagnostic.get(0) > 0 end)
+  say('new ' .. diagnostics())
+  say(#vim.lsp.get_active_clients() .. ' server')
+end
+-- nested, so that :edit! reads the file as typed :edit! does.
+vim.api.nvim_create_autocmd('VimEnter', { nested = true, callback = function()
+  local ok, err = pcall(run)
+  if not ok then say(tostring(err)) end
+  local f = assert(io.open('shown', 'w'))
+  f:write(table.concat(shown, '\n') .. '\n')
+  f:close()
+  vim.cmd('qall!')
+end })
+)LUA");
   ASSERT_EQ(mkdir(dir.File("examples").c_str(), 0755), 0);
-  WriteFileBytes(dir.File("examples/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n");
+  ASSERT_EQ(mkdir(dir.File("help").c_str(), 0755), 0);
+  WriteFileBytes(dir.File("examples/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n|M|Tides|\r\n");
+  WriteFileBytes(dir.File("examples/B.TXT"), "|T|Second|\r\n");
+  WriteFileBytes(dir.File("examples/C.TXT"), "|T|Third|\r\n");
   const std::string tools = std::filesystem::path(ORVCAT_LINT_BINARY).parent_path().string();
   setenv("PATH", (tools + ":" + std::getenv("PATH")).c_str(), 1);
-  const std::vector<std::string> args = {"60",   nvim, "--headless",       "-u", "init.lua", "-i",
-                                         "NONE", "-n", "examples/HELP.TXT"};
+  const std::vector<std::string> args = {"60",
+                                         nvim,
+                                         "--headless",
+                                         "-u",
+                                         "init.lua",
+                                         "-i",
+                                         "NONE",
+                                         "-n",
+                                         "-o",
+                                         "examples/HELP.TXT",
+                                         "examples/B.TXT",
+                                         "examples/C.TXT"};
   const BinaryRun client = RunBinary(FindOnPath("timeout"), dir.path(), "", args);
   ASSERT_EQ(client.status, 0) << client.err << client.out;
-  EXPECT_EQ(ReadFileBytes(dir.File("shown")), "1:0:passed-over\n1 server\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("shown")),
+            "1:0:passed-over\n1 server\nhover true\ncomplete A| C| M| N| S| T|\n"
+            "new 1:0:passed-over\n2 server\n");
+  const std::vector<std::string> check = {"examples/HELP.cat", "examples/HELP.TXT"};
+  const BinaryRun dumped = RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", check);
+  EXPECT_EQ(dumped.status, 0) << dumped.out << dumped.err;
 }
 
 }  // namespace
