@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "run/marker_name.h"
-#include "view/read_walk.h"
+#include "scan/read_walk.h"
 
 namespace orvcat::view {
 namespace {
