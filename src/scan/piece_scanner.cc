@@ -56,7 +56,7 @@ bool StartWorkers(PieceScanner& s, int64_t size, const int64_t* cuts) {
   for (int i = 0; i < n; ++i) {
     // Cuts out of order would overlap ranges; a cut before the one before it is that one.
     const int64_t to = std::max(from, CutOf(size, i + 1, n, cuts));
-    StartRange(RangeOf(s, i), from, to, LineCount::kNotCounted, s.pass);
+    StartRange(RangeOf(s, i), from, to, s.lines, s.pass);
     if (i > 0) s.others[i - 1].worker.running = false;
     from = to;
   }
@@ -82,6 +82,9 @@ bool StartWorkers(PieceScanner& s, int64_t size, const int64_t* cuts) {
 }
 
 PieceStep EndScan(PieceScanner& s, PieceStep step) {
+  // The ranges after the first are gone once the workers stop.
+  const TextRange& r = RangeOf(s, s.current);
+  s.scanned = {RangeEnd(r), s.lineBase + LineFeedsBefore(r)};
   StopPieceScanner(s);
   s.ended = true;
   s.endStep = step;
@@ -93,13 +96,16 @@ void StartRanges(PieceScanner& s, TextSource& source, LineCount lines, ChunkPass
                  const int64_t* cuts) {
   StopPieceScanner(s);
   s.source = &source;
+  s.lines = lines;
   s.pass = pass;
   s.current = 0;
+  s.lineBase = 0;
+  s.scanned = {0, 0};
   s.ended = false;
   s.endStep = PieceStep::kEnd;
   s.stop.store(false);
   const int64_t size = source.Size();
-  s.ranges = lines == LineCount::kCounted || size <= 0 ? 1 : std::max(ranges, 1);
+  s.ranges = size <= 0 ? 1 : std::max(ranges, 1);
   if (s.ranges > 1) {
     if (StartWorkers(s, size, cuts)) return;
     s.stop.store(false);
@@ -110,9 +116,9 @@ void StartRanges(PieceScanner& s, TextSource& source, LineCount lines, ChunkPass
 
 }  // namespace
 
-ScanPlan PlanScan(TextSource& source, LineCount lines) {
+ScanPlan PlanScan(TextSource& source) {
   const int64_t size = source.Size();
-  if (lines == LineCount::kCounted || size < kRangedTextMin) return ScanPlan{1, BestChunkPass()};
+  if (size < kRangedTextMin) return ScanPlan{1, BestChunkPass()};
   const int64_t most = size / kRangeBytesMin;
   return ScanPlan{static_cast<int>(std::clamp<int64_t>(ProcessorsAllowed(), 1, most)),
                   BestChunkPass()};
@@ -131,14 +137,18 @@ void StartScanAtCuts(PieceScanner& s, TextSource& source, LineCount lines, Chunk
 }
 
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount lines) {
-  StartPlannedScan(scanner, source, lines, PlanScan(source, lines));
+  StartPlannedScan(scanner, source, lines, PlanScan(source));
 }
 
 PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
   if (s.ended) return s.endStep;
   for (;;) {
     TextRange& r = RangeOf(s, s.current);
-    if (TakeMarkerRead(r, read)) return PieceStep::kMarker;
+    if (TakeMarkerRead(r, read)) {
+      // A range counts the lines of its own bytes.
+      if (s.lines == LineCount::kCounted) read->line += s.lineBase;
+      return PieceStep::kMarker;
+    }
     switch (StateOf(r)) {
       case RangeState::kReadError:
         return EndScan(s, PieceStep::kReadError);
@@ -155,6 +165,7 @@ PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
     if (s.current + 1 == s.ranges) return EndScan(s, PieceStep::kEnd);
     // Each range learns where its reads begin from the one before it, now read to its end.
     const int64_t first_read = NextReadStart(r);
+    s.lineBase += LineFeedsBefore(r);
     ++s.current;
     RangeWorker& w = s.others[s.current - 1].worker;
     if (w.running) WaitForRangeScanned(RangeOf(s, s.current));
@@ -163,8 +174,7 @@ PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
 }
 
 ScannedText TextScanned(const PieceScanner& s) {
-  // Lines are counted only in a scan of one range.
-  return {RangeEnd(s.first), LineFeedsBefore(s.first)};
+  return s.scanned;
 }
 
 void StopPieceScanner(PieceScanner& s) {

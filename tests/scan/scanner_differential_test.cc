@@ -248,14 +248,22 @@ std::vector<CutCase> CutCases() {
 TEST(ScannerDifferentialTest, CutsAtEveryOffsetOfSmallTexts) {
   for (const CutCase& c : CutCases()) {
     const auto size = static_cast<int64_t>(c.text.size());
-    const std::vector<Record> expected = ReferenceRecords(c.text, false);
+    // Each range counts the lines of its own bytes; the records' lines and the text's end
+    // are those of one count from the start.
+    const std::vector<Record> expected = ReferenceRecords(c.text, true);
     ASSERT_FALSE(expected.empty()) << c.what;
+    const size_t end = std::min(c.text.find('\x1a'), c.text.size());
+    const auto line_feeds =
+        std::count(c.text.begin(), c.text.begin() + static_cast<ptrdiff_t>(end), '\n');
     for (size_t longest : {size_t{3}, kBlockCapacity}) {
       const auto check = [&](const std::vector<int64_t>& cuts) {
         StringSource whole(c.text);
         ShortReads source(whole, longest, static_cast<uint32_t>(cuts[0] + 1));
-        ASSERT_EQ(ScannerRecords(source, false, {longest == 3, 0, cuts}), expected)
+        ASSERT_EQ(ScannerRecords(source, true, {longest == 3, 0, cuts}), expected)
             << c.what << ", reads up to " << longest << ", cuts at " << Joined(cuts);
+        const ScannedText scanned = TextScanned(scanner);
+        ASSERT_EQ(scanned.end, static_cast<int64_t>(end)) << c.what << ", cuts at " << Joined(cuts);
+        ASSERT_EQ(scanned.lineFeeds, line_feeds) << c.what << ", cuts at " << Joined(cuts);
       };
       for (int64_t at = 0; at <= size; ++at) {
         check({at});
@@ -444,7 +452,9 @@ TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
     const size_t longest = round % 3 == 0 ? 9 : 300;
     StringSource whole(text);
     ShortReads source(whole, longest, static_cast<uint32_t>(round + 1));
-    ASSERT_EQ(ScannerRecords(source, false, variant), ReferenceRecords(text, false))
+    // Every other round counts lines, each range its own.
+    const bool count_lines = round % 2 == 1;
+    ASSERT_EQ(ScannerRecords(source, count_lines, variant), ReferenceRecords(text, count_lines))
         << "round " << round << ", " << variant.ranges << " ranges, cuts at "
         << Joined(variant.cuts) << ", text of " << size << " bytes";
   }
@@ -464,7 +474,7 @@ TEST(ScannerDifferentialTest, MoreFindingsThanARangeHoldsAreReadOnByTheRun) {
     for (size_t longest : {size_t{13}, kBlockCapacity}) {
       StringSource whole(text);
       ShortReads source(whole, longest);
-      ASSERT_EQ(ScannerRecords(source, false, {false, 3}), ReferenceRecords(text, false))
+      ASSERT_EQ(ScannerRecords(source, true, {false, 3}), ReferenceRecords(text, true))
           << "reads up to " << longest << ", text of " << text.size() << " bytes";
     }
   }
