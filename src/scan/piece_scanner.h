@@ -74,6 +74,12 @@ struct PieceScanner {
 // kRangeBytesMin of the text; BestChunkPass.
 ScanPlan PlanScan(TextSource& source);
 
+// Prepares scanner to read source from raw offset from, a read start of the text that lies on
+// line (1-based), by PlanScan of the bytes from there, and starts its workers; the records'
+// lines, and the line feeds TextScanned gives, count from the text's start.
+void StartPieceScannerAt(PieceScanner& scanner, TextSource& source, int64_t from, int64_t line,
+                         LineCount lines);
+
 // Prepares scanner to read source from its start by plan (a text read in order is one range
 // whatever the plan says), and starts its workers; with lines counted, each range counts its
 // own and the taker adds those of the ranges before it. Stops an earlier scan of scanner
