@@ -482,6 +482,11 @@ TEST(LintDifferential, WarnsOnceAboutEveryRecordFiledWrongly) {
     for (size_t at = text.find("\r|"); at != std::string::npos; at = text.find("\r|", at + 1)) {
       const size_t bar = at + 1;
       if (bar + 1 >= text.size() || !IsKind(text[bar + 1])) continue;
+      // "\r|Sum|" is a table row's line, which orvcat passes over as its author means.
+      if (bar + 2 < text.size() &&
+          std::string_view("|\r\n").find(text[bar + 2]) == std::string_view::npos) {
+        continue;
+      }
       const bool readStart = std::any_of(starts.begin(), starts.end(), [&](const ReadStart& r) {
         return r.start == static_cast<int64_t>(bar);
       });

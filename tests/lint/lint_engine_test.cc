@@ -109,7 +109,7 @@ LineSpan LineOf(const std::string& text, int64_t line) {
 
 // The text with one fix that message suggests made to line, literally as its words say; an
 // empty string for a message whose fix is not among these.
-std::vector<std::string> FixesOf(const std::string& text, int64_t line,
+std::vector<std::string> FixesOf(const std::string& text, int64_t line, int64_t column,
                                  const std::string& message) {
   std::vector<std::string> fixed;
   const LineSpan span = LineOf(text, line);
@@ -118,6 +118,29 @@ std::vector<std::string> FixesOf(const std::string& text, int64_t line,
     return text.substr(0, span.begin) + replaced + text.substr(span.end);
   };
   const auto has = [&](const char* words) { return message.find(words) != std::string::npos; };
+  // The further fixes of a marker line that something besides a line end keeps from orvcat,
+  // made to the line that begins at c[at]: its lead bytes or a second bar, and its kind letter.
+  const auto fixLead = [&](std::string& c, size_t at) {
+    if (has("take out what stands before the '|'")) c.erase(at, c.find('|', at) - at);
+    if (has("take out one '|'")) c.erase(c.find('|', at), 1);
+    if (const size_t w = message.find("and write '"); w != std::string::npos) {
+      c[c.find('|', at) + 1] = message[w + 11];
+    }
+  };
+  if (has("follows a CR without a LF")) {
+    std::string c = content;
+    const auto at = static_cast<size_t>(column - 1);
+    c.insert(at, "\n");
+    fixLead(c, at + 1);
+    fixed.push_back(withLine(c));
+    return fixed;
+  }
+  if (has("save the text without a byte order mark")) {
+    std::string t = text.substr(3);
+    fixLead(t, 0);
+    fixed.push_back(t);
+    return fixed;
+  }
   if (const size_t at = message.find("write the line as '"); at != std::string::npos) {
     const size_t from = at + 19;
     fixed.push_back(withLine(message.substr(from, message.find("'; ", from) - from)));
@@ -129,7 +152,6 @@ std::vector<std::string> FixesOf(const std::string& text, int64_t line,
       has("delete what stands before the '|'")) {
     fixed.push_back(withLine(content.substr(content.find('|'))));
   }
-  if (has("save the text without a byte order mark")) fixed.push_back(text.substr(3));
   if (has("remove the NUL")) {
     std::string c = content;
     std::erase(c, '\0');
@@ -140,21 +162,41 @@ std::vector<std::string> FixesOf(const std::string& text, int64_t line,
     std::erase(t, '\x1A');
     fixed.push_back(t);
   }
-  if (has("shorten the line to 79 characters")) fixed.push_back(withLine(content.substr(0, 79)));
+  if (has("end the line after the name's '|'")) {
+    std::string c = content;
+    c.insert(c.find('|', 3) + 1, "\r\n");
+    fixed.push_back(withLine(c));
+  }
+  if (has("put a '|' in place of the NUL")) {
+    std::string c = content;
+    c[2] = '|';
+    fixed.push_back(withLine(c));
+  }
   if (has("close the name with a '|' and end the line with CR LF")) {
     std::string c = content;
     c.replace(c.find('\r'), 1, "|\r\n");
     fixed.push_back(withLine(c));
   }
-  if (has("end the line before it with CR LF or LF")) {
+  if (has("put a LF after that CR") || has("put a LF after each of those CRs")) {
     std::string c = content;
-    c.insert(c.find("\r|") + 1, "\n");
+    for (size_t at = c.find('\r'); at != std::string::npos; at = c.find('\r', at + 1)) {
+      if (at + 1 < c.size() && c[at + 1] != '\n') c.insert(at + 1, "\n");
+    }
     fixed.push_back(withLine(c));
   }
-  if (has("write blanks instead")) {
+  if (has("take out the tab") || has("write one blank in")) {
+    // The name's tabs: those at its edges taken out, the others each made one blank.
     std::string c = content;
-    std::replace(c.begin(), c.end(), '\t', ' ');
-    fixed.push_back(withLine(c));
+    const size_t from = 3;
+    size_t to = c.find('|', from);
+    if (to == std::string::npos) to = c.size();
+    size_t lead = from;
+    while (lead < to && c[lead] == '\t') ++lead;
+    size_t trail = to;
+    while (trail > lead && c[trail - 1] == '\t') --trail;
+    std::string name = c.substr(lead, trail - lead);
+    std::replace(name.begin(), name.end(), '\t', ' ');
+    fixed.push_back(withLine(c.substr(0, from) + name + c.substr(to)));
   }
   if (has("take it out")) {
     std::string c = content;
@@ -194,6 +236,15 @@ TEST(LintEngine, EveryFixWorksAsWritten) {
       "b|\r\n",
       "|T|t|\r\n|M|a\tb|\r\n",
       "|T|t|\r\n|a|s|d|f|\r\n",
+      "|T|t|\r\n|M|Palette|\rChoose.\r\n|M|Two|\ra\rb\r\n",
+      "|T|t|\r\n|M|Palette|\rChoose a palette of 16 colours from the 256.\r" +
+          std::string(40, 'y') + "\r\n",
+      std::string("|T|t|\r\n|N\0Keys|\r\n", 17),
+      "|T|t|\r\n|M|\tFunctions|\r\n|M|\ta\tb\t|\r\n",
+      "|T|t|\r\nx\r\t|M|a|\r\nx\r||M|b|\r\nx\r|m|c|\r\nx\r \x01|c|d|\r\n",
+      "\xEF\xBB\xBF\t|T|Top|\r\n|M|a|\r\n",
+      "\xEF\xBB\xBF||T|Top|\r\n|M|a|\r\n",
+      "\xEF\xBB\xBF |t|Top|\r\n|M|a|\r\n",
   };
   auto storage = std::make_unique<lint::LintStorage>();
   int fixes = 0;
@@ -202,13 +253,16 @@ TEST(LintEngine, EveryFixWorksAsWritten) {
     ASSERT_FALSE(before.empty()) << text;
     for (const lint::Finding& f : before) {
       if (f.severity != lint::Severity::kWarning || f.line == 0) continue;
-      const std::vector<std::string> fixed = FixesOf(text, f.line, f.message);
+      const std::vector<std::string> fixed = FixesOf(text, f.line, f.column, f.message);
       EXPECT_FALSE(fixed.empty()) << "no fix to make in: " << f.message;
       for (const std::string& after : fixed) {
         ++fixes;
+        // A fix that ends a line leaves a line more, which must be as clean.
+        const int64_t added = std::count(after.begin(), after.end(), '\n') -
+                              std::count(text.begin(), text.end(), '\n');
         for (const lint::Finding& g : LintBytes(after, *storage)) {
-          EXPECT_NE(g.line, f.line)
-              << "fixed as \"" << f.message << "\" says, line " << f.line << " has: " << g.message;
+          EXPECT_FALSE(g.line >= f.line && g.line <= f.line + std::max<int64_t>(added, 0))
+              << "fixed as \"" << f.message << "\" says, line " << g.line << " has: " << g.message;
         }
       }
     }

@@ -152,6 +152,15 @@ const FindingCase kCases[] = {
      "\"S\" and reads nothing after the name; for a table row, put a blank right after its first "
      "'|'\n",
      1},
+    // Digits and punctuation fill a keyboard row's cells as letters do; one cell, or a cell
+    // of two characters, makes no row.
+    {"KeyboardRowsWithPunctuation",
+     "|T|Keys|\r\n|Z|X|C|V|B|N|M|,|.|/|\r\n|Q|1|\r\n|X|;|'|\r\n|Z|\r\n|Z|xy|\r\n",
+     "T.TXT:5:1: warning: 'Z' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line\n"
+     "T.TXT:6:1: warning: 'Z' is no kind letter (M, N, T, C, S or A, upper case only), so orvcat "
+     "passes over this line\n",
+     1},
     // Rows of a table that begin with '|' and a capital are marker lines all the same; one
     // that begins with "| " is not.
     {"TableRows",
@@ -190,13 +199,14 @@ const FindingCase kCases[] = {
     // The LF of an unclosed name has its own warning.
     {"NamesReadWrongly", "|T|t|\r\n|M| Payslips|\r\n|M|Tax  |\r\n|M|  |\r\n|M|a\tb|\r\n|M|c\n",
      "T.TXT:2:1: warning: the name of this M item, stored as \" PAYSLIPS\", begins with a blank, "
-     "so it sorts before every letter\n"
+     "so it sorts before every letter; decide whether it should sort first, and if not, take out "
+     "the blank\n"
      "T.TXT:3:1: warning: the name of this M item, stored as \"TAX  \", ends in blanks, which a "
      "reader does not see\n"
      "T.TXT:4:1: warning: the name of this M item, stored as \"  \", is blanks only, which a "
      "reader sees as no name\n"
      "T.TXT:5:1: warning: the name of this M item, stored as \"A\\tB\", holds a tab (0x09), a "
-     "control byte that a reader sees as blanks; write blanks instead\n"
+     "control byte that a reader sees as blanks; write one blank in its place\n"
      "T.TXT:6:1: warning: no '|' closes the name of this M item, so its name \"C\\n\" ends in a "
      "line feed\n",
      1},
@@ -251,8 +261,29 @@ const FindingCase kCases[] = {
      "T.TXT:2:1: warning: this M item comes before the first T item, on line 3, and never "
      "reaches the catalog\n",
      1},
+    // The mark and what else keeps the line from being a marker line: each is said, with both
+    // fixes.
+    {"ByteOrderMarkAndATab", "\xEF\xBB\xBF\t|T|Top|\r\n|T|Next|\r\n",
+     "T.TXT:1:1: warning: the text begins with a UTF-8 byte order mark (EF BB BF), which a reader "
+     "does not see, and a tab before '|T': orvcat passes over the line, so T item \"TOP\" is "
+     "lost, and the M items after it belong to no T item; save the text without a byte order "
+     "mark and take out what stands before the '|'\n",
+     1},
+    {"ByteOrderMarkAndASecondBar", "\xEF\xBB\xBF||T|Top|\r\n|T|Next|\r\n",
+     "T.TXT:1:1: warning: the text begins with a UTF-8 byte order mark (EF BB BF), which a reader "
+     "does not see, and a second '|' before '|T': orvcat passes over the line, so T item \"TOP\" "
+     "is lost, and the M items after it belong to no T item; save the text without a byte order "
+     "mark and take out one '|'\n",
+     1},
+    {"ByteOrderMarkAndLowerCase", "\xEF\xBB\xBF  |t|Top|\r\n|T|Next|\r\n",
+     "T.TXT:1:1: warning: the text begins with a UTF-8 byte order mark (EF BB BF), which a reader "
+     "does not see, and blanks before '|t': orvcat passes over the line, so T item \"TOP\" is "
+     "lost, and the M items after it belong to no T item; save the text without a byte order "
+     "mark, take out what stands before the '|' and write 'T'\n",
+     1},
     // Before a line that is no marker line it loses nothing.
     {"ByteOrderMarkBeforeProse", "\xEF\xBB\xBFWelcome\r\n|T|Top|\r\n", "", 0},
+    {"ByteOrderMarkBeforeATableRule", "\xEF\xBB\xBF |---|\r\n|T|Top|\r\n", "", 0},
     {"Utf16", std::string("\xFF\xFE|\0T\0|\0T\0o\0p\0|\0\r\0\n\0", 20),
      "T.TXT: warning: the text holds no marker line: orvcat builds a catalog of one T record "
      "without a name; it looks like UTF-16, a NUL by every character, and orvcat reads bytes: "
@@ -273,13 +304,53 @@ const FindingCase kCases[] = {
          std::string(74, 'w') + "\n",
      "T.TXT:1:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
      "time, its line end counted, so the T item's offset 80 falls inside the line, at column 81; "
-     "shorten the line to 79 characters\n"
+     "end the line after the name's '|'\n"
      "T.TXT:2:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
      "time, its line end counted, so the S item's offset 167 falls inside the line, at column 81; "
-     "shorten the line to 79 characters\n"
+     "end the line after the name's '|'\n"
      "T.TXT:3:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
      "time, its line end counted, so the S item's offset 249 falls inside the line, at column 81; "
-     "shorten the line to 79 characters\n",
+     "end the line after the name's '|'\n",
+     1},
+    // What makes a marker line long decides the fix: lone CRs, which an editor shows as line
+    // ends; cells of a wide table row, which no cut makes a marker line; a name without its
+    // '|'.
+    {"LongMarkerLineCauses",
+     "|T|A|\r\n|M|Palette|\rChoose a palette of 16 colours from the 256.\r" + std::string(40, 'y') +
+         "\r\n|North    |West  |91       |" + std::string(60, 'a') + "|\r\n|M|" +
+         std::string(90, 'b') + "\r\n",
+     "T.TXT:2:1: warning: marker line of 80 characters or more to orvcat, which reads on past the "
+     "CRs without a LF at columns 12 and 57: the M item's offset 87 falls inside the line, at "
+     "column 81; put a LF after each of those CRs\n"
+     "T.TXT:3:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
+     "time, its line end counted, so the N item's offset 186 falls inside the line, at column 81; "
+     "it reads as a table row: decide whether it is one, as the warning that follows says, or a "
+     "marker line, which then ends after its name's '|'\n"
+     "T.TXT:3:1: warning: the third character is 'o', not '|': orvcat files this line as N item "
+     "\"RTH    \", whose name begins at the fourth character ('r'); for a table row, put a blank "
+     "right after its first '|'\n"
+     "T.TXT:4:1: warning: marker line of 80 characters or more: orvcat reads 80 characters at a "
+     "time, its line end counted, so the M item's offset 277 falls inside the line, at column 81; "
+     "decide where the marker line ends: orvcat takes only its first 79 characters and its line "
+     "end as one read\n"
+     "T.TXT:4:1: warning: the name of this M item is cut at 12 characters: \"BBBBBBBBBBBB\" is "
+     "kept, \"bbbbbbbbbbbb\"... is lost\n",
+     1},
+    // A lone CR before a table row's line, which orvcat passes over as its author means; a tab
+    // at a name's edge and inside it; a NUL as the third character before the name.
+    {"FixesAsMeant",
+     std::string("|T|A|\r\nTotals follow.\r|Sum|\r\n|M|\tFunctions|\r\n|M|\ta\tb\t|\r\n"
+                 "|N\0Keys|\r\n",
+                 66),
+     "T.TXT:3:1: warning: the name of this M item, stored as \"\\tFUNCTIONS\", holds a tab (0x09), "
+     "a control byte that a reader sees as blanks; take out the tab\n"
+     "T.TXT:4:1: warning: the name of this M item, stored as \"\\tA\\tB\\t\", holds a tab (0x09), "
+     "a "
+     "control byte that a reader sees as blanks; take out the tabs at its edges and write one "
+     "blank in place of each other tab\n"
+     "T.TXT:5:1: warning: a NUL byte, which a reader does not see, stands at column 3 of this "
+     "marker line: orvcat files it as N item \"KEYS\", its name begun after it; put a '|' in place "
+     "of the NUL\n",
      1},
     {"MidLineMarker", std::string(80, 'x') + "|M|inside|\r\n" + std::string(160, 'y') + "|m|no\r\n",
      "T.TXT:1:81: warning: '|M' begins a read here, in the middle of a long line that orvcat "
@@ -311,8 +382,49 @@ const FindingCase kCases[] = {
      "T.TXT:2:14: warning: '|M' follows a CR without a LF, where orvcat sees no line start: the "
      "item is lost; end the line before it with CR LF or LF\n"
      "T.TXT:4:102: warning: '|S' follows a CR without a LF, where orvcat sees no line start: the "
-     "item is lost; end the line before it with CR LF or LF\n",
+     "item is lost; end the line before it with CR LF or LF\n"
+     "T.TXT:5:2: warning: '|m' follows a CR without a LF, where orvcat sees no line start: the "
+     "item is lost; end the line before it with CR LF or LF and write 'M'\n",
      1},
+    // Hidden twice: behind a lone CR and what keeps a marker line from column 1 as well.
+    {"LoneCrAndMore",
+     "|T|A|\r\nx\r\t|M|X|\r\nx\r  |M|Y|\r\nx\r\x01|N|Z|\r\nx\r||S|W|\r\nx\r\t|c|V|\r\n"
+     "x\r|q|w|\r\nx\r\r\nx\r |---|\r\n",
+     "T.TXT:2:3: warning: '|M' follows a CR without a LF and a tab, where orvcat sees no line "
+     "start: the item is lost; end the line before it with CR LF or LF and take out what stands "
+     "before the '|'\n"
+     "T.TXT:3:3: warning: '|M' follows a CR without a LF and blanks, where orvcat sees no line "
+     "start: the item is lost; end the line before it with CR LF or LF and take out what stands "
+     "before the '|'\n"
+     "T.TXT:4:3: warning: '|N' follows a CR without a LF and a control byte (0x01), where orvcat "
+     "sees no line start: the item is lost; end the line before it with CR LF or LF and take out "
+     "what stands before the '|'\n"
+     "T.TXT:5:3: warning: '|S' follows a CR without a LF and a second '|', where orvcat sees no "
+     "line start: the item is lost; end the line before it with CR LF or LF and take out one "
+     "'|'\n"
+     "T.TXT:6:3: warning: '|c' follows a CR without a LF and a tab, where orvcat sees no line "
+     "start: the item is lost; end the line before it with CR LF or LF, take out what stands "
+     "before the '|' and write 'C'\n",
+     1},
+    // A lone CR after a marker line's name: an editor may end the line there, orvcat reads on
+    // to the LF and files the offset after it.
+    {"CrInMarkerLine",
+     "|T|Colours|\r\n|M|Palette|\rChoose a palette.\r\n|M|Mixing|\r\nMix.\r\n|M|Two|\ra\rb\r\n"
+     "|M|Last|\rend",
+     "T.TXT:2:1: warning: a CR without a LF stands at column 12 of this marker line, where an "
+     "editor may end the line: orvcat reads on to the LF and files M item \"PALETTE\" at offset "
+     "44, the start of line 3, so its topic begins there; put a LF after that CR\n"
+     "T.TXT:5:1: warning: a CR without a LF stands at column 8 of this marker line, and 1 more "
+     "after it, where an editor may end the line: orvcat reads on to the LF and files M item "
+     "\"TWO\" at offset 75, the start of line 6, so its topic begins there; put a LF after each "
+     "of those CRs\n"
+     "T.TXT:6:1: warning: a CR without a LF stands at column 9 of this marker line, where an "
+     "editor may end the line: orvcat reads on to the end and files M item \"LAST\" at offset "
+     "87, the end of the text, so its topic begins there; put a LF after that CR\n",
+     1},
+    // A CR right before the LF, a lone CR after a line that files nothing, and one inside a
+    // line of CR alone, which has its own warning.
+    {"CrInMarkerLineNearMisses", "|T|Colours|\r\r\n|M|Palette|\r\ntext\rmore\r\n", "", 0},
     // Names within one group, among the T, N and C items; S and A names and names in different
     // groups are never shown side by side.
     {"DuplicateNames",

@@ -41,7 +41,10 @@ Masks Defined(const std::string& chunk, uint64_t carry) {
     m.opens |=
         static_cast<uint64_t>(lineStart && c != '\n' && (c == ' ' || control || barBeforeLetter))
         << k;
-    m.crBars |= static_cast<uint64_t>(c == '\r' && chunk[k + 1] == '|') << k;
+    const char after = chunk[k + 1];
+    const bool leads =
+        (static_cast<unsigned char>(after) <= ' ' && after != '\n') || after == '\x7F';
+    m.crBars |= static_cast<uint64_t>(c == '\r' && (after == '|' || leads)) << k;
   }
   m.lfCount = std::popcount(m.lf);
   return m;

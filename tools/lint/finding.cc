@@ -66,6 +66,8 @@ const char* FindingKindName(FindingKind kind) {
       return "early-end-marker";
     case FindingKind::kAmbiguousRow:
       return "ambiguous-row";
+    case FindingKind::kCrInMarkerLine:
+      return "cr-in-marker-line";
   }
   return "?";
 }

@@ -42,6 +42,7 @@ enum class FindingKind {
   kByteOrderMark,        // a UTF-8 byte order mark before the first marker line: it is lost
   kEarlyEndMarker,       // a 0x1A byte right before a marker: it is lost, and all after it
   kAmbiguousRow,         // a lower-case kind letter before more cells: a table row, or a typo
+  kCrInMarkerLine,       // a CR without a LF after a marker line's name: its offset is late
 };
 
 inline constexpr int kMessageStorage = 320;

@@ -51,10 +51,15 @@ bool LineMayMatter(const MarkerReads& r, size_t p) {
   return r.buffer[p] == '|' && (IsLetter(r.buffer[p + 1]) || r.buffer[p + 1] == '|');
 }
 
-// Whether the CR at buffer[p], before a '|', may hide a marker: a kind letter follows the
-// '|'. True when the bytes known cannot tell.
+// Whether the CR at buffer[p] may hide a marker or one that looks like it: behind blanks,
+// tabs or other bytes a reader does not see, a '|' before a letter or a second '|'. True when
+// the bytes known cannot tell.
 bool HidesMarker(const MarkerReads& r, size_t p) {
-  return p + 2 >= r.end || IsKindLetter(r.buffer[p + 2]);
+  size_t bar = p + 1;
+  while (bar < r.end && IsLeadByte(r.buffer[bar])) ++bar;
+  if (bar + 1 >= r.end) return true;
+  if (r.buffer[bar] != '|') return false;
+  return IsLetter(r.buffer[bar + 1]) || r.buffer[bar + 1] == '|';
 }
 
 // Whether a CR in buffer[at..to) hides a marker whose '|' lies in that range too. The first
@@ -69,7 +74,7 @@ inline bool HidesMarkerIn(MarkerReads& r, size_t to) {
     const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - 1 - p));
     if (cr == nullptr) return false;
     const auto at = static_cast<size_t>(static_cast<const char*>(cr) - r.buffer);
-    if (r.buffer[at + 1] == '|' && HidesMarker(r, at)) return true;
+    if (HidesMarker(r, at)) return true;
     p = static_cast<const char*>(cr) + 1;
   }
   return false;

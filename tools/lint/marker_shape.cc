@@ -83,9 +83,25 @@ void FormNameFault(NameFault fault, const char* name, char* out, size_t size) {
                       "orvcat for a character of the name; in its place, close the name with a "
                       "'|' and end the line with CR LF");
       } else if (byte == '\t') {
+        // Blanks at a name's edge draw a warning of their own; one blank inside keeps the
+        // words apart as the tab did.
+        size_t lead = 0;
+        while (lead < n && name[lead] == '\t') ++lead;
+        size_t trail = unclosed ? n - 1 : n;
+        const size_t end = trail;
+        while (trail > lead && name[trail - 1] == '\t') --trail;
+        int inner = 0;
+        for (size_t k = lead; k < trail; ++k) inner += name[k] == '\t';
+        const size_t edge = lead + (end - trail);
+        const char* fix = edge > 0 && inner > 0
+                              ? "take out the tabs at its edges and write one blank in place of "
+                                "each other tab"
+                          : edge > 1  ? "take out the tabs"
+                          : edge == 1 ? "take out the tab"
+                          : inner > 1 ? "write one blank in place of each"
+                                      : "write one blank in its place";
         std::snprintf(out, size,
-                      "holds a tab (0x09), a control byte that a reader sees as blanks; write "
-                      "blanks instead");
+                      "holds a tab (0x09), a control byte that a reader sees as blanks; %s", fix);
       } else {
         std::snprintf(out, size,
                       "holds %s (0x%02X), a control byte that a reader does not see; take it out",
@@ -97,7 +113,9 @@ void FormNameFault(NameFault fault, const char* name, char* out, size_t size) {
       std::snprintf(out, size, "is blanks only, which a reader sees as no name");
       return;
     case NameFault::kLeadingBlank:
-      std::snprintf(out, size, "begins with a blank, so it sorts before every letter");
+      std::snprintf(out, size,
+                    "begins with a blank, so it sorts before every letter; decide whether it "
+                    "should sort first, and if not, take out the blank");
       return;
     case NameFault::kTrailingBlanks:
       std::snprintf(out, size, "%s, which a reader does not see",
@@ -155,9 +173,12 @@ MarkerShape DescribeMarkerShape(const TextRead& read, const char* name) {
     shape.kind = FindingKind::kNulInMarker;
     std::snprintf(shape.message, sizeof shape.message,
                   "a NUL byte, which a reader does not see, stands at column %d of this marker "
-                  "line: orvcat files it as %c item %s%s; remove the NUL",
+                  "line: orvcat files it as %c item %s%s; %s",
                   nul + 1, kind, quoted.text,
-                  nul == close ? ", its name ended by the NUL" : ", its name begun after it");
+                  nul == close ? ", its name ended by the NUL" : ", its name begun after it",
+                  // "|N\0Keys|" means N "KEYS", which "|NKeys|" would not give.
+                  nul == 2 && read.text[kNameStart] != kMarkerBar ? "put a '|' in place of the NUL"
+                                                                  : "remove the NUL");
     return shape;
   }
   if (!EndsRead(read, 2) && read.text[2] != kMarkerBar) {

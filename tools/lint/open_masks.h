@@ -24,7 +24,9 @@ namespace orvcat::lint {
 // (0x00 to 0x1F, 0x7F: unseen bytes before a '|' hide a marker line; a CR comes with them, as
 // the empty lines it begins are few), or a '|' before a letter or a byte of "[\\{|" (a second
 // '|' among them; the others come with it at no cost, and the line's own test passes them
-// over); of *cr_bars: p[k] is a CR and p[k + 1] a '|', the only CRs that may hide a marker.
+// over); of *cr_bars: p[k] is a CR and p[k + 1] a '|' or a byte that may stand before one
+// (a blank or a control byte but the LF, a CR among them at no cost), the only CRs that may
+// hide a marker.
 // carry is 1 when p[0] begins a line, else 0. Reads p[0] to p[kChunk], the byte after the
 // chunk included. Returns the number of LFs.
 inline int OpenMasks(const char* p, uint64_t carry, uint64_t* lf, uint64_t* opens,
@@ -53,7 +55,12 @@ inline int OpenMasks(const char* p, uint64_t carry, uint64_t* lf, uint64_t* open
                                          _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
     const __m128i opens_here =
         _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')), next_is_letter), is_lead);
-    const __m128i is_cr_bar = _mm_and_si128(is_cr, _mm_cmpeq_epi8(next, _mm_set1_epi8('|')));
+    const __m128i next_leads =
+        _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('\n')),
+                         _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(next, _mm_set1_epi8(' ')), next),
+                                      _mm_cmpeq_epi8(next, _mm_set1_epi8(0x7F))));
+    const __m128i is_cr_bar =
+        _mm_and_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('|')), next_leads));
     const int shift = 16 * k;
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is_lf))) << shift;
     o |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(opens_here))) << shift;
@@ -69,7 +76,10 @@ inline int OpenMasks(const char* p, uint64_t carry, uint64_t* lf, uint64_t* open
     const bool control = (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F';
     o |= static_cast<uint64_t>(c == ' ' || control || (c == '|' && next >= 'a' && next <= '|'))
          << k;
-    b |= static_cast<uint64_t>(c == '\r' && p[k + 1] == '|') << k;
+    const auto after = static_cast<unsigned char>(p[k + 1]);
+    b |= static_cast<uint64_t>(c == '\r' &&
+                               (after == '|' || after == 0x7F || (after <= ' ' && after != '\n')))
+         << k;
   }
   const int lf_count = std::popcount(l);
 #endif
@@ -92,7 +102,12 @@ __attribute__((target("avx2,popcnt"))) inline int OpenMasksWide(const char* p, u
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k + 1));
     const __m256i is_lf = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     const __m256i is_cr = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'));
-    cr_bar[k] = _mm256_and_si256(is_cr, _mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')));
+    const __m256i next_leads = _mm256_andnot_si256(
+        _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')),
+        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(next, _mm256_set1_epi8(' ')), next),
+                        _mm256_cmpeq_epi8(next, _mm256_set1_epi8(0x7F))));
+    cr_bar[k] = _mm256_and_si256(
+        is_cr, _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('|')), next_leads));
     l |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is_lf))) << (32 * k);
   }
   // Lone CRs are rare: one test of both halves spares the chunks without one their masks.

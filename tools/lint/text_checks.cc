@@ -31,16 +31,23 @@ bool AtLineEnd(const TextRead& read, int k) {
   return read.text[k] == '\n' || read.text[k] == '\r';
 }
 
-// The cells of one letter each from the '|' at text[i] to the line's end, as in "|Q|W|E|R|";
-// 0 when the line holds anything else.
-int LetterCells(const TextRead& read, int i) {
+// A character that fills a keyboard row's cell: a letter, a digit or punctuation.
+bool IsKeyCap(char c) {
+  return c > ' ' && c < '\x7F' && c != kMarkerBar;
+}
+
+// The cells of one key cap each from the '|' at text[i] to the line's end, as in
+// "|Z|X|C|V|,|.|"; 0 when the line holds anything else.
+int SingleCharCells(const TextRead& read, int i) {
   int cells = 0;
   for (;;) {
     if (AtLineEnd(read, i)) return cells;  // "|Q|W" ends without a bar
     if (read.text[i] != kMarkerBar) return 0;
     if (AtLineEnd(read, i + 1)) return cells;
-    if (!IsLetter(read.text[i + 1]) || !(AtLineEnd(read, i + 2) || read.text[i + 2] == kMarkerBar))
+    if (!IsKeyCap(read.text[i + 1]) ||
+        !(AtLineEnd(read, i + 2) || read.text[i + 2] == kMarkerBar)) {
       return 0;
+    }
     ++cells;
     i += 2;
   }
@@ -129,6 +136,41 @@ bool IsDoubledBar(const TextRead& read) {
          IsKindLetter(read.text[2]) && read.text[3] == kMarkerBar;
 }
 
+// The byte i of read, or the byte after it for i at its end.
+char ByteOfRead(const TextRead& read, int i) {
+  return i < read.length ? read.text[i] : i == read.length ? read.after : '\0';
+}
+
+// The index past the lead bytes of read from i on: blanks, tabs and bytes a reader does not
+// see, which keep a '|' after them from beginning a marker line.
+int HiddenLeadEnd(const TextRead& read, int i) {
+  while (i < read.length && IsLeadByte(read.text[i])) ++i;
+  return i;
+}
+
+// How a message names the lead bytes text[0..n): the first byte a reader does not see, or
+// the blanks and tabs.
+struct LeadName {
+  char text[32];
+  LeadName(const char* lead, int n) {
+    int blanks = 0;
+    int tabs = 0;
+    for (int i = 0; i < n; ++i) {
+      if (IsUnseenByte(lead[i])) {
+        std::snprintf(text, sizeof text, "%s", UnseenName(lead[i]).text);
+        return;
+      }
+      (lead[i] == '\t' ? tabs : blanks) += 1;
+    }
+    std::snprintf(text, sizeof text, "%s",
+                  blanks > 0 && tabs > 0 ? "blanks and tabs"
+                  : tabs > 1             ? "tabs"
+                  : tabs == 1            ? "a tab"
+                  : blanks > 1           ? "blanks"
+                                         : "a blank");
+  }
+};
+
 }  // namespace
 
 void CheckPassedOver(Lint& lint, const TextRead& read) {
@@ -156,8 +198,8 @@ void CheckPassedOver(Lint& lint, const TextRead& read) {
   const char after = i + 2 < read.length ? read.text[i + 2] : '\n';
   if (after != '|' && after != '\n') return;
   const bool kind_in_either_case = IsKindLetter(UpperCase(letter));
-  // A keyboard table's row, "|Q|W|E|R|", is passed over as its author means.
-  if (!kind_in_either_case && LetterCells(read, i) >= 2) return;
+  // A keyboard table's row, "|Q|W|E|R|" or "|Z|X|C|,|.|", is passed over as its author means.
+  if (!kind_in_either_case && SingleCharCells(read, i) >= 2) return;
   if (i > 0) {
     WarnWithLetter(lint, FindingKind::kPassedOver, at, "'|", letter,
                    BehindLeadText(read.text, i, IsKindLetter(letter)));
@@ -209,21 +251,55 @@ void CheckTextStart(Lint& lint, TextSource& source) {
   lint.utf16 = LooksLikeUtf16(start, n);
   constexpr char kBom[] = "\xEF\xBB\xBF";
   constexpr long kBomLength = sizeof kBom - 1;
-  if (n < kBomLength + 2 || std::memcmp(start, kBom, kBomLength) != 0 ||
-      start[kBomLength] != kMarkerBar || !IsKindLetter(start[kBomLength + 1])) {
-    return;
-  }
+  if (n < kBomLength + 2 || std::memcmp(start, kBom, kBomLength) != 0) return;
+  // What else stands between the mark and a marker: lead bytes, a second '|', a kind letter
+  // in lower case; each makes the line one that orvcat passes over without the mark too.
+  long bar = kBomLength;
+  while (bar < n && IsLeadByte(start[bar])) ++bar;
+  if (bar + 1 >= n || start[bar] != kMarkerBar) return;
+  const bool doubled = bar == kBomLength && start[bar + 1] == kMarkerBar;
+  const long letter = bar + (doubled ? 2 : 1);
+  if (letter >= n || !IsKindLetter(UpperCase(start[letter]))) return;
+  const char kind = UpperCase(start[letter]);
   char line[kReadLength + 1];
-  const int length = TakeLineStart(start + kBomLength, n - kBomLength, line);
+  const long from = doubled ? bar + 1 : bar;
+  const int length = TakeLineStart(start + from, n - from, line);
+  line[1] = kind;
   char name[kNameStorage];
   ReadMarkerName(line, length, name);
   char lost[kMessageStorage];
-  FormLostItem(lint, line[1], name, lost, sizeof lost);
+  FormLostItem(lint, kind, name, lost, sizeof lost);
+  if (bar == kBomLength && !doubled && start[letter] == kind) {
+    Say(lint, Severity::kWarning, FindingKind::kByteOrderMark, {1, 1, 0},
+        "the text begins with a UTF-8 byte order mark (EF BB BF), which a reader does not see: "
+        "orvcat takes it for the first characters of this line and passes over the line, so %s; "
+        "save the text without a byte order mark",
+        lost);
+    return;
+  }
+  char more[64];
+  if (doubled) {
+    std::snprintf(more, sizeof more, "a second '|' before '|%c'", kind);
+  } else if (bar > kBomLength) {
+    std::snprintf(more, sizeof more, "%s before '|%c'",
+                  LeadName(start + kBomLength, static_cast<int>(bar - kBomLength)).text,
+                  start[letter]);
+  } else {
+    std::snprintf(more, sizeof more, "'|%c', a kind letter in lower case", start[letter]);
+  }
+  char fix[64];
+  if (start[letter] != kind && bar > kBomLength) {
+    std::snprintf(fix, sizeof fix, ", take out what stands before the '|' and write '%c'", kind);
+  } else if (start[letter] != kind) {
+    std::snprintf(fix, sizeof fix, " and write '%c'", kind);
+  } else {
+    std::snprintf(fix, sizeof fix, " and take out %s",
+                  doubled ? "one '|'" : "what stands before the '|'");
+  }
   Say(lint, Severity::kWarning, FindingKind::kByteOrderMark, {1, 1, 0},
-      "the text begins with a UTF-8 byte order mark (EF BB BF), which a reader does not see: "
-      "orvcat takes it for the first characters of this line and passes over the line, so %s; "
-      "save the text without a byte order mark",
-      lost);
+      "the text begins with a UTF-8 byte order mark (EF BB BF), which a reader does not see, "
+      "and %s: orvcat passes over the line, so %s; save the text without a byte order mark%s",
+      more, lost, fix);
 }
 
 int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
@@ -259,12 +335,49 @@ bool NoteCrLines(Lint& lint, int64_t first_cr) {
 
 void CheckHiddenMarkers(Lint& lint, const TextRead& read) {
   if (!read.crInside) return;
-  for (int j = NextHiddenMarker(read, 0); j >= 0; j = NextHiddenMarker(read, j + 1)) {
-    const char kind = j + 1 < read.length ? read.text[j + 1] : read.after;
-    WarnWithLetter(lint, FindingKind::kLoneCr, {read.line, read.column + j, read.start + j}, "'|",
-                   kind,
-                   "' follows a CR without a LF, where orvcat sees no line start: the item is "
-                   "lost; end the line before it with CR LF or LF");
+  for (int cr = 0; cr + 1 < read.length; ++cr) {
+    if (read.text[cr] != '\r') continue;
+    const int lead_end = HiddenLeadEnd(read, cr + 1);
+    if (lead_end >= read.length || read.text[lead_end] != kMarkerBar) continue;
+    const bool doubled = lead_end == cr + 1 && ByteOfRead(read, lead_end + 1) == kMarkerBar;
+    const char kind = ByteOfRead(read, lead_end + (doubled ? 2 : 1));
+    if (!IsKindLetter(UpperCase(kind))) continue;
+    // "Totals follow.\r|Sum|": a table row, which orvcat passes over as its author means and
+    // a line end before it would make a marker line.
+    const char after_kind = ByteOfRead(read, lead_end + (doubled ? 3 : 2));
+    if (after_kind != kMarkerBar && after_kind != '\n' && after_kind != '\r' &&
+        after_kind != '\0') {
+      continue;
+    }
+    const TextPlace at{read.line, read.column + cr + 1, read.start + cr + 1};
+    const bool lower = kind != UpperCase(kind);
+    if (lead_end == cr + 1 && !doubled && !lower) {
+      WarnWithLetter(lint, FindingKind::kLoneCr, at, "'|", kind,
+                     "' follows a CR without a LF, where orvcat sees no line start: the item is "
+                     "lost; end the line before it with CR LF or LF");
+      continue;
+    }
+    // Hidden twice: the LF alone would leave a line that orvcat passes over all the same.
+    char lead[48] = "";
+    if (doubled) {
+      std::snprintf(lead, sizeof lead, " and a second '|'");
+    } else if (lead_end > cr + 1) {
+      std::snprintf(lead, sizeof lead, " and %s",
+                    LeadName(read.text + cr + 1, lead_end - cr - 1).text);
+    }
+    char fix[64] = "";
+    const char* take_out = doubled ? "take out one '|'" : "take out what stands before the '|'";
+    if (lead[0] != '\0' && lower) {
+      std::snprintf(fix, sizeof fix, ", %s and write '%c'", take_out, UpperCase(kind));
+    } else if (lower) {
+      std::snprintf(fix, sizeof fix, " and write '%c'", UpperCase(kind));
+    } else {
+      std::snprintf(fix, sizeof fix, " and %s", take_out);
+    }
+    Say(lint, Severity::kWarning, FindingKind::kLoneCr, at,
+        "'|%c' follows a CR without a LF%s, where orvcat sees no line start: the item is lost; "
+        "end the line before it with CR LF or LF%s",
+        kind, lead, fix);
   }
 }
 
