@@ -312,6 +312,24 @@ const FindingCase kCases[] = {
      "time, its line end counted, so the S item's offset 249 falls inside the line, at column 81; "
      "end the line after the name's '|'\n",
      1},
+    // UTF-8 in a name: its bytes as the DOS screen shows them, and the plain forms of the
+    // typographic characters that have one; a byte of the PC character set is no UTF-8, nor
+    // is a sequence cut short.
+    {"Utf8InNames",
+     "|T|A|\r\n|M|What\xE2\x80\x99s new|\r\n|M|Caf\xC3\xA9|\r\n|M|\xE2\x80\x9C"
+     "A\xE2\x80\x9D \xE2\x80\xA6|\r\n|M|caf\x82|\r\n|M|\xE2\x80|\r\n",
+     "T.TXT:2:1: warning: the name of this M item, stored as \"WHAT\\xe2\\x80\\x99S NEW\", holds "
+     "UTF-8 bytes: the DOS screen shows it as \"WHAT\u0393\u00c7\u00d6S NEW\", and orvcat cuts "
+     "names at 12 bytes, not characters; write \"\u2019\" as \"'\"\n"
+     "T.TXT:3:1: warning: the name of this M item, stored as \"CAF\\xc3\\xa9\", holds UTF-8 bytes: "
+     "the DOS screen shows it as \"CAF\u251c\u2310\", and orvcat cuts names at 12 bytes, not "
+     "characters; decide which characters of the PC character set to write in their place\n"
+     "T.TXT:4:1: warning: the name of this M item, stored as "
+     "\"\\xe2\\x80\\x9cA\\xe2\\x80\\x9d \\xe2\\x80\\xa6\", holds UTF-8 bytes: the DOS screen "
+     "shows it as \"\u0393\u00c7\u00a3A\u0393\u00c7\u00a5 \u0393\u00c7\u00aa\", and orvcat cuts "
+     "names at 12 bytes, not characters; write \"\u201c\" as '\"', \"\u201d\" as '\"' and "
+     "\"\u2026\" as \"...\"\n",
+     1},
     // What makes a marker line long decides the fix: lone CRs, which an editor shows as line
     // ends; cells of a wide table row, which no cut makes a marker line; a name without its
     // '|'.

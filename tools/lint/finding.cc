@@ -68,6 +68,8 @@ const char* FindingKindName(FindingKind kind) {
       return "ambiguous-row";
     case FindingKind::kCrInMarkerLine:
       return "cr-in-marker-line";
+    case FindingKind::kUtf8InName:
+      return "utf8-in-name";
   }
   return "?";
 }

@@ -43,6 +43,7 @@ enum class FindingKind {
   kEarlyEndMarker,       // a 0x1A byte right before a marker: it is lost, and all after it
   kAmbiguousRow,         // a lower-case kind letter before more cells: a table row, or a typo
   kCrInMarkerLine,       // a CR without a LF after a marker line's name: its offset is late
+  kUtf8InName,           // a name that holds UTF-8 bytes, which the DOS screen shows apart
 };
 
 inline constexpr int kMessageStorage = 320;

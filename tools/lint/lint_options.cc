@@ -141,7 +141,8 @@ const char* UsageText() {
          "nul-in-marker, kind-without-bar, extra-cells, doubled-bar, passed-over,\n"
          "ambiguous-row, control-before-marker, byte-order-mark, lost-items,\n"
          "long-marker-line, mid-line-marker, lone-cr, cr-line-ends, early-end,\n"
-         "early-end-marker, duplicate-name, no-marker-lines, cr-in-marker-line.\n"
+         "early-end-marker, duplicate-name, no-marker-lines, cr-in-marker-line,\n"
+         "utf8-in-name.\n"
          "\n"
          "Exit status: 0 if nothing was found, 1 if there were warnings only, 2 if orvcat\n"
          "would stop on some TEXT, a TEXT cannot be read, or the command line is wrong.\n";

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/cp437.h"
 #include "lint/lint_state.h"
 #include "lint/marker_shape.h"
 #include "lint/quoted_name.h"
@@ -11,6 +12,98 @@
 
 namespace orvcat::lint {
 namespace {
+
+// The length of the well-formed UTF-8 sequence that begins at s, of at most n bytes; 0 when
+// none does. Lead bytes 0xC2 to 0xF4, with the second byte's narrower ranges after 0xE0,
+// 0xED, 0xF0 and 0xF4, which leave out overlong forms, surrogates and code points past
+// U+10FFFF.
+int Utf8SequenceAt(const unsigned char* s, int n) {
+  const unsigned lead = s[0];
+  const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
+  if (length == 0 || length > n) return 0;
+  const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (s[1] < low || s[1] > high) return 0;
+  for (int k = 2; k < length; ++k) {
+    if (s[k] < 0x80 || s[k] > 0xBF) return 0;
+  }
+  return length;
+}
+
+// The typographic characters whose plain forms say the same in a name.
+struct PlainForm {
+  const char* utf8;
+  const char* plain;
+};
+constexpr PlainForm kPlainForms[] = {
+    {"\xE2\x80\x99", "'"}, {"\xE2\x80\x98", "'"}, {"\xE2\x80\x9C", "\""},  {"\xE2\x80\x9D", "\""},
+    {"\xE2\x80\x93", "-"}, {"\xE2\x80\x94", "-"}, {"\xE2\x80\xA6", "..."},
+};
+
+const PlainForm* PlainFormOf(const char* sequence, int length) {
+  for (const PlainForm& form : kPlainForms) {
+    if (static_cast<int>(std::strlen(form.utf8)) == length &&
+        std::memcmp(form.utf8, sequence, static_cast<size_t>(length)) == 0) {
+      return &form;
+    }
+  }
+  return nullptr;
+}
+
+// Warns when the stored name holds UTF-8 characters: the DOS screen shows each of their bytes
+// as a symbol of the PC character set, and the cut at 12 counts those bytes.
+void CheckUtf8Name(Lint& lint, const char* name, char kind, TextPlace at) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  const int n = static_cast<int>(std::strlen(name));
+  bool any = false;
+  bool all_plain = true;
+  char fix[160] = "write ";
+  int forms = 0;
+  const PlainForm* said[kNameMax] = {};
+  for (int i = 0; i < n;) {
+    const int length = bytes[i] >= 0x80 ? Utf8SequenceAt(bytes + i, n - i) : 0;
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    any = true;
+    const PlainForm* form = PlainFormOf(name + i, length);
+    if (form == nullptr) all_plain = false;
+    bool known = false;
+    for (int k = 0; k < forms; ++k) known = known || said[k] == form;
+    if (form != nullptr && !known) said[forms++] = form;
+    i += length;
+  }
+  if (!any) return;
+  char screen[kNameStorage * 3] = "";
+  size_t shown = 0;
+  for (int i = 0; i < n && name[i] != '\n'; ++i) {
+    const Cp437Symbol& symbol = Cp437SymbolOf(bytes[i]);
+    std::memcpy(screen + shown, symbol.bytes, symbol.length);
+    shown += symbol.length;
+  }
+  screen[shown] = '\0';
+  if (all_plain) {
+    for (int k = 0; k < forms; ++k) {
+      const size_t used = std::strlen(fix);
+      // A double quote is quoted in single quotes.
+      const char quote = said[k]->plain[0] == '"' ? '\'' : '"';
+      const char* separator = k == 0 ? "" : k + 1 == forms ? " and " : ", ";
+      std::snprintf(fix + used, sizeof fix - used, "%s\"%s\" as %c%s%c", separator, said[k]->utf8,
+                    quote, said[k]->plain, quote);
+    }
+  } else {
+    std::snprintf(fix, sizeof fix,
+                  "decide which characters of the PC character set to write in their place");
+  }
+  Say(lint, Severity::kWarning, FindingKind::kUtf8InName, at,
+      "the name of this %c item, stored as %s, holds UTF-8 bytes: the DOS screen shows it as "
+      "\"%s\", and orvcat cuts names at %d bytes, not characters; %s",
+      kind, Quoted(name).text, screen, kNameMax, fix);
+}
 
 // Warns when CRs without a LF stand after the name of the marker line of read, which fits
 // one read: an editor that ends a line at a lone CR shows the topic beginning there, but
@@ -150,6 +243,7 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, TextPla
       return;
   }
   CheckCrAfterName(lint, name, read, at);
+  CheckUtf8Name(lint, name, kind, at);
   if (name_length == 0) {
     Say(lint, Severity::kWarning, FindingKind::kEmptyName, at, "%c item without a name", kind);
     return;

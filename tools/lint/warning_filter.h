@@ -6,7 +6,7 @@
 namespace orvcat::lint {
 
 // The kinds of finding that -W can turn off: those that are warnings (and their notes).
-inline constexpr int kFindingKinds = static_cast<int>(FindingKind::kCrInMarkerLine) + 1;
+inline constexpr int kFindingKinds = static_cast<int>(FindingKind::kUtf8InName) + 1;
 
 // The finding kind named name ("cut-name"), when it is a warning's; false for any other name.
 bool WarningKindNamed(const char* name, FindingKind* kind);
