@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/memory_text.h"
@@ -260,10 +261,20 @@ TEST(LintEngine, EveryFixWorksAsWritten) {
         // A fix that ends a line leaves a line more, which must be as clean.
         const int64_t added = std::count(after.begin(), after.end(), '\n') -
                               std::count(text.begin(), text.end(), '\n');
-        for (const lint::Finding& g : LintBytes(after, *storage)) {
-          EXPECT_FALSE(g.line >= f.line && g.line <= f.line + std::max<int64_t>(added, 0))
+        const int64_t last = f.line + std::max<int64_t>(added, 0);
+        LintCapture capture;
+        MemoryText buffer(after.data(), after.size());
+        lint::LintSource(buffer, *storage, capture);
+        for (const lint::Finding& g : capture.findings) {
+          EXPECT_FALSE(g.line >= f.line && g.line <= last)
               << "fixed as \"" << f.message << "\" says, line " << g.line << " has: " << g.message;
         }
+        // Every fix but the table row's makes a marker line that orvcat files.
+        if (std::string_view(f.message).find("for a table row") != std::string_view::npos) continue;
+        EXPECT_TRUE(std::any_of(
+            capture.filed.begin(), capture.filed.end(),
+            [&](const lint::FiledMarker& m) { return m.line >= f.line && m.line <= last; }))
+            << "fixed as \"" << f.message << "\" says, no marker line is filed on line " << f.line;
       }
     }
   }

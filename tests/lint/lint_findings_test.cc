@@ -379,6 +379,17 @@ const FindingCase kCases[] = {
      "marker lines follow\n",
      1},
     // At a line start the marker right behind it looks like a marker line of its own.
+    // A 0x1A inside a name cuts it; one right after a name, as a DOS text ends, cuts nothing.
+    {"EarlyEndInAName",
+     "|T|t|\r\n|M|Ab\x1A"
+     "cd|\r\n|M|x|\r\n",
+     "T.TXT:2:1: warning: a 0x1A byte, which a reader does not see, ends the text inside the "
+     "name of this M item: orvcat files it as \"AB\" and reads nothing after it; remove the "
+     "0x1A\n"
+     "T.TXT:2:6: warning: a 0x1A byte ends the text here; orvcat reads nothing after it, and 1 "
+     "marker line follows\n",
+     1},
+    {"EarlyEndAfterAName", "|T|t|\r\n|M|Ab\x1A\r\n", "", 0},
     {"EarlyEndMarker", "|T|t|\r\n\x1A|M|a|\r\n|M|b|\r\n",
      "T.TXT:2:1: warning: a 0x1A byte, which a reader does not see, ends the text right before "
      "'|M': orvcat reads nothing after it, so M item \"A\" is lost from group \"T\"; 1 more marker "

@@ -674,6 +674,9 @@ Json Fix(const char* title, const char* code, Json range, const char* text) {
 constexpr char kUpperCase[] = "Write the kind letter in upper case";
 constexpr char kToColumn1[] = "Move the marker line to column 1";
 constexpr char kBoth[] = "Move the marker line to column 1 and write its kind letter in upper case";
+constexpr char kLoneCrEnd[] = "End the line before the marker line with a LF, so orvcat files it";
+constexpr char kCrLf[] =
+    "Put a LF after each CR of the marker line, so its topic begins after the line";
 constexpr char kRowBlank[] = "Put a blank after the first '|', so orvcat passes over the table row";
 
 // 79 characters: a '|' after it begins the second read of the line.
@@ -710,6 +713,17 @@ const FixCase kFixes[] = {
      Json::array(), "|T|a|\n" + kLongRow + "|M|ghost|\n", 2},
     {"no sure fix for cells behind a CR alone", "|T|a|\n|Total \r| 12 |\n", Json::array(),
      "|T|a|\n|Total \r| 12 |\n", 2},
+    // A lone CR is a line end to the client: the marker after it stands at its line's start.
+    {"a marker behind a CR alone", "|T|a|\ntext\r|M|x|\n",
+     Json::array({Fix(kLoneCrEnd, "lone-cr", At(2, 0, 2), "\n|M")}), "|T|a|\ntext\r\n|M|x|\n", 2},
+    {"a marker behind a CR alone and a tab, in lower case", "|T|a|\ntext\r\t|m|x|\n",
+     Json::array({Fix(kLoneCrEnd, "lone-cr", At(2, 0, 3), "\n|M")}), "|T|a|\ntext\r\n|M|x|\n", 2},
+    {"CRs alone after a marker line's name", "|T|a|\n|M|x|\rone\rtwo\n",
+     Json::array({Fix(kCrLf, "cr-in-marker-line",
+                      Json({{"start", {{"line", 1}, {"character", 5}}},
+                            {"end", {{"line", 3}, {"character", 0}}}}),
+                      "\r\none\r\n")}),
+     "|T|a|\n|M|x|\r\none\r\ntwo\n", 2},
 };
 
 class Fixes : public ::testing::TestWithParam<FixCase> {};

@@ -1,5 +1,6 @@
 #include "lint/marker_line_checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -212,6 +213,22 @@ void CheckLongMarkerLine(Lint& lint, const char* name, const TextRead& read,
       kReadLength, kReadLength, kind, offset, column, fix);
 }
 
+// Whether the 0x1A that ends the text stands inside the name of read, before its '|', with
+// more of the name after it: the name is cut there. The usual 0x1A at the end of a DOS text
+// cuts nothing; what follows it cannot be looked at in a pipe.
+bool CutByEndOfText(Lint& lint, int name_length, const TextRead& read) {
+  const MarkerReads& reads = lint.s.reads;
+  if (reads.subAt < 0 || read.position != reads.subAt || name_length >= kNameMax ||
+      read.text[read.length - 1] == '\n' || lint.source == nullptr || lint.source->Size() < 0) {
+    return false;
+  }
+  const auto after_name = static_cast<size_t>(std::max(read.length - kNameStart, 0));
+  if (std::memchr(read.text + kNameStart, kMarkerBar, after_name) != nullptr) return false;
+  char next = '\0';
+  if (lint.source->ReadAt(&next, 1, reads.subAt + 1) != 1) return false;
+  return std::strchr("|\r\n\x1A", next) == nullptr;
+}
+
 }  // namespace
 
 // Whether the record of the marker read read stores an offset inside its line: the read is
@@ -244,6 +261,13 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, TextPla
   }
   CheckCrAfterName(lint, name, read, at);
   CheckUtf8Name(lint, name, kind, at);
+  if (CutByEndOfText(lint, name_length, read)) {
+    Say(lint, Severity::kWarning, FindingKind::kEarlyEnd, at,
+        "a 0x1A byte, which a reader does not see, ends the text inside the name of this %c "
+        "item: orvcat files it as %s and reads nothing after it; remove the 0x1A",
+        kind, Quoted(name).text);
+    return;
+  }
   if (name_length == 0) {
     Say(lint, Severity::kWarning, FindingKind::kEmptyName, at, "%c item without a name", kind);
     return;

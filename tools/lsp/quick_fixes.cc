@@ -52,6 +52,64 @@ bool PassedOverFixOf(const std::string& bytes, int64_t begin, Fix* fix) {
   return true;
 }
 
+bool IsLead(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == ' ' || (u < 0x20 && c != '\n' && c != '\r') || u == 0x7F;
+}
+
+// The fix of a marker behind a CR without a LF, whose read would begin at begin, right after
+// the CR: a LF there, and what else the warning asks for, the lead bytes or a second bar
+// taken out and the kind letter in upper case. False when none is to be made there.
+bool LoneCrFixOf(const std::string& bytes, int64_t begin, Fix* fix) {
+  auto bar = static_cast<size_t>(begin);
+  if (bar == 0 || bytes[bar - 1] != '\r') return false;
+  while (bar < bytes.size() && IsLead(bytes[bar])) ++bar;
+  if (bar + 1 >= bytes.size() || bytes[bar] != kMarkerBar) return false;
+  const bool doubled = bar == static_cast<size_t>(begin) && bytes[bar + 1] == kMarkerBar;
+  const size_t letter = bar + (doubled ? 2 : 1);
+  if (letter >= bytes.size() || !IsKindLetter(UpperCase(bytes[letter]))) return false;
+  // A LF, and from the bar on what stays, the letter written in upper case.
+  std::string text = "\n";
+  text += kMarkerBar;
+  text += UpperCase(bytes[letter]);
+  *fix = {"End the line before the marker line with a LF, so orvcat files it",
+          {begin, static_cast<int64_t>(letter + 1)},
+          text,
+          false};
+  return true;
+}
+
+// The fix of a marker line whose line begins at begin and holds CRs without a LF after its
+// name: a LF after each of them, as one edit from the first to the last.
+bool CrInMarkerLineFixOf(const std::string& bytes, int64_t begin, Fix* fix) {
+  const auto start = static_cast<size_t>(begin);
+  size_t end = bytes.find('\n', start);
+  if (end == std::string::npos) end = bytes.size();
+  const size_t close = bytes.find(kMarkerBar, start + kNameStart);
+  if (close == std::string::npos || close >= end) return false;
+  // CRs with nothing but the line end after them move nothing.
+  size_t content_end = end;
+  while (content_end > close && (bytes[content_end - 1] == '\r')) --content_end;
+  size_t first = std::string::npos;
+  size_t last = 0;
+  for (size_t i = close + 1; i < content_end; ++i) {
+    if (bytes[i] != '\r') continue;
+    if (first == std::string::npos) first = i;
+    last = i;
+  }
+  if (first == std::string::npos) return false;
+  std::string text;
+  for (size_t i = first; i <= last; ++i) {
+    text += bytes[i];
+    if (bytes[i] == '\r') text += '\n';
+  }
+  *fix = {"Put a LF after each CR of the marker line, so its topic begins after the line",
+          {static_cast<int64_t>(first), static_cast<int64_t>(last + 1)},
+          text,
+          false};
+  return true;
+}
+
 // The sure fix of finding, whose line begins at begin; false when there is none.
 bool FixOf(const std::string& bytes, const LintFinding& finding, int64_t begin, Fix* fix) {
   if (finding.tableRow) {
@@ -62,6 +120,10 @@ bool FixOf(const std::string& bytes, const LintFinding& finding, int64_t begin, 
             " ",
             false};
     return true;
+  }
+  if (finding.kind == lint::FindingKind::kLoneCr) return LoneCrFixOf(bytes, begin, fix);
+  if (finding.kind == lint::FindingKind::kCrInMarkerLine) {
+    return CrInMarkerLineFixOf(bytes, begin, fix);
   }
   return finding.kind == lint::FindingKind::kPassedOver && PassedOverFixOf(bytes, begin, fix);
 }
