@@ -34,29 +34,32 @@ void* RunWorker(void* context) {
   return nullptr;
 }
 
-// The raw offset where range i of n begins when the text is divided evenly.
-int64_t NominalCut(int64_t size, int i, int n) {
-  return size / n * i + size % n * i / n;
+// The raw offset where range i of n begins when the bytes from first to size are divided
+// evenly.
+int64_t NominalCut(int64_t first, int64_t size, int i, int n) {
+  const int64_t bytes = size - first;
+  return first + bytes / n * i + bytes % n * i / n;
 }
 
-// Where range i begins: at cuts[i - 1], or where the text divided evenly begins it.
-int64_t CutOf(int64_t size, int i, int n, const int64_t* cuts) {
-  if (i == 0) return 0;
+// Where range i begins: at cuts[i - 1], or where the bytes from first divided evenly begin it.
+int64_t CutOf(int64_t first, int64_t size, int i, int n, const int64_t* cuts) {
+  if (i == 0) return first;
   if (i == n) return kTextEnd;
-  return cuts != nullptr ? std::clamp<int64_t>(cuts[i - 1], 0, size) : NominalCut(size, i, n);
+  return cuts != nullptr ? std::clamp<int64_t>(cuts[i - 1], first, size)
+                         : NominalCut(first, size, i, n);
 }
 
-// Cuts the text into ranges and starts a worker for each but the first. False: the ranges
-// could not be had or a worker could not be started, and none runs.
-bool StartWorkers(PieceScanner& s, int64_t size, const int64_t* cuts) {
+// Cuts the text from first, a read start, into ranges and starts a worker for each but the
+// first. False: the ranges could not be had or a worker could not be started, and none runs.
+bool StartWorkers(PieceScanner& s, int64_t first, int64_t size, const int64_t* cuts) {
   const int n = s.ranges;
   s.others = new (std::nothrow) WorkerRange[static_cast<size_t>(n - 1)];
   if (s.others == nullptr) return false;
-  int64_t from = 0;
+  int64_t from = first;
   for (int i = 0; i < n; ++i) {
     // Cuts out of order would overlap ranges; a cut before the one before it is that one.
-    const int64_t to = std::max(from, CutOf(size, i + 1, n, cuts));
-    StartRange(RangeOf(s, i), from, to, LineCount::kNotCounted, s.pass);
+    const int64_t to = std::max(from, CutOf(first, size, i + 1, n, cuts));
+    StartRange(RangeOf(s, i), from, to, s.lines, s.pass, i == 0);
     if (i > 0) s.others[i - 1].worker.running = false;
     from = to;
   }
@@ -82,40 +85,52 @@ bool StartWorkers(PieceScanner& s, int64_t size, const int64_t* cuts) {
 }
 
 PieceStep EndScan(PieceScanner& s, PieceStep step) {
+  // The ranges after the first are gone once the workers stop.
+  const TextRange& r = RangeOf(s, s.current);
+  s.scanned = {RangeEnd(r), s.lineBase + LineFeedsBefore(r)};
   StopPieceScanner(s);
   s.ended = true;
   s.endStep = step;
   return step;
 }
 
-// Starts a scan of source in ranges ranges (1: in order), cut at cuts or evenly.
+// Starts a scan of source from first, a read start on line first_line, in ranges ranges (1: in
+// order), cut at cuts or evenly.
 void StartRanges(PieceScanner& s, TextSource& source, LineCount lines, ChunkPass pass, int ranges,
-                 const int64_t* cuts) {
+                 const int64_t* cuts, int64_t first = 0, int64_t first_line = 1) {
   StopPieceScanner(s);
   s.source = &source;
+  s.lines = lines;
   s.pass = pass;
   s.current = 0;
+  s.lineBase = lines == LineCount::kCounted ? first_line - 1 : 0;
+  s.scanned = {first, s.lineBase};
   s.ended = false;
   s.endStep = PieceStep::kEnd;
   s.stop.store(false);
   const int64_t size = source.Size();
-  s.ranges = lines == LineCount::kCounted || size <= 0 ? 1 : std::max(ranges, 1);
+  s.ranges = size <= first ? 1 : std::max(ranges, 1);
   if (s.ranges > 1) {
-    if (StartWorkers(s, size, cuts)) return;
+    if (StartWorkers(s, first, size, cuts)) return;
     s.stop.store(false);
     s.ranges = 1;
   }
-  StartRange(s.first, 0, kTextEnd, lines, s.pass);
+  StartRange(s.first, first, kTextEnd, lines, s.pass, true);
+}
+
+// The plan for the bytes of source from first on.
+ScanPlan PlanScanFrom(TextSource& source, int64_t first) {
+  const int64_t size = source.Size() - first;
+  if (size < kRangedTextMin) return ScanPlan{1, BestChunkPass()};
+  const int64_t most = size / kRangeBytesMin;
+  return ScanPlan{static_cast<int>(std::clamp<int64_t>(ProcessorsAllowed(), 1, most)),
+                  BestChunkPass()};
 }
 
 }  // namespace
 
-ScanPlan PlanScan(TextSource& source, LineCount lines) {
-  const int64_t size = source.Size();
-  if (lines == LineCount::kCounted || size < kRangedTextMin) return ScanPlan{1, BestChunkPass()};
-  const int64_t most = size / kRangeBytesMin;
-  return ScanPlan{static_cast<int>(std::clamp<int64_t>(ProcessorsAllowed(), 1, most)),
-                  BestChunkPass()};
+ScanPlan PlanScan(TextSource& source) {
+  return PlanScanFrom(source, 0);
 }
 
 void StartPlannedScan(PieceScanner& s, TextSource& source, LineCount lines, const ScanPlan& plan) {
@@ -131,14 +146,27 @@ void StartScanAtCuts(PieceScanner& s, TextSource& source, LineCount lines, Chunk
 }
 
 void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount lines) {
-  StartPlannedScan(scanner, source, lines, PlanScan(source, lines));
+  StartPlannedScan(scanner, source, lines, PlanScan(source));
+}
+
+void StartPieceScannerAt(PieceScanner& s, TextSource& source, int64_t from, int64_t line,
+                         LineCount lines) {
+  const ScanPlan plan = PlanScanFrom(source, from);
+  // More ranges than bytes would only be empty ones.
+  const int64_t bytes = std::max<int64_t>(source.Size() - from, 1);
+  StartRanges(s, source, lines, plan.pass,
+              static_cast<int>(std::clamp<int64_t>(plan.ranges, 1, bytes)), nullptr, from, line);
 }
 
 PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
   if (s.ended) return s.endStep;
   for (;;) {
     TextRange& r = RangeOf(s, s.current);
-    if (TakeMarkerRead(r, read)) return PieceStep::kMarker;
+    if (TakeMarkerRead(r, read)) {
+      // A range counts the lines of its own bytes.
+      if (s.lines == LineCount::kCounted) read->line += s.lineBase;
+      return PieceStep::kMarker;
+    }
     switch (StateOf(r)) {
       case RangeState::kReadError:
         return EndScan(s, PieceStep::kReadError);
@@ -155,6 +183,7 @@ PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
     if (s.current + 1 == s.ranges) return EndScan(s, PieceStep::kEnd);
     // Each range learns where its reads begin from the one before it, now read to its end.
     const int64_t first_read = NextReadStart(r);
+    s.lineBase += LineFeedsBefore(r);
     ++s.current;
     RangeWorker& w = s.others[s.current - 1].worker;
     if (w.running) WaitForRangeScanned(RangeOf(s, s.current));
@@ -163,8 +192,7 @@ PieceStep NextMarkerRead(PieceScanner& s, MarkerRead* read) {
 }
 
 ScannedText TextScanned(const PieceScanner& s) {
-  // Lines are counted only in a scan of one range.
-  return {RangeEnd(s.first), LineFeedsBefore(s.first)};
+  return s.scanned;
 }
 
 void StopPieceScanner(PieceScanner& s) {

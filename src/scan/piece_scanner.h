@@ -28,6 +28,12 @@ struct ScanPlan {
   ChunkPass pass;  // kWide only where BestChunkPass gives it
 };
 
+// Where a text ended and how many lines it has, as a scan that counted its lines saw them.
+struct ScannedText {
+  int64_t end;        // raw offset of the text's end: its end of file, or a 0x1A byte
+  int64_t lineFeeds;  // the line feeds before end
+};
+
 // A thread that scans one range of the text.
 struct RangeWorker {
   struct PieceScanner* scanner;
@@ -50,30 +56,40 @@ struct WorkerRange {
 // the first at its start, about 170 KiB each, and frees them at its end.
 struct PieceScanner {
   TextSource* source;
+  LineCount lines;
   ChunkPass pass;
   int ranges;
-  int current;  // the range being taken
-  bool ended;   // the text ended, as endStep says
+  int current;       // the range being taken
+  int64_t lineBase;  // with lines counted: the line feeds of the ranges before current
+  bool ended;        // the text ended, as endStep says
   PieceStep endStep;
+  ScannedText scanned;  // once ended: where the text ended, as the range it ended in saw it
   std::atomic<bool> stop;
   TextRange first;      // range 0
   WorkerRange* others;  // ranges 1 to ranges - 1, while a scan in ranges runs
 };
 
 // The plan StartPieceScanner takes: ranges only for a regular text of kRangedTextMin bytes or
-// more whose lines are not counted, as many as the processors this process may run on allow,
-// at most one for each kRangeBytesMin of the text; BestChunkPass.
-ScanPlan PlanScan(TextSource& source, LineCount lines);
+// more, as many as the processors this process may run on allow, at most one for each
+// kRangeBytesMin of the text; BestChunkPass.
+ScanPlan PlanScan(TextSource& source);
 
-// Prepares scanner to read source from its start by plan (a text read in order, or whose
-// lines are counted, is one range whatever the plan says), and starts its workers. Stops an
-// earlier scan of scanner first.
+// Prepares scanner to read source from raw offset from, a read start of the text that lies on
+// line (1-based), by PlanScan of the bytes from there, and starts its workers; the records'
+// lines, and the line feeds TextScanned gives, count from the text's start.
+void StartPieceScannerAt(PieceScanner& scanner, TextSource& source, int64_t from, int64_t line,
+                         LineCount lines);
+
+// Prepares scanner to read source from its start by plan (a text read in order is one range
+// whatever the plan says), and starts its workers; with lines counted, each range counts its
+// own and the taker adds those of the ranges before it. Stops an earlier scan of scanner
+// first.
 void StartPlannedScan(PieceScanner& scanner, TextSource& source, LineCount lines,
                       const ScanPlan& plan);
 
 // Prepares scanner to read source from its start in cut_count + 1 ranges, the first from 0,
 // range i + 1 from cuts[i] (ascending, within the text), and starts their workers; a text
-// read in order, or whose lines are counted, is one range whatever the cuts.
+// read in order is one range whatever the cuts.
 void StartScanAtCuts(PieceScanner& scanner, TextSource& source, LineCount lines, ChunkPass pass,
                      const int64_t* cuts, int cut_count);
 
@@ -84,12 +100,6 @@ void StartPieceScanner(PieceScanner& scanner, TextSource& source, LineCount line
 // kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source failed, and the
 // text is incomplete. Both stop the workers, and every later call gives the same step again.
 PieceStep NextMarkerRead(PieceScanner& scanner, MarkerRead* read);
-
-// Where a text ended and how many lines it has, as a scan that counted its lines saw them.
-struct ScannedText {
-  int64_t end;        // raw offset of the text's end: its end of file, or a 0x1A byte
-  int64_t lineFeeds;  // the line feeds before end
-};
 
 // Once NextMarkerRead gave kEnd on a scan that counted lines: where its text ended.
 ScannedText TextScanned(const PieceScanner& scanner);

@@ -180,7 +180,8 @@ bool NextBlock(TextRange& r, TextSource& source) {
 
 }  // namespace
 
-void StartRange(TextRange& r, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass) {
+void StartRange(TextRange& r, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass,
+                bool from_read) {
   r.endAt = end_at;
   r.lines = lines;
   r.pass = pass;
@@ -188,7 +189,7 @@ void StartRange(TextRange& r, int64_t from, int64_t end_at, LineCount lines, Chu
   r.count = r.taken = r.tentative = 0;
   MarkRangePending(r);
   r.blockBase = r.readAt = from;
-  r.lineStart = from == 0 ? 0 : kLineStartUnknown;
+  r.lineStart = from == 0 || from_read ? from : kLineStartUnknown;
   r.lineNumber = 0;
   r.begin = r.end = r.counted = 0;
   r.chunkAt = kNoChunk;

@@ -100,9 +100,10 @@ struct TextRange {
 inline constexpr size_t kNoChunk = SIZE_MAX;
 
 // Prepares range to be the reads of the text that begin from raw offset from up to end_at
-// (kTextEnd: to the end of the text). Offset 0 begins a line; a range that begins anywhere
-// else learns where its first read begins from ResolveRangeStart.
-void StartRange(TextRange& range, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass);
+// (kTextEnd: to the end of the text). from_read: from is a read start, as offset 0 is; a
+// range that begins anywhere else learns where its first read begins from ResolveRangeStart.
+void StartRange(TextRange& range, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass,
+                bool from_read = false);
 
 // The first read start at or after the end of range, a finished range whose line start is
 // known: where the range after it must begin reading.

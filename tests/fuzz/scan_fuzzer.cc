@@ -134,9 +134,12 @@ void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& referen
 }
 
 // The text cut into ranges read side by side (2 to 32, from the byte `at`), with the
-// reads of the read size and a failed read where the flags say, finds the same marker reads.
+// reads of the read size, a failed read and lines counted where the flags say, finds the same
+// marker reads.
 void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& reference) {
   static PieceScanner scanner;
+  const bool countLines = (s.flags & kCountLines) != 0;
+  const LineCount lines = countLines ? LineCount::kCounted : LineCount::kNotCounted;
   MemoryFiles files;
   files.files[kTextName] = s.text;
   if ((s.flags & kFailRead) != 0) files.failReadAt[kTextName] = s.at;
@@ -145,13 +148,13 @@ void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& referenc
   const int ranges = 2 + static_cast<int>(s.at % 31);
   const ChunkPass pass = (s.at & 1) == 0 ? BestChunkPass() : ChunkPass::kNarrow;
   if ((s.at & 2) == 0) {
-    StartPlannedScan(scanner, files, LineCount::kNotCounted, {ranges, pass});
+    StartPlannedScan(scanner, files, lines, {ranges, pass});
   } else {
     // A cut at `at` itself and one 80 bytes on, wherever they fall in a line.
     const int64_t cuts[] = {s.at, std::min<int64_t>(s.at + 80, s.text.size())};
-    StartScanAtCuts(scanner, files, LineCount::kNotCounted, pass, cuts, 2);
+    StartScanAtCuts(scanner, files, lines, pass, cuts, 2);
   }
-  CompareWithReference(scanner, s.text.size(), false, reference);
+  CompareWithReference(scanner, s.text.size(), countLines, reference);
 }
 
 // The name as the marker line rules read it, written out plainly.

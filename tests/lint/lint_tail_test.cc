@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "lint/early_end.h"
 #include "lint/marker_reads.h"
@@ -59,8 +59,8 @@ TEST_P(EarlyEnd, CountsTheMarkerLinesThatFollowAndSaysWhenTheyCouldNotAllBeRead)
   const std::string line = "|M|x|\r\n";
   const std::string text = "\x1a\r\n" + line + line + filler + "\r\n" + line + line + line;
   FailingText source(text, c.failAt);
-  auto reads = std::make_unique<MarkerReads>();
-  const EarlyEndTexts texts = DescribeEarlyEnd(ReadTail(*reads, source, 1));
+  std::vector<char> buffer(kReadBufferBytes);
+  const EarlyEndTexts texts = DescribeEarlyEnd(ReadTail(buffer.data(), buffer.size(), source, 1));
   EXPECT_TRUE(texts.warned);
   EXPECT_STREQ(texts.warning, c.warning);
   EXPECT_EQ(texts.noted, c.note[0] != '\0');

@@ -14,7 +14,9 @@
 
 #include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
+#include "scan/read_rules.h"
 #include "support/memory_files.h"
+#include "support/reference_reader.h"
 #include "support/scan_records.h"
 #include "support/short_reads.h"
 #include "support/text_shapes.h"
@@ -248,14 +250,22 @@ std::vector<CutCase> CutCases() {
 TEST(ScannerDifferentialTest, CutsAtEveryOffsetOfSmallTexts) {
   for (const CutCase& c : CutCases()) {
     const auto size = static_cast<int64_t>(c.text.size());
-    const std::vector<Record> expected = ReferenceRecords(c.text, false);
+    // Each range counts the lines of its own bytes; the records' lines and the text's end
+    // are those of one count from the start.
+    const std::vector<Record> expected = ReferenceRecords(c.text, true);
     ASSERT_FALSE(expected.empty()) << c.what;
+    const size_t end = std::min(c.text.find('\x1a'), c.text.size());
+    const auto line_feeds =
+        std::count(c.text.begin(), c.text.begin() + static_cast<ptrdiff_t>(end), '\n');
     for (size_t longest : {size_t{3}, kBlockCapacity}) {
       const auto check = [&](const std::vector<int64_t>& cuts) {
         StringSource whole(c.text);
         ShortReads source(whole, longest, static_cast<uint32_t>(cuts[0] + 1));
-        ASSERT_EQ(ScannerRecords(source, false, {longest == 3, 0, cuts}), expected)
+        ASSERT_EQ(ScannerRecords(source, true, {longest == 3, 0, cuts}), expected)
             << c.what << ", reads up to " << longest << ", cuts at " << Joined(cuts);
+        const ScannedText scanned = TextScanned(scanner);
+        ASSERT_EQ(scanned.end, static_cast<int64_t>(end)) << c.what << ", cuts at " << Joined(cuts);
+        ASSERT_EQ(scanned.lineFeeds, line_feeds) << c.what << ", cuts at " << Joined(cuts);
       };
       for (int64_t at = 0; at <= size; ++at) {
         check({at});
@@ -444,7 +454,9 @@ TEST(ScannerDifferentialTest, RandomTextsInRandomRanges) {
     const size_t longest = round % 3 == 0 ? 9 : 300;
     StringSource whole(text);
     ShortReads source(whole, longest, static_cast<uint32_t>(round + 1));
-    ASSERT_EQ(ScannerRecords(source, false, variant), ReferenceRecords(text, false))
+    // Every other round counts lines, each range its own.
+    const bool count_lines = round % 2 == 1;
+    ASSERT_EQ(ScannerRecords(source, count_lines, variant), ReferenceRecords(text, count_lines))
         << "round " << round << ", " << variant.ranges << " ranges, cuts at "
         << Joined(variant.cuts) << ", text of " << size << " bytes";
   }
@@ -464,8 +476,55 @@ TEST(ScannerDifferentialTest, MoreFindingsThanARangeHoldsAreReadOnByTheRun) {
     for (size_t longest : {size_t{13}, kBlockCapacity}) {
       StringSource whole(text);
       ShortReads source(whole, longest);
-      ASSERT_EQ(ScannerRecords(source, false, {false, 3}), ReferenceRecords(text, false))
+      ASSERT_EQ(ScannerRecords(source, true, {false, 3}), ReferenceRecords(text, true))
           << "reads up to " << longest << ", text of " << text.size() << " bytes";
+    }
+  }
+}
+
+// A scan begun at a read start in the middle of a text, on a known line: the reference's marker
+// lines from there on, with their lines counted from the text's start; in ranges where the
+// rest of the text is large.
+TEST(ScannerDifferentialTest, AScanFromAnyReadStartOnAKnownLine) {
+  std::mt19937 rng(37);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 200; ++i) texts.push_back(testing::RandomScanText(rng));
+  for (TextShape shape : kShapes) texts.push_back(testing::MakeText(shape, kRangedTextMin + 9000));
+  for (const std::string& text : texts) {
+    std::vector<testing::ReferenceRead> reads;
+    testing::ReferenceReader reader(text);
+    testing::ReferenceRead read;
+    while (reader.Next(read) == testing::ReferenceStep::kRead) reads.push_back(read);
+    // Every read start of a small text; some of a large one, the last ones among them.
+    std::vector<size_t> starts;
+    const size_t n = reads.size();
+    if (text.size() < 1000) {
+      for (size_t i = 0; i < n; ++i) starts.push_back(i);
+    } else {
+      starts = {0, 1, n / 3, n / 2, n - 2, n - 1};
+    }
+    for (const size_t first : starts) {
+      const int64_t from = first == 0 ? 0 : reads[first - 1].position;
+      std::vector<Record> expected;
+      for (size_t i = first; i < reads.size(); ++i) {
+        const std::string& t = reads[i].text;
+        if (t.size() >= 2 && t[0] == '|' && IsKindLetter(t[1])) {
+          expected.push_back(
+              MakeRecord(t.data(), static_cast<int>(t.size()), reads[i].position, reads[i].line));
+        }
+      }
+      testing::FileSource source(text);
+      StartPieceScannerAt(scanner, source, from, reads[first].line, LineCount::kCounted);
+      std::vector<Record> got;
+      MarkerRead piece{};
+      while (NextMarkerRead(scanner, &piece) == PieceStep::kMarker) {
+        got.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
+      }
+      ASSERT_EQ(got, expected) << "text of " << text.size() << " bytes from " << from;
+      const size_t end = std::min(text.find('\x1a'), text.size());
+      ASSERT_EQ(TextScanned(scanner).lineFeeds,
+                std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'))
+          << "text of " << text.size() << " bytes from " << from;
     }
   }
 }

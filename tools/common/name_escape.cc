@@ -118,22 +118,43 @@ std::string EscapeFileName(const char* bytes) {
   return out;
 }
 
-void WriteJsonString(std::FILE* out, const char* bytes) {
-  std::fputc('"', out);
+namespace {
+
+// Hands the quoted JSON string of bytes to put, a piece (pointer, length) at a time.
+template <typename Put>
+void FormJsonString(const char* bytes, Put put) {
+  put("\"", 1);
   for (const char* p = bytes; *p != '\0'; ++p) {
     const auto b = static_cast<unsigned char>(*p);
     if (const char e = ShortEscape(b); e != 0) {
-      std::fputc('\\', out);
-      std::fputc(e, out);
+      const char pair[] = {'\\', e};
+      put(pair, sizeof pair);
     } else if (IsPlain(b)) {
-      std::fputc(b, out);
+      put(p, 1);
     } else {
       // A byte b is the code point U+00bb: a reader gets the stored bytes back by encoding
       // each code point of the string as one byte.
-      std::fprintf(out, "\\u00%c%c", kHexDigits[b >> 4], kHexDigits[b & 0xF]);
+      const char code[] = {'\\', 'u', '0', '0', kHexDigits[b >> 4], kHexDigits[b & 0xF]};
+      put(code, sizeof code);
     }
   }
-  std::fputc('"', out);
+  put("\"", 1);
+}
+
+}  // namespace
+
+void WriteJsonString(std::FILE* out, const char* bytes) {
+  FormJsonString(bytes, [out](const char* piece, size_t n) {
+    if (n == 1) {
+      std::fputc(*piece, out);
+    } else {
+      std::fwrite(piece, 1, n, out);
+    }
+  });
+}
+
+void AppendJsonString(std::string& out, const char* bytes) {
+  FormJsonString(bytes, [&out](const char* piece, size_t n) { out.append(piece, n); });
 }
 
 }  // namespace orvcat::tools

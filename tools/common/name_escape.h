@@ -28,4 +28,7 @@ std::string EscapeFileName(const char* bytes);
 // output is plain ASCII and therefore valid UTF-8.
 void WriteJsonString(std::FILE* out, const char* bytes);
 
+// Appends to out what WriteJsonString writes.
+void AppendJsonString(std::string& out, const char* bytes);
+
 }  // namespace orvcat::tools

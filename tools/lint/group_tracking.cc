@@ -7,6 +7,7 @@
 #include "lint/lint_state.h"
 #include "lint/quoted_name.h"
 #include "run/item_lists.h"
+#include "scan/piece_scanner.h"
 
 namespace orvcat::lint {
 namespace {
@@ -32,18 +33,20 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
   const MarkerReads& reads = lint.s.reads;
   *t_line = 0;
   if (!CanReadAhead(reads)) return -1;
-  MarkerReads& ahead = lint.s.ahead;
-  StartReads(ahead, *reads.file, ReadsOffset(reads), reads.line, reads.lineBegin, true);
+  // The M items still to come are the marker reads orvcat's own scan finds from the next read
+  // on, in ranges side by side when the rest of the text is large.
+  PieceScanner& ahead = lint.s.ahead;
+  StartPieceScannerAt(ahead, *reads.file, ReadsOffset(reads), reads.line, LineCount::kCounted);
   int64_t count = 0;
-  TextRead read{};
-  while (NextRead(ahead, &read) == ReadStep::kRead) {
-    if (read.text[0] != '|' || read.length < 2) continue;
+  MarkerRead read{};
+  while (NextMarkerRead(ahead, &read) == PieceStep::kMarker) {
     if (read.text[1] == 'T') {
       *t_line = read.line;
       break;
     }
     if (read.text[1] == 'M') ++count;
   }
+  StopPieceScanner(ahead);
   return count;
 }
 

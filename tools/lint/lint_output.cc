@@ -1,6 +1,8 @@
 #include "lint/lint_output.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/name_escape.h"
 
@@ -60,7 +62,8 @@ void TextOutput::Report(const Finding& f) {
   Append(&at, ": ", 2);
   Append(&at, f.message, static_cast<size_t>(f.length));
   *at++ = '\n';
-  std::fwrite(line, 1, static_cast<size_t>(at - line), out_);
+  // stdout is written by this one thread only.
+  fwrite_unlocked(line, 1, static_cast<size_t>(at - line), out_);
 }
 
 namespace {
@@ -118,26 +121,41 @@ void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
 
 JsonOutput::JsonOutput(std::FILE* out) : out_(out) {
   std::fputs("{\n  \"findings\": [", out_);
+  tools::AppendJsonString(path_, "");
 }
 
+void JsonOutput::StartText(const char* path) {
+  path_.clear();
+  tools::AppendJsonString(path_, path);
+}
+
+// Made in one string and written at once, as TextOutput does: printf's formats and a write a
+// byte took more time than the reading of a text with a finding on every line.
 void JsonOutput::Report(const Finding& f) {
-  std::fputs(written_ == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out_);
-  tools::WriteJsonString(out_, path_);
-  std::fprintf(out_,
-               ", \"line\": %lld, \"column\": %lld, \"severity\": \"%s\", \"kind\": \"%s\", "
-               "\"message\": ",
-               static_cast<long long>(f.line), static_cast<long long>(f.column),
-               SeverityName(f.severity), FindingKindName(f.kind));
-  tools::WriteJsonString(out_, f.message);
+  line_.assign(written_ == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ");
+  line_ += path_;
+  line_ += ", \"line\": ";
+  line_ += std::to_string(f.line);
+  line_ += ", \"column\": ";
+  line_ += std::to_string(f.column);
+  line_ += ", \"severity\": \"";
+  line_ += SeverityName(f.severity);
+  line_ += "\", \"kind\": \"";
+  line_ += FindingKindName(f.kind);
+  line_ += "\", \"message\": ";
+  tools::AppendJsonString(line_, f.message);
   // The record the finding is about, in fields of their own, escaped as orvcat-dump's JSON
   // escapes names; null for a finding about no record.
   if (f.recordKind != '\0') {
-    std::fprintf(out_, ", \"record_kind\": \"%c\", \"record_name\": ", f.recordKind);
-    tools::WriteJsonString(out_, f.recordName);
+    line_ += ", \"record_kind\": \"";
+    line_ += f.recordKind;
+    line_ += "\", \"record_name\": ";
+    tools::AppendJsonString(line_, f.recordName);
   } else {
-    std::fputs(", \"record_kind\": null, \"record_name\": null", out_);
+    line_ += ", \"record_kind\": null, \"record_name\": null";
   }
-  std::fputc('}', out_);
+  line_ += '}';
+  fwrite_unlocked(line_.data(), 1, line_.size(), out_);
   ++written_;
 }
 

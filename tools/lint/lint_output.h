@@ -35,7 +35,7 @@ void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& summa
 class JsonOutput : public LintSink {
  public:
   explicit JsonOutput(std::FILE* out);
-  void StartText(const char* path) { path_ = path; }
+  void StartText(const char* path);
   void Report(const Finding& finding) override;
   // Ends the document; paths and summaries (count of each) are left out when count is 0.
   void Finish(const char* const* paths, const LintSummary* summaries, int count, int errors,
@@ -43,7 +43,8 @@ class JsonOutput : public LintSink {
 
  private:
   std::FILE* out_;
-  const char* path_ = "";
+  std::string path_;  // the text's path as a JSON string
+  std::string line_;  // one finding's record, written at once
   int written_ = 0;
 };
 

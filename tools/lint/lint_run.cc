@@ -74,7 +74,8 @@ void EndText(Lint& lint) {
   ReportGroupClose(lint, last_line, true);
   // What follows the 0x1A cannot be looked at again in a pipe.
   if (reads.subAt < 0 || !CanReadAhead(reads)) return;
-  const TextTail tail = ReadTail(lint.s.ahead, *reads.file, reads.subAt + 1);
+  const TextTail tail =
+      ReadTail(lint.s.scratch, sizeof lint.s.scratch, *reads.file, reads.subAt + 1);
   // A marker right behind a 0x1A at a line start looks like a marker line to a reader, who
   // does not see the 0x1A.
   if (end.column == 1 && IsMarkerRead({tail.first, static_cast<size_t>(tail.firstLength)})) {

@@ -7,6 +7,7 @@
 #include "lint/marker_reads.h"
 #include "lint/name_books.h"
 #include "run/item_lists.h"
+#include "scan/piece_scanner.h"
 
 namespace orvcat::lint {
 
@@ -42,7 +43,9 @@ struct LintSummary {
 struct LintStorage {
   FileText file;
   MarkerReads reads;
-  MarkerReads ahead;                 // a second reader, which counts the M items still to come
+  PieceScanner ahead;                // orvcat's scan from a read on, which counts the M items
+                                     // still to come
+  char scratch[kReadBufferBytes];    // for the passes over raw bytes before and after the reads
   ItemRecord group[kGroupCapacity];  // the open group's M items, for the menu's order of them
   NameBook<kGroupCapacity> groupNames;
   NameBook<kTCapacity> tNames;

@@ -348,23 +348,23 @@ int TakeLineStart(const char* bytes, long n, char out[kReadLength + 1]) {
   return length;
 }
 
-TextTail ReadTail(MarkerReads& reads, TextSource& text, int64_t offset) {
+TextTail ReadTail(char* buffer, size_t capacity, TextSource& text, int64_t offset) {
   TextTail tail{};
   // The byte after the 0x1A still stands on the 0x1A's line.
   bool at_line_start = false;
   bool after_bar = false;
   for (;;) {
-    const long n = text.ReadAt(reads.buffer, sizeof reads.buffer, offset);
+    const long n = text.ReadAt(buffer, capacity, offset);
     if (n <= 0) {
       tail.failed = n < 0;
       tail.error = tail.failed ? errno : 0;
       return tail;
     }
-    if (tail.bytesRead == 0) tail.firstLength = TakeLineStart(reads.buffer, n, tail.first);
+    if (tail.bytesRead == 0) tail.firstLength = TakeLineStart(buffer, n, tail.first);
     offset += n;
     tail.bytesRead += n;
     for (long i = 0; i < n; ++i) {
-      const char c = reads.buffer[i];
+      const char c = buffer[i];
       if (after_bar && IsKindLetter(c)) ++tail.markerLines;
       after_bar = at_line_start && c == '|';
       at_line_start = c == '\n';

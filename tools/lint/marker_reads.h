@@ -130,8 +130,8 @@ struct TextTail {
 // given as LF, as a read delivers them, ended by a NUL in out; returns their count.
 int TakeLineStart(const char* bytes, long n, char out[kReadLength + 1]);
 
-// Looks through the raw bytes of text from offset to its end, with reads' buffer; text must be
-// read at any offset, as a regular file is.
-TextTail ReadTail(MarkerReads& reads, TextSource& text, int64_t offset);
+// Looks through the raw bytes of text from offset to its end through buffer, capacity bytes;
+// text must be read at any offset, as a regular file is.
+TextTail ReadTail(char* buffer, size_t capacity, TextSource& text, int64_t offset);
 
 }  // namespace orvcat::lint

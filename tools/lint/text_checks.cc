@@ -287,10 +287,10 @@ void CheckTextStart(Lint& lint, TextSource& source) {
 
 int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
   if (source.Size() < 0) return -1;
-  char* buffer = lint.s.ahead.buffer;
+  char* buffer = lint.s.scratch;
   int64_t first_cr = -1;
   for (int64_t offset = 0;;) {
-    const long n = source.ReadAt(buffer, sizeof lint.s.ahead.buffer, offset);
+    const long n = source.ReadAt(buffer, sizeof lint.s.scratch, offset);
     if (n <= 0) return first_cr;
     const auto size = static_cast<size_t>(n);
     const void* sub = std::memchr(buffer, kEndOfText, size);

@@ -2,21 +2,22 @@
 
 #include <algorithm>
 
+#include "scan/memory_text.h"
 #include "scan/read_rules.h"
-#include "scan/text_mode_read.h"
+#include "scan/read_walk.h"
 
 namespace orvcat::lsp {
 
 ByteSpan ReadSpan(std::string_view bytes, int64_t start) {
   start = std::clamp<int64_t>(start, 0, static_cast<int64_t>(bytes.size()));
-  const auto at = static_cast<size_t>(start);
-  char text[kReadBytesMax];
-  TextModeRead read{};
-  // The whole buffer is known, so the read is always whole. Its characters stand for the
-  // buffer's bytes one to one up to the line end, whose CR LF it gives as one LF.
-  TakeTextModeRead(bytes.data() + at, bytes.size() - at, true, text, &read);
-  int length = read.length;
-  if (length > 0 && text[length - 1] == '\n') --length;
+  // The whole buffer is known, and a 0x1A in it is one of its characters, as the editor
+  // shows it. The read's characters stand for the buffer's bytes one to one up to the line
+  // end, whose CR LF it gives as one LF.
+  MemoryText text(bytes.data(), bytes.size());
+  ReadWalk read(text, start, kReadBytesMax, WalkEnd::kAtBytes);
+  if (!read.Next()) return {start, start};
+  int length = read.length();
+  if (length > 0 && read.text()[length - 1] == '\n') --length;
   return {start, start + length};
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "scan/file_text.h"
-#include "view/read_walk.h"
+#include "scan/read_walk.h"
 
 namespace orvcat::view {
 

@@ -4,19 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan/file_text.h"
 #include "scan/read_rules.h"
 #include "scan/text_mode_read.h"
+#include "scan/text_source.h"
 
-namespace orvcat::view {
+namespace orvcat {
+
+// Where a walk's text ends besides its end and a failed read.
+enum class WalkEnd {
+  kAtMark,   // at its first 0x1A, as a catalog run reads it
+  kAtBytes,  // at its last byte: a 0x1A is read as any other
+};
 
 // Walks the text-mode reads of text from a raw offset on, through a buffer of its own, so
-// that only the bytes walked are read. The text ends at its end, a 0x1A or a failed read.
+// that only the bytes walked are read. The text ends at its end, a 0x1A (as ends says) or a
+// failed read.
 class ReadWalk {
  public:
-  // fetch: the bytes first taken from the file at once, doubled at each further fetch; a walk
+  // fetch: the bytes first taken from the text at once, doubled at each further fetch; a walk
   // of a few reads asks for few.
-  ReadWalk(FileText& text, int64_t from, size_t fetch = kBufferBytes);
+  ReadWalk(TextSource& text, int64_t from, size_t fetch = kBufferBytes,
+           WalkEnd ends = WalkEnd::kAtMark);
   ReadWalk(const ReadWalk&) = delete;
   ReadWalk& operator=(const ReadWalk&) = delete;
 
@@ -42,8 +50,9 @@ class ReadWalk {
   static constexpr size_t kBufferBytes = 64 * 1024;
 
  private:
-  FileText& file_;
+  TextSource& file_;
   size_t fetch_;
+  WalkEnd ends_;
   char buffer_[kBufferBytes];
   size_t begin_ = 0;  // the next byte to read in buffer_
   size_t end_ = 0;    // the bytes known in buffer_
@@ -56,4 +65,4 @@ class ReadWalk {
   TextModeRead read_{};
 };
 
-}  // namespace orvcat::view
+}  // namespace orvcat

@@ -1,14 +1,15 @@
-#include "view/read_walk.h"
+#include "scan/read_walk.h"
 
 #include <cstring>
 
-namespace orvcat::view {
+namespace orvcat {
 
-ReadWalk::ReadWalk(FileText& text, int64_t from, size_t fetch)
+ReadWalk::ReadWalk(TextSource& text, int64_t from, size_t fetch, WalkEnd ends)
     : file_(text),
       fetch_(fetch < kReadBytesMax  ? kReadBytesMax
              : fetch > kBufferBytes ? kBufferBytes
                                     : fetch),
+      ends_(ends),
       position_(from),
       fileAt_(from) {}
 
@@ -25,7 +26,9 @@ void ReadWalk::Refill() {
       ended_ = true;
       break;
     }
-    const auto* mark = static_cast<const char*>(std::memchr(buffer_ + end_, kEndOfText, n));
+    const auto* mark = ends_ == WalkEnd::kAtMark
+                           ? static_cast<const char*>(std::memchr(buffer_ + end_, kEndOfText, n))
+                           : nullptr;
     if (mark != nullptr) {
       end_ = static_cast<size_t>(mark - buffer_);
       endedByMark_ = true;
@@ -48,4 +51,4 @@ bool ReadWalk::Next() {
   return true;
 }
 
-}  // namespace orvcat::view
+}  // namespace orvcat
