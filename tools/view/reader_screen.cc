@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "view/key_table.h"
+#include "view/prompt_line.h"
 
 namespace orvcat::view {
 namespace {
@@ -18,6 +19,9 @@ constexpr int kTypeAheadCol = 40;
 constexpr int kKeysCol = 2;
 constexpr int kFieldStorage = 41;
 constexpr const char* kListTitles[] = {"Main menu", "Index", "T list", "C/S/A list"};
+constexpr const char* kNarrowPrompt = "Names beginning: ";
+constexpr const char* kNarrowHint = "Enter keeps these names  Esc shows them all";
+constexpr const char* kPromptHint = "Enter takes it  Esc cancels";
 
 int PromptRowOf(const Window& window) {
   return window.rows - 2;
@@ -64,7 +68,9 @@ void DrawStatus(Console& console, ReaderState& state, const RecordRef* ref) {
 }
 
 void DrawNotice(Console& console, const ReaderState& state) {
-  if (!state.message().empty()) {
+  if (state.narrowing() && state.message().empty()) {
+    Put(console, kNoticeRow, 0, kNarrowHint, kAttrCyan);
+  } else if (!state.message().empty()) {
     Put(console, kNoticeRow, 0, state.message(), kAttrReverse);
   } else if (state.book().elsewhere > 0) {
     Put(console, kNoticeRow, 0, ElsewhereNotice(state.book()), kAttrReverse);
@@ -93,7 +99,14 @@ void DrawList(Console& console, ReaderState& state) {
     Put(console, kBodyTop + row, 0, line, attr);
   }
   if (entries.empty()) Put(console, kBodyTop, 2, "(no records)", kAttrGrey);
-  Put(console, PromptRowOf(*console.current), 0, PromptRow(false), kAttrCyan);
+  if (state.narrowing()) {
+    Put(console, PromptRowOf(*console.current), 0, kNarrowPrompt, kAttrCyan);
+    Put(console, PromptRowOf(*console.current), static_cast<int>(std::strlen(kNarrowPrompt)),
+        state.typeAhead(), kAttrReverse);
+  } else {
+    Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
+        kAttrCyan);
+  }
   DrawStatus(console, state, entries.empty() ? nullptr : &entries[now.selected].ref);
 }
 
@@ -136,7 +149,8 @@ void DrawTopic(Console& console, ReaderState& state) {
                         Background(kAttrReverse));
     }
   }
-  Put(console, PromptRowOf(*console.current), 0, PromptRow(true), kAttrCyan);
+  Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
+      kAttrCyan);
   DrawStatus(console, state, check ? nullptr : &now.topic);
 }
 
@@ -187,23 +201,39 @@ void DrawReader(Console& console, ReaderState& state) {
       break;
   }
   DrawNotice(console, state);
-  PlaceCursor(console, PromptRowOf(*console.current), 0);
+  PlaceCursor(console, PromptRowOf(*console.current),
+              state.narrowing()
+                  ? static_cast<int>(std::strlen(kNarrowPrompt) + state.typeAhead().size())
+                  : 0);
   ReleaseShow(console);
 }
 
-std::string AskOnPrompt(Console& console, Question question) {
+bool AskOnPrompt(Console& console, ReaderState& state, Question question, std::string& answer) {
   const char* prompt = question == Question::kIndexSearch ? "Index search: " : "/";
-  const int row = PromptRowOf(*console.current);
-  HoldShow(console);
-  FillRow(console, row, kAttrGrey);
-  Put(console, row, 0, prompt, kAttrCyan);
-  PlaceCursor(console, row, static_cast<int>(std::strlen(prompt)));
-  ReleaseShow(console);
-  SetTextAttribute(console, console.current, kAttrReverse);
-  char field[kFieldStorage] = "";
-  ReadField(console, field, kFieldStorage);
-  SetTextAttribute(console, console.current, kAttrGrey);
-  return field;
+  PromptLine line(kFieldStorage - 1);
+  for (;;) {
+    const int row = PromptRowOf(*console.current);
+    const int col = static_cast<int>(std::strlen(prompt));
+    HoldShow(console);
+    FillRow(console, row, kAttrGrey);
+    Put(console, row, 0, prompt, kAttrCyan);
+    Put(console, row, col, line.text(), kAttrReverse);
+    FillRow(console, kNoticeRow, kAttrGrey);
+    Put(console, kNoticeRow, 0, kPromptHint, kAttrCyan);
+    PlaceCursor(console, row, col + static_cast<int>(line.text().size()));
+    ReleaseShow(console);
+    const Key key = console.backend->ReadKey();
+    const int bells = line.bells();
+    const PromptResult result = line.Feed(key);
+    if (line.bells() != bells) console.backend->Bell();
+    if (result == PromptResult::kTaken) {
+      answer = line.text();
+      return true;
+    }
+    if (result == PromptResult::kCancelled) return false;
+    // A new size: the screen under the prompt is drawn again at it.
+    if (key.scan == kScanResize) DrawReader(console, state);
+  }
 }
 
 }  // namespace orvcat::view

@@ -16,6 +16,7 @@ using dump::ListId;
 // A topic longer than this many rows is shown up to there.
 constexpr size_t kTopicRowsMax = 1000000;
 constexpr int kEscapeCode = 27;
+constexpr int kCtrlGCode = 7;
 
 }  // namespace
 
@@ -93,12 +94,17 @@ void ReaderState::Settle(int body_rows) {
 
 Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
   quit = false;
+  const Action action = ActionOf(key);
+  // On the keys screen q still quits; any other key goes back.
   if (now_.screen == Screen::kKeys) {
-    Back();
+    if (action == Action::kQuit) {
+      quit = true;
+    } else {
+      Back();
+    }
     return Question::kNone;
   }
-  if (now_.screen == Screen::kIndex && TypeAhead(key)) return Question::kNone;
-  const Action action = ActionOf(key);
+  if (narrowing_ && Narrow(key)) return Question::kNone;
   // An extended key only moves, and leaves the notice standing.
   if (key.code == 0) {
     Move(action, body_rows);
@@ -120,13 +126,19 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
       }
       break;
     case Action::kBack:
-      Back();
+      // Esc first shows every name of a narrowed index again.
+      if (key.code == kEscapeCode && now_.screen == Screen::kIndex && !typeAhead_.empty()) {
+        typeAhead_.clear();
+      } else {
+        Back();
+      }
       break;
     case Action::kMenu:
       Go({Screen::kMenu, 0, 0, {}});
       break;
     case Action::kIndex:
       typeAhead_.clear();
+      narrowing_ = false;
       Go({Screen::kIndex, 0, 0, {}});
       break;
     case Action::kTList:
@@ -138,13 +150,28 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
     case Action::kIndexSearch:
       return Question::kIndexSearch;
     case Action::kIndexNext:
-      IndexSearch(true);
+      if (indexQuery_.empty()) {
+        message_ = "no index search yet: i asks for a name";
+      } else {
+        IndexSearch(true);
+      }
       break;
-    case Action::kTopicSearch:
+    case Action::kFind:
       if (!list) return Question::kTopicSearch;
+      if (now_.screen == Screen::kIndex) {
+        narrowing_ = true;
+        typeAhead_.clear();
+        now_.selected = 0;
+        now_.top = 0;
+      }
       break;
     case Action::kTopicNext:
-      if (!list) TopicSearch(true);
+      if (list) break;
+      if (search_.empty()) {
+        message_ = "no search yet: / asks for a word";
+      } else {
+        TopicSearch(true);
+      }
       break;
     case Action::kCheck:
       Check();
@@ -200,20 +227,25 @@ void ReaderState::Move(Action action, int page) {
   now_.top = std::max(now_.top, 0);
 }
 
-bool ReaderState::TypeAhead(const Key& key) {
-  if (key.code == kEscapeCode && !typeAhead_.empty()) {
+bool ReaderState::Narrow(const Key& key) {
+  if (key.code == 0) return false;
+  message_.clear();
+  if (key.code == kEscapeCode || key.code == kCtrlGCode) {
     typeAhead_.clear();
+    narrowing_ = false;
     return true;
   }
-  if (key.code == kBackspace && !typeAhead_.empty()) {
-    typeAhead_.pop_back();
+  if (key.code == '\r' || key.code == '\n') {
+    narrowing_ = false;
     return true;
   }
-  // '?' and ',' keep their keys in the index: the keys screen and the next index match.
-  const bool printable = key.code > ' ' && key.code < 0x7F && key.code != '?' && key.code != ',';
-  if (!printable || typeAhead_.size() >= static_cast<size_t>(kNameMax)) return false;
-  typeAhead_ +=
-      static_cast<char>(key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code);
+  if (key.code == kBackspace) {
+    if (!typeAhead_.empty()) typeAhead_.pop_back();
+  } else if (key.code >= ' ' && key.code != 0x7F &&
+             typeAhead_.size() < static_cast<size_t>(kNameMax)) {
+    typeAhead_ +=
+        static_cast<char>(key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code);
+  }
   now_.selected = 0;
   now_.top = 0;
   return true;
@@ -247,6 +279,7 @@ void ReaderState::Back() {
 
 void ReaderState::LoadTopic(RecordRef ref) {
   rows_.clear();
+  match_ = -1;
   std::string row;
   topicEnd_ = WalkTopic(book_.text, RecordOf(book_, ref).offset, [&](const ReadWalk& reads) {
     row.assign(reads.text(), reads.length());
@@ -269,14 +302,18 @@ void ReaderState::IndexSearch(bool next) {
 
 void ReaderState::TopicSearch(bool next) {
   if (search_.empty()) return;
-  for (size_t i = now_.top + (next ? 1 : 0); i < rows_.size(); ++i) {
+  // The next match is after the last one, which may stand below the top when the topic's last
+  // rows are all shown; scrolled above it, from the top.
+  const int from = next && match_ >= now_.top ? match_ + 1 : now_.top;
+  for (size_t i = static_cast<size_t>(from); i < rows_.size(); ++i) {
     if (FindMatch(rows_[i], 0) != std::string::npos) {
       now_.top = static_cast<int>(i);
+      match_ = static_cast<int>(i);
       message_.clear();
       return;
     }
   }
-  message_ = "not found: " + search_;
+  message_ = (next ? "no more matches for " : "not found: ") + search_;
 }
 
 void ReaderState::Check() {

@@ -13,8 +13,6 @@
 
 namespace orvcat::view {
 
-enum class Screen { kMenu, kIndex, kTList, kCsaList, kTopic, kKeys, kCheck };
-
 // Where the reader stands: what the history keeps and Backspace goes back to.
 struct Standpoint {
   Screen screen;
@@ -45,7 +43,8 @@ class ReaderState {
   // can end (answered through Answer), kNone when it has ended. False in quit when the key
   // quits the reader.
   Question Act(const Key& key, int body_rows, bool& quit);
-  // The answer to the question Act put: an index search or a topic search for it.
+  // The answer to the question Act put: an index search or a topic search for it. A question
+  // left without an answer (Esc, an empty Enter) is not answered: nothing is searched.
   void Answer(Question question, const std::string& answer);
   // Keeps the bar and the rows shown within the body's body_rows rows before a screen is drawn,
   // and tells of a topic that leads elsewhere.
@@ -66,13 +65,17 @@ class ReaderState {
   const std::vector<std::string>& rows() const { return rows_; }
   TopicEnd topicEnd() const { return topicEnd_; }
   const std::string& search() const { return search_; }
+  // The beginning the index is narrowed to; empty for every name.
   const std::string& typeAhead() const { return typeAhead_; }
+  // True while the keys typed narrow the index ('/' there), until Enter or Esc.
+  bool narrowing() const { return narrowing_; }
   // The notice over the screen; empty for none.
   const std::string& message() const { return message_; }
 
  private:
-  // In the index, printable keys narrow the list; true when key was taken so.
-  bool TypeAhead(const Key& key);
+  // While the index narrows, characters narrow it; Enter keeps it so, Esc or Ctrl+G shows every
+  // name again. False for a key that is not the narrowing's (it moves the bar).
+  bool Narrow(const Key& key);
   // Moves the bar or the rows shown; the action of an extended key.
   void Move(Action action, int page);
   void Go(Standpoint next);
@@ -92,6 +95,8 @@ class ReaderState {
   TopicEnd topicEnd_ = TopicEnd::kTextEnd;
   std::string search_;
   std::string typeAhead_;
+  bool narrowing_ = false;
+  int match_ = -1;  // the topic's row of the last match shown; -1 for none
   std::string indexQuery_;
   int indexMatch_ = -1;
   std::string message_;

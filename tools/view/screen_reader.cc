@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "console/terminal_session.h"
 #include "view/reader_screen.h"
@@ -17,7 +18,10 @@ int RunReader(Console& console, ReaderState& state) {
     bool quit = false;
     const Question question = state.Act(key, BodyRows(*console.current), quit);
     if (quit) return 0;
-    if (question != Question::kNone) state.Answer(question, AskOnPrompt(console, question));
+    std::string answer;
+    if (question != Question::kNone && AskOnPrompt(console, state, question, answer)) {
+      state.Answer(question, answer);
+    }
   }
 }
 
