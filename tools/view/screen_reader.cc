@@ -26,7 +26,8 @@ int RunReader(Console& console, ReaderState& state) {
 }
 
 int RunScreenReader(HelpBook& book) {
-  ConsoleBackend* backend = OpenTerminalConsole();
+  // The shell's screen comes back as it was, as a pager leaves it.
+  ConsoleBackend* backend = OpenTerminalConsole({"orvcat-view", true});
   if (backend == nullptr) return 2;
   // The window's cells are large for the stack.
   const auto console = std::make_unique<Console>();
