@@ -345,6 +345,35 @@ TEST_F(ScreenReader, DrawsAtTheScreensSizeWithinTheCellStorage) {
   }
 }
 
+// A line longer than a read is one line again, wrapped at the window's width with a mark in the
+// last column of each row it goes on from; a search finds a word the read cut.
+TEST_F(ScreenReader, LongLinesWrapAtTheWindowsWidth) {
+  const std::string line = std::string(76, 'r') + " colour word";  // a read ends in "colour"
+  const std::string text = "|T|Long|\r\n" + line + "\r\nnext\r\n";
+  for (const int cols : {80, 160}) {
+    SCOPED_TRACE(cols);
+    backend_ = ScriptedBackend();
+    Open(text, text, 25, cols);
+    Type("\r/colour\r");
+    ASSERT_EQ(state_->rows().size(), 2u);
+    EXPECT_EQ(state_->rows()[0], line);
+    if (cols == 80) {
+      EXPECT_EQ(Row(2), line.substr(0, 79) + "\\");
+      EXPECT_EQ(Attr(2, 79), kAttrCyan);
+      EXPECT_EQ(Row(3), line.substr(79));
+      EXPECT_EQ(Row(4), "next");
+      // The match, split by the cut, in reverse on both rows.
+      for (int c = 77; c < 79; ++c) EXPECT_EQ(Attr(2, c), kAttrReverse) << c;
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(Attr(3, c), kAttrReverse) << c;
+      EXPECT_EQ(Attr(3, 4), kAttrGrey);
+    } else {
+      EXPECT_EQ(Row(2), line);
+      EXPECT_EQ(Row(3), "next");
+    }
+    EXPECT_EQ(Row(1), "") << "found";
+  }
+}
+
 TEST_F(ScreenReader, TheSecondCheckShowsWhatTheFirstShowed) {
   // A line in front moves every record: the check finds each stale.
   const std::string text = Example();

@@ -21,6 +21,8 @@ constexpr int kFieldStorage = 41;
 constexpr const char* kListTitles[] = {"Main menu", "Index", "T list", "C/S/A list"};
 constexpr const char* kNarrowPrompt = "Names beginning: ";
 constexpr const char* kNarrowHint = "Enter keeps these names  Esc shows them all";
+// Ends a row whose line goes on in the next, as a terminal's reader marks a continued line.
+constexpr const char* kContinuedMark = "\\";
 constexpr const char* kPromptHint = "Enter takes it  Esc cancels";
 
 int PromptRowOf(const Window& window) {
@@ -130,8 +132,10 @@ void DrawTopic(Console& console, ReaderState& state) {
       check ? "orvcat-view  Check of the catalog against its text"
             : std::string("orvcat-view  ") + record.kind + " " + record.name,
       kAttrCyan);
-  const std::vector<std::string>& rows = state.rows();
+  const std::vector<std::string>& lines = state.rows();
+  const std::vector<TopicRow>& rows = state.layout();
   const int body_rows = BodyRows(*console.current);
+  const int cols = console.current->cols;
   const int total = static_cast<int>(rows.size()) + 1;  // and the line that ends it
   for (int r = 0; r < body_rows && now.top + r < total; ++r) {
     const int i = now.top + r;
@@ -139,13 +143,19 @@ void DrawTopic(Console& console, ReaderState& state) {
       Put(console, kBodyTop + r, 0, EndLine(state), kAttrCyan);
       continue;
     }
-    const std::string& row = rows[i];
-    Put(console, kBodyTop + r, 0, row, kAttrGrey);
-    // Matches of the last search, in reverse.
-    for (size_t at = state.FindMatch(row, 0); at != std::string::npos;
-         at = state.FindMatch(row, at + 1)) {
-      WriteRowAttribute(console, kBodyTop + r, static_cast<int>(at),
-                        static_cast<int>(state.search().size()), Foreground(kAttrReverse),
+    const TopicRow& row = rows[i];
+    const std::string& line = lines[row.line];
+    Put(console, kBodyTop + r, 0, line.substr(row.from, row.length), kAttrGrey);
+    if (row.continues) Put(console, kBodyTop + r, cols - 1, kContinuedMark, kAttrCyan);
+    // Matches of the last search in the whole line, in reverse where they stand in this row.
+    const size_t search = state.search().size();
+    for (size_t at = state.FindMatch(line, 0); at != std::string::npos;
+         at = state.FindMatch(line, at + 1)) {
+      const size_t from = std::max(at, row.from);
+      const size_t to = std::min(at + search, row.from + row.length);
+      if (from >= to) continue;
+      WriteRowAttribute(console, kBodyTop + r, static_cast<int>(from - row.from),
+                        static_cast<int>(to - from), Foreground(kAttrReverse),
                         Background(kAttrReverse));
     }
   }
@@ -186,7 +196,7 @@ void DrawReader(Console& console, ReaderState& state) {
   ReaderWindowSize(*console.backend, rows, cols);
   // The window is made again at the screen's size for each screen, and shown once drawn.
   MakeWindow(console, rows, cols, kAttrGrey);
-  state.Settle(BodyRows(*console.current));
+  state.Settle(BodyRows(*console.current), console.current->cols);
   HoldShow(console);
   switch (state.now().screen) {
     case Screen::kTopic:

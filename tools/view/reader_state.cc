@@ -13,8 +13,9 @@ namespace {
 
 using dump::ListId;
 
-// A topic longer than this many rows is shown up to there.
+// A topic longer than this many lines, or bytes, is shown up to there.
 constexpr size_t kTopicRowsMax = 1000000;
+constexpr size_t kTopicBytesMax = size_t{64} << 20;
 constexpr int kEscapeCode = 27;
 constexpr int kCtrlGCode = 7;
 
@@ -74,7 +75,7 @@ size_t ReaderState::FindMatch(const std::string& row, size_t at) const {
   return it == row.end() ? std::string::npos : static_cast<size_t>(it - row.begin());
 }
 
-void ReaderState::Settle(int body_rows) {
+void ReaderState::Settle(int body_rows, int cols) {
   if (now_.screen == Screen::kKeys) return;
   if (OnList()) {
     const int count = static_cast<int>(Entries().size());
@@ -88,7 +89,15 @@ void ReaderState::Settle(int body_rows) {
     message_ = "leads elsewhere: offset " + std::to_string(RecordOf(book_, now_.topic).offset) +
                " does not follow its marker line";
   }
-  const int total = static_cast<int>(rows_.size()) + 1;  // and the line that ends it
+  if (cols != layoutCols_) {
+    const int line = now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                                 : static_cast<int>(rows_.size());
+    layoutCols_ = cols;
+    LayOutRows();
+    now_.top = line < static_cast<int>(rows_.size()) ? FirstRowOf(layout_, line)
+                                                     : static_cast<int>(layout_.size());
+  }
+  const int total = static_cast<int>(layout_.size()) + 1;  // and the line that ends it
   now_.top = std::clamp(now_.top, 0, std::max(0, total - body_rows));
 }
 
@@ -218,7 +227,7 @@ void ReaderState::Move(Action action, int page) {
       at = 0;
       break;
     case Action::kEnd:
-      at = list ? static_cast<int>(Entries().size()) - 1 : static_cast<int>(rows_.size());
+      at = list ? static_cast<int>(Entries().size()) - 1 : static_cast<int>(layout_.size());
       break;
     default:
       break;
@@ -280,13 +289,17 @@ void ReaderState::Back() {
 void ReaderState::LoadTopic(RecordRef ref) {
   rows_.clear();
   match_ = -1;
-  std::string row;
+  // A line is shown whole however many reads it took, so a long line wraps at the window's
+  // width and a search finds a word a read cut.
+  LineJoiner joiner(rows_);
   topicEnd_ = WalkTopic(book_.text, RecordOf(book_, ref).offset, [&](const ReadWalk& reads) {
-    row.assign(reads.text(), reads.length());
-    if (!row.empty() && row.back() == '\n') row.pop_back();
-    rows_.push_back(row);
-    return rows_.size() < kTopicRowsMax;
+    return joiner.Add(reads.text(), reads.length(), kTopicBytesMax) && rows_.size() < kTopicRowsMax;
   });
+  LayOutRows();
+}
+
+void ReaderState::LayOutRows() {
+  layout_ = LayOut(rows_, layoutCols_);
 }
 
 void ReaderState::IndexSearch(bool next) {
@@ -304,11 +317,13 @@ void ReaderState::TopicSearch(bool next) {
   if (search_.empty()) return;
   // The next match is after the last one, which may stand below the top when the topic's last
   // rows are all shown; scrolled above it, from the top.
-  const int from = next && match_ >= now_.top ? match_ + 1 : now_.top;
+  const int top_line = now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                                   : static_cast<int>(rows_.size());
+  const int from = next && match_ >= top_line ? match_ + 1 : top_line;
   for (size_t i = static_cast<size_t>(from); i < rows_.size(); ++i) {
     if (FindMatch(rows_[i], 0) != std::string::npos) {
-      now_.top = static_cast<int>(i);
       match_ = static_cast<int>(i);
+      now_.top = FirstRowOf(layout_, match_);
       message_.clear();
       return;
     }
@@ -326,6 +341,7 @@ void ReaderState::Check() {
   }
   Go({Screen::kCheck, 0, 0, now_.topic});
   rows_ = std::move(report);
+  LayOutRows();
   topicEnd_ = TopicEnd::kTextEnd;
 }
 
