@@ -66,7 +66,6 @@ class ScreenReader : public ::testing::Test {
   }
   uint8_t Attr(int row, int col) const { return backend_.shown.cells[row][col].attr; }
   int Rows() const { return backend_.shown.rows; }
-  static std::string Status(const std::string& rest) { return " HELP.cat | HELP.TXT" + rest; }
   std::vector<std::string> Screen() const {
     std::vector<std::string> rows;
     for (int r = 0; r < Rows(); ++r) rows.push_back(Row(r));
@@ -98,7 +97,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Attr(2, 79), kAttrReverse) << "the bar spans the window";
   EXPECT_EQ(Attr(3, 0), kAttrGrey);
   EXPECT_EQ(Row(23), kListPrompt);
-  EXPECT_EQ(Row(24), Status(" | T WELCOME | offset 13 | line 2"));
+  EXPECT_EQ(Row(24), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
   EXPECT_EQ(Attr(24, 79), kAttrReverse);
 
   // Down twice to BERTHS and open it.
@@ -114,7 +113,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Row(3), "-- end of the topic --");
   EXPECT_EQ(Attr(3, 0), kAttrCyan);
   EXPECT_EQ(Row(23), kTopicPrompt);
-  EXPECT_EQ(Row(24), Status(" | M BERTHS | offset 223 | line 7"));
+  EXPECT_EQ(Row(24), " M BERTHS | line 1/1, 100% | HELP.TXT:7 | HELP.cat | offset 223");
 
   // A search in the topic: its prompt, then every match in reverse, letters of either case.
   backend_.keys += "/";
@@ -153,7 +152,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Row(3), "");
   Type("z");
   EXPECT_EQ(Row(2), "  (no records)");
-  EXPECT_EQ(Row(24), Status(""));
+  EXPECT_EQ(Row(24), " HELP.TXT | HELP.cat");
   Type("\b");
   EXPECT_EQ(state_->typeAhead(), "G");
   Type("\x1b");
@@ -204,7 +203,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Row(0), "orvcat-view  Check of the catalog against its text");
   EXPECT_EQ(Row(2), "The catalog matches its text.");
   EXPECT_EQ(Row(3), "-- end of the check --");
-  EXPECT_EQ(Row(24), Status(""));
+  EXPECT_EQ(Row(24), " line 1/1, 100% | HELP.TXT | HELP.cat");
   Type("\x1b");
   EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
   Type("\x1b");
@@ -215,7 +214,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
   EXPECT_EQ(Row(1), "S record SEE ALSO has no place in the catalog");
   EXPECT_EQ(Row(3), "  S  SEE ALSO  (no place in the catalog)");
-  EXPECT_EQ(Row(24), Status(" | S SEE ALSO | no place in the catalog"));
+  EXPECT_EQ(Row(24), " S SEE ALSO | 2/4 | no place in the catalog | HELP.TXT | HELP.cat");
 
   Type("q");
   EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
@@ -336,7 +335,7 @@ TEST_F(ScreenReader, DrawsAtTheScreensSizeWithinTheCellStorage) {
     EXPECT_EQ(backend_.shown.rows, c.rows);
     EXPECT_EQ(backend_.shown.cols, c.cols);
     EXPECT_EQ(Row(c.rows - 2), kListPrompt);
-    EXPECT_EQ(Row(c.rows - 1), Status(" | T WELCOME | offset 13 | line 2"));
+    EXPECT_EQ(Row(c.rows - 1), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
     EXPECT_EQ(Attr(c.rows - 1, c.cols - 1), kAttrReverse);
     // The screen grows: the window follows at the next screen drawn.
     backend_.rows += 4;

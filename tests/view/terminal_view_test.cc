@@ -61,7 +61,8 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ExpectRow(3, "    M  ARRIVALS");
   EXPECT_EQ(screen_.ColoursAt(2, 5), kReverse) << "the bar stands on the first record";
   // The window is the whole terminal: the status line on its bottom row, as wide as it is.
-  ExpectStatusLine(GetParam().rows, GetParam().cols, " HELP.cat | HELP.TXT | T WELCOME | offset 1");
+  ExpectStatusLine(GetParam().rows, GetParam().cols,
+                   " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
   EXPECT_EQ(screen_.ColoursAt(2, GetParam().cols - 1), kReverse) << "the bar spans the terminal";
 
   // Down to BERTHS, the group's second record, and open it.
@@ -72,7 +73,8 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ExpectRow(0, "orvcat-view  M BERTHS");
   ExpectRow(2, "Each berth has a length, a depth and a list of services.");
   ExpectRow(3, "-- end of the topic --");
-  const std::string berths_status = " HELP.cat | HELP.TXT | M BERTHS | offset 223 | line 7";
+  const std::string berths_status =
+      " M BERTHS | line 1/1, 100% | HELP.TXT:7 | HELP.cat | offset 223";
   ExpectStatusLine(GetParam().rows, GetParam().cols, berths_status);
 
   // A new size redraws the screen at that size, by itself; a stop and continue keep it.

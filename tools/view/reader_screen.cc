@@ -6,6 +6,7 @@
 
 #include "view/key_table.h"
 #include "view/prompt_line.h"
+#include "view/status_line.h"
 
 namespace orvcat::view {
 namespace {
@@ -51,22 +52,44 @@ void FillRow(Console& console, int row, uint8_t attr) {
   Put(console, row, 0, std::string(static_cast<size_t>(console.current->cols), ' '), attr);
 }
 
-void DrawStatus(Console& console, ReaderState& state, const RecordRef* ref) {
+// The status line: the record, where the reader stands (position, empty for none), its line of
+// the text, the catalog and its offset; parts that do not fit are dropped, offset first.
+void DrawStatus(Console& console, ReaderState& state, const RecordRef* ref,
+                const std::string& position) {
   const HelpBook& book = state.book();
   const int row = StatusRowOf(*console.current);
-  FillRow(console, row, kAttrReverse);
-  std::string status = " " + book.catalogPath + " | " + book.textPath;
+  std::vector<std::string> parts;
+  bool placed = false;
   if (ref != nullptr) {
     const ItemRecord& record = RecordOf(book, *ref);
-    status += std::string(" | ") + record.kind + " " + record.name;
-    if (PlaceOfRecord(book, *ref) == RecordPlace::kNone) {
-      status += " | no place in the catalog";
-    } else {
-      status += " | offset " + std::to_string(record.offset) + " | line " +
-                std::to_string(state.LineOf(record.offset));
-    }
+    parts.push_back(std::string(1, record.kind) + " " + record.name);
+    placed = PlaceOfRecord(book, *ref) != RecordPlace::kNone;
   }
-  Put(console, row, 0, status, kAttrReverse);
+  if (!position.empty()) parts.push_back(position);
+  if (ref != nullptr && !placed) parts.emplace_back("no place in the catalog");
+  if (placed) {
+    // As a compiler names a place: the text and the line the offset falls on.
+    parts.push_back(book.textPath + ":" +
+                    std::to_string(state.LineOf(RecordOf(book, *ref).offset)));
+  } else {
+    parts.push_back(book.textPath);
+  }
+  parts.push_back(book.catalogPath);
+  if (placed) parts.push_back("offset " + std::to_string(RecordOf(book, *ref).offset));
+  FillRow(console, row, kAttrReverse);
+  Put(console, row, 0, StatusLine(parts, console.current->cols), kAttrReverse);
+}
+
+// "line 12/40, 30%" for the topic or check shown.
+std::string TopicPosition(const ReaderState& state, int body_rows) {
+  const std::vector<TopicRow>& rows = state.layout();
+  const int lines = static_cast<int>(state.rows().size());
+  if (rows.empty()) return PositionPart(0, 0, lines);
+  const int size = static_cast<int>(rows.size());
+  const int top = state.now().top;
+  const int first = top < size ? rows[top].line + 1 : lines;
+  const int bottom = rows[std::min(top + body_rows, size) - 1].line + 1;
+  return PositionPart(first, std::max(bottom, first), lines);
 }
 
 void DrawNotice(Console& console, const ReaderState& state) {
@@ -109,7 +132,10 @@ void DrawList(Console& console, ReaderState& state) {
     Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
         kAttrCyan);
   }
-  DrawStatus(console, state, entries.empty() ? nullptr : &entries[now.selected].ref);
+  DrawStatus(console, state, entries.empty() ? nullptr : &entries[now.selected].ref,
+             entries.empty()
+                 ? std::string()
+                 : std::to_string(now.selected + 1) + "/" + std::to_string(entries.size()));
 }
 
 const char* EndLine(const ReaderState& state) {
@@ -161,7 +187,7 @@ void DrawTopic(Console& console, ReaderState& state) {
   }
   Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
       kAttrCyan);
-  DrawStatus(console, state, check ? nullptr : &now.topic);
+  DrawStatus(console, state, check ? nullptr : &now.topic, TopicPosition(state, body_rows));
 }
 
 void DrawKeys(Console& console, ReaderState& state) {
@@ -170,7 +196,7 @@ void DrawKeys(Console& console, ReaderState& state) {
     Put(console, row, kKeysCol, line, row == 0 ? kAttrCyan : kAttrGrey);
     ++row;
   }
-  DrawStatus(console, state, nullptr);
+  DrawStatus(console, state, nullptr, "");
 }
 
 }  // namespace
