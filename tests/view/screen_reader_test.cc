@@ -85,7 +85,7 @@ constexpr const char* kListPrompt =
 constexpr const char* kIndexPrompt =
     "Enter open  / names  m menu  x index  t T list  c C/S/A  ? keys  q quit";
 constexpr const char* kTopicPrompt =
-    "arrows PgUp PgDn Space Home End  / search  n next  l back  ? keys  q quit";
+    "n next  p previous  u up  l back  / find  s search  } next match  ? keys  q quit";
 
 TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   Open();
@@ -124,7 +124,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   for (int c = depth; c < depth + 5; ++c) EXPECT_EQ(Attr(2, c), kAttrReverse) << c;
   EXPECT_EQ(Attr(2, depth + 5), kAttrGrey);
   // The only match is shown: the next is none, though the topic cannot scroll to it.
-  Type("n");
+  Type("}");
   EXPECT_EQ(Row(1), "no more matches for DEPTH");
   Type("/tides\r");
   EXPECT_EQ(Row(1), "not found: tides");
@@ -230,13 +230,17 @@ TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
       "    Up, Down, PgUp, PgDn, Space,    move the bar, or scroll the topic",
       "    Home, End",
       "    Enter                           open the topic under the bar",
+      "    n or ]   next topic   p or [   previous topic   u   up: its group or list",
+      "    l, Backspace or Esc             back to where you were",
       "    /   in the index: the names that begin with what you type;",
-      "        in a topic: search it forward; n   the next match",
+      "        in a topic: find in it forward",
+      "    s   search the whole text from here on, across topics",
+      "    } and {                         the next and the previous match",
       "    m   main menu     x   index     t   T list     c   C/S/A list",
-      "    i   index search: the first entry whose name matches",
-      "    ,   the next entry that matches the last index search",
-      "    Backspace, Esc or l             back to where you were",
-      "    k   check the catalog against the whole text (orvcat-dump's check)",
+      "    i   index search: the first entry whose name matches;",
+      "        , the next entry that matches",
+      "    g   go to a topic by its name (Tab completes it)",
+      "    k or K   check the catalog against the whole text (orvcat-dump's check)",
       "    ?   these keys      q   quit, from every screen",
       "",
       "  In a prompt, Enter takes what you typed; Esc, Ctrl+G or an empty Enter",
@@ -334,7 +338,9 @@ TEST_F(ScreenReader, DrawsAtTheScreensSizeWithinTheCellStorage) {
     Type("");
     EXPECT_EQ(backend_.shown.rows, c.rows);
     EXPECT_EQ(backend_.shown.cols, c.cols);
-    EXPECT_EQ(Row(c.rows - 2), kListPrompt);
+    // Wider than 80, the label 80 columns leave out.
+    EXPECT_EQ(Row(c.rows - 2),
+              "Enter open  m menu  x index  t T list  c C/S/A  i search  g go to  ? keys  q quit");
     EXPECT_EQ(Row(c.rows - 1), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
     EXPECT_EQ(Attr(c.rows - 1, c.cols - 1), kAttrReverse);
     // The screen grows: the window follows at the next screen drawn.
@@ -371,6 +377,57 @@ TEST_F(ScreenReader, LongLinesWrapAtTheWindowsWidth) {
     }
     EXPECT_EQ(Row(1), "") << "found";
   }
+}
+
+struct StepCase {
+  const char* keys;  // from the main menu
+  const char* title;
+  const char* notice;
+};
+
+// The topic steps of the reading order, up, the search of the whole text and the go-to, each
+// from the main menu afresh.
+TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
+  const StepCase cases[] = {
+      // BERTHS, the group's third record.
+      {"\x1b[B\x1b[B\rn", "orvcat-view  M FIRST STEPS", ""},
+      {"\x1b[B\x1b[B\r]", "orvcat-view  M FIRST STEPS", ""},
+      {"\x1b[B\x1b[B\rp", "orvcat-view  M ARRIVALS", ""},
+      {"\x1b[B\x1b[B\ru", "orvcat-view  T WELCOME", ""},
+      {"\ru", "orvcat-view  Main menu", ""},
+      {"\x1b[F\rn", "orvcat-view  M WEEKLY PLAN", "the last topic of the main menu"},
+      {"\rp", "orvcat-view  T WELCOME", "the first topic of the main menu"},
+      {"x\x1b[B\rp", "orvcat-view  N GLOSSARY", ""},
+      {"x\x1b[B\rn", "orvcat-view  N INDEX", "the last topic of the index"},
+      {"x\x1b[B\ru", "orvcat-view  Index", ""},
+      {"c\rn", "orvcat-view  C CONTENTS", "the last topic of the C/S/A list"},
+      // The first match is in SEE ALSO's text, which no topic shows, then a marker line.
+      {"stide\r", "orvcat-view  T TIDES", ""},
+      {"stide\r}", "orvcat-view  T TIDES", "not found after here: tide"},
+      {"sHARBOUR\r}", "orvcat-view  M FIRST STEPS", ""},
+      {"szebra\r", "orvcat-view  Main menu", "not found after here: zebra"},
+      {"\r}", "orvcat-view  T WELCOME", "no search yet: / finds in the topic, s in the whole text"},
+      {"x\r/depth\r{", "orvcat-view  N GLOSSARY", "no earlier match for depth"},
+      {"ghi\t\r", "orvcat-view  M HIGH WATER", ""},
+      {"gglo\t\r", "orvcat-view  N GLOSSARY", ""},
+      {"gxyz\r", "orvcat-view  Main menu", "no topic named xyz"},
+  };
+  Open();
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    state_ = std::make_unique<ReaderState>(*book_);
+    Type(c.keys);
+    EXPECT_EQ(Row(0), c.title);
+    EXPECT_EQ(Row(1), c.notice);
+  }
+  // Up from an N record puts the bar on it in the index; a match opens with its line on top.
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("x\x1b[B\ru");
+  EXPECT_EQ(state_->now().selected, 1);
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("sthe berth plan\r");
+  EXPECT_EQ(Row(0), "orvcat-view  T REPORTS");
+  EXPECT_EQ(Row(2), "Reports print the berth plan for a day or a week.");
 }
 
 TEST_F(ScreenReader, TheSecondCheckShowsWhatTheFirstShowed) {

@@ -28,8 +28,14 @@ enum class Action {
   kCsaList,
   kIndexSearch,
   kIndexNext,
-  kFind,  // '/': the index narrowed to names, or a search in the topic or the check
-  kTopicNext,
+  kFind,           // '/': the index narrowed to names, or a search in the topic or the check
+  kMatchNext,      // the next match of the last search in the topic or the text
+  kMatchPrevious,  // the match before it
+  kTextSearch,     // a search of the whole text from here on
+  kNextTopic,      // the next topic in the reading order of its list
+  kPreviousTopic,
+  kUpTopic,  // the topic's group, or the list it stands in
+  kGoTo,     // a topic by its name
   kBack,
   kCheck,
   kKeys,

@@ -25,6 +25,7 @@ constexpr const char* kNarrowHint = "Enter keeps these names  Esc shows them all
 // Ends a row whose line goes on in the next, as a terminal's reader marks a continued line.
 constexpr const char* kContinuedMark = "\\";
 constexpr const char* kPromptHint = "Enter takes it  Esc cancels";
+constexpr const char* kGoToHint = "Enter takes it  Esc cancels  Tab completes";
 
 int PromptRowOf(const Window& window) {
   return window.rows - 2;
@@ -245,8 +246,15 @@ void DrawReader(Console& console, ReaderState& state) {
 }
 
 bool AskOnPrompt(Console& console, ReaderState& state, Question question, std::string& answer) {
-  const char* prompt = question == Question::kIndexSearch ? "Index search: " : "/";
-  PromptLine line(kFieldStorage - 1);
+  const char* prompt = question == Question::kIndexSearch  ? "Index search: "
+                       : question == Question::kTextSearch ? "Search the text: "
+                       : question == Question::kGoTo       ? "Go to topic: "
+                                                           : "/";
+  PromptLine::Completion complete = nullptr;
+  if (question == Question::kGoTo) {
+    complete = [&state](std::string& text) { state.CompleteName(text); };
+  }
+  PromptLine line(kFieldStorage - 1, complete);
   for (;;) {
     const int row = PromptRowOf(*console.current);
     const int col = static_cast<int>(std::strlen(prompt));
@@ -255,7 +263,7 @@ bool AskOnPrompt(Console& console, ReaderState& state, Question question, std::s
     Put(console, row, 0, prompt, kAttrCyan);
     Put(console, row, col, line.text(), kAttrReverse);
     FillRow(console, kNoticeRow, kAttrGrey);
-    Put(console, kNoticeRow, 0, kPromptHint, kAttrCyan);
+    Put(console, kNoticeRow, 0, question == Question::kGoTo ? kGoToHint : kPromptHint, kAttrCyan);
     PlaceCursor(console, row, col + static_cast<int>(line.text().size()));
     ReleaseShow(console);
     const Key key = console.backend->ReadKey();

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "view/check_rows.h"
+#include "view/text_search.h"
+#include "view/topic_links.h"
 
 namespace orvcat::view {
 namespace {
@@ -174,13 +176,30 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
         now_.top = 0;
       }
       break;
-    case Action::kTopicNext:
+    case Action::kMatchNext:
+    case Action::kMatchPrevious:
       if (list) break;
       if (search_.empty()) {
-        message_ = "no search yet: / asks for a word";
-      } else {
+        message_ = "no search yet: / finds in the topic, s in the whole text";
+      } else if (action == Action::kMatchNext && textSearch_) {
+        TextSearch();
+      } else if (action == Action::kMatchNext) {
         TopicSearch(true);
+      } else {
+        TopicSearchBack();
       }
+      break;
+    case Action::kTextSearch:
+      if (now_.screen != Screen::kCheck) return Question::kTextSearch;
+      break;
+    case Action::kGoTo:
+      return Question::kGoTo;
+    case Action::kNextTopic:
+    case Action::kPreviousTopic:
+      if (now_.screen == Screen::kTopic) StepTopic(action == Action::kNextTopic);
+      break;
+    case Action::kUpTopic:
+      if (now_.screen == Screen::kTopic) Up();
       break;
     case Action::kCheck:
       Check();
@@ -201,7 +220,14 @@ void ReaderState::Answer(Question question, const std::string& answer) {
     IndexSearch(false);
   } else if (question == Question::kTopicSearch) {
     search_ = answer;
+    textSearch_ = false;
     TopicSearch(false);
+  } else if (question == Question::kTextSearch) {
+    search_ = answer;
+    textSearch_ = true;
+    TextSearch();
+  } else if (question == Question::kGoTo) {
+    GoTo(answer);
   }
 }
 
@@ -291,9 +317,17 @@ void ReaderState::LoadTopic(RecordRef ref) {
   match_ = -1;
   // A line is shown whole however many reads it took, so a long line wraps at the window's
   // width and a search finds a word a read cut.
+  lineStarts_.clear();
+  topicEndOffset_ = RecordOf(book_, ref).offset;
   LineJoiner joiner(rows_);
   topicEnd_ = WalkTopic(book_.text, RecordOf(book_, ref).offset, [&](const ReadWalk& reads) {
-    return joiner.Add(reads.text(), reads.length(), kTopicBytesMax) && rows_.size() < kTopicRowsMax;
+    const size_t before = rows_.size();
+    if (!joiner.Add(reads.text(), static_cast<size_t>(reads.length()), kTopicBytesMax)) {
+      return false;
+    }
+    if (rows_.size() > before) lineStarts_.push_back(reads.start());
+    topicEndOffset_ = reads.end();
+    return rows_.size() < kTopicRowsMax;
   });
   LayOutRows();
 }
@@ -343,6 +377,130 @@ void ReaderState::Check() {
   rows_ = std::move(report);
   LayOutRows();
   topicEnd_ = TopicEnd::kTextEnd;
+}
+
+}  // namespace orvcat::view
+
+namespace orvcat::view {
+
+int ReaderState::TopLine() const {
+  return now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                     : static_cast<int>(rows_.size());
+}
+
+void ReaderState::TopicSearchBack() {
+  const int top_line = TopLine();
+  const int before = match_ >= 0 && match_ <= top_line + 1 ? match_ : top_line;
+  for (int i = std::min(before, static_cast<int>(rows_.size())) - 1; i >= 0; --i) {
+    if (FindMatch(rows_[static_cast<size_t>(i)], 0) != std::string::npos) {
+      match_ = i;
+      now_.top = FirstRowOf(layout_, i);
+      return;
+    }
+  }
+  message_ = "no earlier match for " + search_;
+}
+
+void ReaderState::TextSearch() {
+  int64_t from = 0;
+  if (now_.screen == Screen::kTopic) {
+    // After the line on top: the search goes on from the place shown.
+    const int line = TopLine();
+    from = line + 1 < static_cast<int>(lineStarts_.size())
+               ? lineStarts_[static_cast<size_t>(line) + 1]
+               : topicEndOffset_;
+  }
+  for (;;) {
+    const TextMatch match = FindInText(book_, from, search_);
+    if (!match.found) {
+      message_ = "not found after here: " + search_;
+      return;
+    }
+    from = match.lineEnd;
+    // A line outside every topic shown (a marker line, an S or A record's text) is passed over.
+    const Standpoint before = now_;
+    const bool same = now_.screen == Screen::kTopic && now_.topic.list == match.topic.list &&
+                      now_.topic.index == match.topic.index;
+    if (!same) Open(match.topic);
+    const auto at = std::find(lineStarts_.begin(), lineStarts_.end(), match.line);
+    if (at == lineStarts_.end()) {
+      if (!same) {
+        Back();
+        now_ = before;
+      }
+      continue;
+    }
+    match_ = static_cast<int>(at - lineStarts_.begin());
+    now_.top = FirstRowOf(layout_, match_);
+    message_.clear();
+    return;
+  }
+}
+
+void ReaderState::StepTopic(bool next) {
+  RecordRef to{};
+  const bool found = next ? NextTopic(book_, now_.topic, to) : PreviousTopic(book_, now_.topic, to);
+  if (found) {
+    Open(to);
+    return;
+  }
+  const UpPlace up = UpOf(book_, now_.topic);
+  const char* list = up.kind == UpPlace::Kind::kIndex     ? "the index"
+                     : up.kind == UpPlace::Kind::kCsaList ? "the C/S/A list"
+                                                          : "the main menu";
+  message_ = std::string(next ? "the last topic of " : "the first topic of ") + list;
+}
+
+void ReaderState::Up() {
+  const UpPlace up = UpOf(book_, now_.topic);
+  switch (up.kind) {
+    case UpPlace::Kind::kGroupHead:
+      Open(up.head);
+      return;
+    case UpPlace::Kind::kMenu:
+      Go({up.head.list == ListId::kT ? Screen::kTList : Screen::kMenu, up.head.index, 0, {}});
+      return;
+    case UpPlace::Kind::kIndex:
+      typeAhead_.clear();
+      Go({Screen::kIndex, up.head.index, 0, {}});
+      return;
+    case UpPlace::Kind::kCsaList:
+      Go({Screen::kCsaList, up.head.index, 0, {}});
+      return;
+  }
+}
+
+void ReaderState::GoTo(const std::string& name) {
+  RecordRef ref{};
+  if (!FindTopic(book_, name, 0, ref)) {
+    message_ = "no topic named " + name;
+    return;
+  }
+  Open(ref);
+}
+
+void ReaderState::CompleteName(std::string& text) const {
+  const std::string stored = StoredName(text);
+  std::string common;
+  bool any = false;
+  constexpr ListId kLists[] = {ListId::kMenu, ListId::kN, ListId::kCsa};
+  for (const ListId list : kLists) {
+    const dump::ListView view = dump::ViewList(book_.catalog.contents, list);
+    for (int i = 0; i < view.count; ++i) {
+      if (PlaceOfRecord(book_, {list, i}) == RecordPlace::kNone) continue;
+      const std::string_view name(view.records[i].name);
+      if (!name.starts_with(stored)) continue;
+      if (!any) {
+        common = name;
+        any = true;
+        continue;
+      }
+      size_t n = 0;
+      while (n < common.size() && n < name.size() && common[n] == name[n]) ++n;
+      common.resize(n);
+    }
+  }
+  if (any && common.size() > stored.size()) text = common;
 }
 
 }  // namespace orvcat::view

@@ -30,7 +30,7 @@ struct Entry {
 };
 
 // What the reader asks for on the prompt row before it can go on.
-enum class Question { kNone, kIndexSearch, kTopicSearch };
+enum class Question { kNone, kIndexSearch, kTopicSearch, kTextSearch, kGoTo };
 
 // The reader's state over book, which must outlive it: the screen shown, the history, the rows
 // of the topic or check shown, the searches, the notice. It draws nothing and reads no key.
@@ -52,6 +52,10 @@ class ReaderState {
   // screen is drawn (the topic laid out again at a new width, its top line kept), and tells of
   // a topic that leads elsewhere.
   void Settle(int body_rows, int cols);
+
+  // Completes text, a topic's name being typed, to the longest beginning that the stored names
+  // of every record with a place that begin with it share.
+  void CompleteName(std::string& text) const;
 
   // The entries of the list screen shown; none on another screen.
   std::vector<Entry> Entries() const;
@@ -91,6 +95,15 @@ class ReaderState {
   void LayOutRows();
   void IndexSearch(bool next);
   void TopicSearch(bool next);
+  void TopicSearchBack();
+  // Searches the whole text for search_ from after the top line shown (the start of the text on
+  // a list) and opens the topic of the first match, its line on top.
+  void TextSearch();
+  void StepTopic(bool next);
+  void Up();
+  void GoTo(const std::string& name);
+  // The topic's line shown on top.
+  int TopLine() const;
   // Runs the whole check of the catalog against its text and shows what it says.
   void Check();
   bool OnList() const;
@@ -100,12 +113,15 @@ class ReaderState {
   std::vector<Standpoint> history_;
   std::vector<std::string> rows_;
   std::vector<TopicRow> layout_;
+  std::vector<int64_t> lineStarts_;  // the raw offset of each line of a topic
+  int64_t topicEndOffset_ = 0;       // the raw offset after its last line
   int layoutCols_ = kWindowCols;
   TopicEnd topicEnd_ = TopicEnd::kTextEnd;
   std::string search_;
   std::string typeAhead_;
   bool narrowing_ = false;
-  int match_ = -1;  // the topic's line of the last match shown; -1 for none
+  bool textSearch_ = false;  // the last search was of the whole text: } goes on with it
+  int match_ = -1;           // the topic's line of the last match shown; -1 for none
   std::string indexQuery_;
   int indexMatch_ = -1;
   std::string message_;
