@@ -60,8 +60,9 @@ void SettleMode(ViewOptions& options) {
   if (Has(command, kKindOption) && options.mode != ViewMode::kTopic) {
     tools::SetUsageError(command, "--kind goes with --topic");
   }
-  if (Has(command, kEncodingOption) && options.mode != ViewMode::kHtml) {
-    tools::SetUsageError(command, "--encoding goes with --html");
+  if (Has(command, kEncodingOption) && options.mode != ViewMode::kHtml &&
+      options.mode != ViewMode::kTopic && options.mode != ViewMode::kIndexSearch) {
+    tools::SetUsageError(command, "--encoding goes with --html, --topic or --index-search");
   }
 }
 
@@ -84,6 +85,7 @@ ViewOptions ParseViewOptions(int argc, const char* const* argv) {
     return options;
   }
   const std::string encoding = ValueOf(command, kEncodingOption);
+  options.encodingGiven = Has(command, kEncodingOption);
   if (encoding.empty() || encoding == "cp437") {
     options.encoding = TextEncoding::kCp437;
   } else if (encoding == "latin1") {
@@ -109,7 +111,7 @@ const char* ViewUsageText() {
          "FILE is the catalog or its text; the other is found in the same folder by the\n"
          "name's base (the file name up to its first '.'): HELP.TXT opens HELP.cat.\n"
          "On a terminal, show the main menu; each record is checked where it leads, and\n"
-         "the status line says how many lead elsewhere.\n"
+         "the second row says how many lead elsewhere.\n"
          "\n"
          "      --text=FILE           the text, where FILE does not tell\n"
          "      --catalog=FILE        the catalog, where FILE does not tell\n"
@@ -118,8 +120,9 @@ const char* ViewUsageText() {
          "      --index-search=NAME   print the topic of the first index entry NAME matches\n"
          "      --check               check the catalog against its text, as orvcat-dump does\n"
          "      --html=DIR            write the help as web pages into DIR\n"
-         "      --encoding=ENCODING   with --html: the text's characters, cp437 (the\n"
-         "                            default), latin1 or utf-8\n"
+         "      --encoding=ENCODING   the text's characters, cp437, latin1 or utf-8,\n"
+         "                            written as UTF-8 (--topic, --index-search: with\n"
+         "                            LF line ends; --html: cp437 the default)\n"
          "      --help                display this help and exit\n"
          "      --version             output version information and exit\n"
          "\n"
