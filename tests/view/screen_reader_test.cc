@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -428,6 +429,46 @@ TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
   Type("sthe berth plan\r");
   EXPECT_EQ(Row(0), "orvcat-view  T REPORTS");
   EXPECT_EQ(Row(2), "Reports print the berth plan for a day or a week.");
+}
+
+// With a vi user's keys: j and k move, g and G go to the ends, n and N step through matches,
+// ] and [ through topics, o goes to a topic, K checks; the hint row and keys screen say so.
+TEST_F(ScreenReader, ViKeysMoveFindAndStep) {
+  Open();
+  state_ = std::make_unique<ReaderState>(*book_, KeySet::kVi);
+  Type("jj");
+  EXPECT_EQ(state_->now().selected, 2);
+  Type("k");
+  EXPECT_EQ(state_->now().selected, 1);
+  Type("G");
+  EXPECT_EQ(state_->now().selected, 9);
+  Type("g");
+  EXPECT_EQ(state_->now().selected, 0);
+  EXPECT_EQ(Row(23), "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit");
+  Type("x\x1b[B\r/e\r");
+  EXPECT_EQ(Row(0), "orvcat-view  N INDEX");
+  EXPECT_EQ(Row(23),
+            "] next  [ previous  u up  l back  / find  s search  } next match  ? keys  q quit");
+  Type("n");
+  EXPECT_EQ(Row(1), "no more matches for e");
+  Type("N");
+  EXPECT_EQ(Row(1), "no earlier match for e");
+  Type("[");
+  EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
+  Type("]");
+  EXPECT_EQ(Row(0), "orvcat-view  N INDEX");
+  Type("ohigh water\r");
+  EXPECT_EQ(Row(0), "orvcat-view  M HIGH WATER");
+  Type("K");
+  EXPECT_EQ(state_->now().screen, view::Screen::kCheck);
+  Type("?");
+  const std::vector<std::string> screen = Screen();
+  EXPECT_NE(std::find(screen.begin(), screen.end(),
+                      "    j and k   a line down and up   g and G   the top and the bottom"),
+            screen.end());
+  EXPECT_EQ(std::find(screen.begin(), screen.end(),
+                      "    g   go to a topic by its name (Tab completes it)"),
+            screen.end());
 }
 
 TEST_F(ScreenReader, TheSecondCheckShowsWhatTheFirstShowed) {

@@ -52,6 +52,12 @@ inline constexpr ScreenSet kListScreens = ScreenBit(Screen::kMenu) | ScreenBit(S
 inline constexpr ScreenSet kTextScreens = ScreenBit(Screen::kTopic) | ScreenBit(Screen::kCheck);
 inline constexpr ScreenSet kReadScreens = kListScreens | kTextScreens;
 
+// The keys the reader takes: its own, or those of a vi user (--vi-keys).
+enum class KeySet { kDefault, kVi };
+
+// Which key sets a key belongs to.
+enum class InSets : unsigned char { kBoth, kDefault, kVi };
+
 // One key of the reader. A key line of the keys screen stands with the first key of the keys
 // it names; the keys it also names have none. A key named twice (one label for some screens,
 // another for others) does the same action on each.
@@ -62,19 +68,20 @@ struct KeyBinding {
   ScreenSet screens;  // where the hint row names it with label
   const char* help;   // its text on the keys screen, "\n" ending each line; "" for none
   const char* label;  // its label on the hint row of those screens; nullptr for none
+  InSets sets = InSets::kBoth;
 };
 
 // Every key of the reader, in the order the keys screen and the hint rows name them.
 std::span<const KeyBinding> KeyTable();
 
-// What key does; kNone for a key the reader does not take.
-Action ActionOf(const Key& key);
+// What key does in set; kNone for a key the reader does not take.
+Action ActionOf(const Key& key, KeySet set = KeySet::kDefault);
 
-// The rows of the keys screen, its title first.
-std::vector<std::string> KeysScreenRows();
+// The rows of the keys screen for set, its title first.
+std::vector<std::string> KeysScreenRows(KeySet set = KeySet::kDefault);
 
-// The hint row of screen at most cols wide: the labels of its keys two blanks apart, whole
-// labels dropped from the right (never "? keys" and "q quit") until it fits.
-std::string PromptRow(Screen screen, int cols);
+// The hint row of screen at most cols wide, for set: the labels of its keys two blanks apart,
+// whole labels dropped from the right (never "? keys" and "q quit") until it fits.
+std::string PromptRow(Screen screen, int cols, KeySet set = KeySet::kDefault);
 
 }  // namespace orvcat::view

@@ -49,12 +49,12 @@ void PrintListing(const HelpBook& book) {
 
 }  // namespace
 
-int ReadBook(HelpBook& book) {
+int ReadBook(HelpBook& book, bool vi_keys) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     PrintListing(book);
     return 0;
   }
-  return RunScreenReader(book);
+  return RunScreenReader(book, vi_keys);
 }
 
 }  // namespace orvcat::view

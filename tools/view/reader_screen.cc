@@ -130,8 +130,8 @@ void DrawList(Console& console, ReaderState& state) {
     Put(console, PromptRowOf(*console.current), static_cast<int>(std::strlen(kNarrowPrompt)),
         state.typeAhead(), kAttrReverse);
   } else {
-    Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
-        kAttrCyan);
+    Put(console, PromptRowOf(*console.current), 0,
+        PromptRow(now.screen, console.current->cols, state.keySet()), kAttrCyan);
   }
   DrawStatus(console, state, entries.empty() ? nullptr : &entries[now.selected].ref,
              entries.empty()
@@ -186,14 +186,14 @@ void DrawTopic(Console& console, ReaderState& state) {
                         Background(kAttrReverse));
     }
   }
-  Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
-      kAttrCyan);
+  Put(console, PromptRowOf(*console.current), 0,
+      PromptRow(now.screen, console.current->cols, state.keySet()), kAttrCyan);
   DrawStatus(console, state, check ? nullptr : &now.topic, TopicPosition(state, body_rows));
 }
 
 void DrawKeys(Console& console, ReaderState& state) {
   int row = 0;
-  for (const std::string& line : KeysScreenRows()) {
+  for (const std::string& line : KeysScreenRows(state.keySet())) {
     Put(console, row, kKeysCol, line, row == 0 ? kAttrCyan : kAttrGrey);
     ++row;
   }

@@ -23,7 +23,7 @@ constexpr int kCtrlGCode = 7;
 
 }  // namespace
 
-ReaderState::ReaderState(HelpBook& book) : book_(book) {
+ReaderState::ReaderState(HelpBook& book, KeySet set) : book_(book), keySet_(set) {
   now_ = {Screen::kMenu, 0, 0, {ListId::kMenu, 0}};
 }
 
@@ -105,7 +105,7 @@ void ReaderState::Settle(int body_rows, int cols) {
 
 Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
   quit = false;
-  const Action action = ActionOf(key);
+  const Action action = ActionOf(key, keySet_);
   // On the keys screen q still quits; any other key goes back.
   if (now_.screen == Screen::kKeys) {
     if (action == Action::kQuit) {
@@ -124,6 +124,13 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
   message_.clear();
   const bool list = OnList();
   switch (action) {
+    // vi's letters that move, as the extended keys do.
+    case Action::kUp:
+    case Action::kDown:
+    case Action::kHome:
+    case Action::kEnd:
+      Move(action, body_rows);
+      break;
     case Action::kQuit:
       quit = true;
       break;

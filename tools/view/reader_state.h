@@ -36,7 +36,8 @@ enum class Question { kNone, kIndexSearch, kTopicSearch, kTextSearch, kGoTo };
 // of the topic or check shown, the searches, the notice. It draws nothing and reads no key.
 class ReaderState {
  public:
-  explicit ReaderState(HelpBook& book);
+  // set: the keys it takes, the reader's own or a vi user's.
+  explicit ReaderState(HelpBook& book, KeySet set = KeySet::kDefault);
   ~ReaderState();
   ReaderState(const ReaderState&) = delete;
   ReaderState& operator=(const ReaderState&) = delete;
@@ -66,6 +67,7 @@ class ReaderState {
   int64_t LineOf(int64_t offset);
 
   const HelpBook& book() const { return book_; }
+  KeySet keySet() const { return keySet_; }
   const Standpoint& now() const { return now_; }
   const std::vector<Standpoint>& history() const { return history_; }
   // The lines of the topic or the check shown.
@@ -109,6 +111,7 @@ class ReaderState {
   bool OnList() const;
 
   HelpBook& book_;
+  KeySet keySet_;
   Standpoint now_{};
   std::vector<Standpoint> history_;
   std::vector<std::string> rows_;

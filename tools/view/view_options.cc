@@ -15,6 +15,7 @@ enum OptionId {
   kCheckOption,
   kHtmlOption,
   kEncodingOption,
+  kViKeysOption,
 };
 
 constexpr tools::LongOption kOptions[] = {
@@ -26,6 +27,7 @@ constexpr tools::LongOption kOptions[] = {
     {"check", kCheckOption},
     {"html", kHtmlOption, true},
     {"encoding", kEncodingOption, true},
+    {"vi-keys", kViKeysOption},
 };
 constexpr int kMaxOperands = 1;  // [FILE]
 
@@ -86,6 +88,7 @@ ViewOptions ParseViewOptions(int argc, const char* const* argv) {
   }
   const std::string encoding = ValueOf(command, kEncodingOption);
   options.encodingGiven = Has(command, kEncodingOption);
+  options.viKeys = Has(command, kViKeysOption);
   if (encoding.empty() || encoding == "cp437") {
     options.encoding = TextEncoding::kCp437;
   } else if (encoding == "latin1") {
@@ -123,6 +126,9 @@ const char* ViewUsageText() {
          "      --encoding=ENCODING   the text's characters, cp437, latin1 or utf-8,\n"
          "                            written as UTF-8 (--topic, --index-search: with\n"
          "                            LF line ends; --html: cp437 the default)\n"
+         "      --vi-keys             on the screens: j and k move, g and G go to the top\n"
+         "                            and the bottom, n and N find the next and previous\n"
+         "                            match, o goes to a topic by name\n"
          "      --help                display this help and exit\n"
          "      --version             output version information and exit\n"
          "\n"

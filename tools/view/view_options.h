@@ -31,6 +31,7 @@ struct ViewOptions {
   std::string htmlDir;  // --html
   TextEncoding encoding;
   bool encodingGiven;  // --encoding was given: a topic is written out in UTF-8 from it
+  bool viKeys;         // --vi-keys: the screens take a vi user's keys
 };
 
 // Reads the command line in GNU style: options anywhere before "--", then [FILE].
