@@ -191,6 +191,69 @@ TEST_P(TerminalView, LeavesTheShellsScreenAsItFoundIt) {
   }
 }
 
+struct KeyStep {
+  const char* keys;  // typed once the step before has shown; an Esc alone is a step alone
+  int row;           // where the text shows: from the top, or -2 the hint row, -1 the status
+  const char* text;  // from column 0
+};
+
+class TerminalKeys : public ::testing::TestWithParam<TerminalSize> {};
+
+// A walk through the keys of the table on a real terminal: the index left with q's neighbours,
+// Esc out of each prompt and narrowing, the topic steps, the search of the whole text, the go-to
+// with Tab, the status line, q at the end.
+TEST_P(TerminalKeys, EveryKeyOfTheTableDoesWhatItsHintSays) {
+  TempDir dir;
+  BuildCatalog(dir, "HELP.TXT",
+               ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT"));
+  const std::string script = dir.File("view.sh");
+  WriteFileBytes(script, "#!/bin/sh\nexec '" + std::string(ORVCAT_VIEW_BINARY) + "' HELP.TXT\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  const int rows = GetParam().rows;
+  const KeyStep steps[] = {
+      {"", 0, "orvcat-view  Main menu"},
+      {"x", 0, "orvcat-view  Index"},
+      {"/", -2, "Names beginning:"},
+      {"gl", 2, "  N  GLOSSARY"},
+      {"\x1b", -2, "Enter open  / names  m menu"},
+      {"i", -2, "Index search:"},
+      {"\x1b", -2, "Enter open  / names  m menu"},
+      {"\r", 0, "orvcat-view  N GLOSSARY"},
+      {",", 1, "no index search yet: i asks for a name"},
+      {"m", 0, "orvcat-view  Main menu"},
+      {"\x1b[B\x1b[B\r", 0, "orvcat-view  M BERTHS"},
+      {"n", 0, "orvcat-view  M FIRST STEPS"},
+      {"pp", 0, "orvcat-view  M ARRIVALS"},
+      {"u", 0, "orvcat-view  T WELCOME"},
+      {"/", -2, "/"},
+      {"\x1b", -2, "n next  p previous  u up  l back"},
+      {"s", -2, "Search the text:"},
+      {"\x1b", -2, "n next  p previous  u up  l back"},
+      {"stide\r", 0, "orvcat-view  T TIDES"},
+      {"g", -2, "Go to topic:"},
+      {"\x1b", -2, "n next  p previous  u up  l back"},
+      {"ghi\t", -2, "Go to topic: HIGH WATER"},
+      {"\r", 0, "orvcat-view  M HIGH WATER"},
+      {"", -1, " M HIGH WATER | line 1/1, 100% | HELP.TXT:22 | HELP.cat | offset 724"},
+  };
+  PtyScreen screen(rows, GetParam().cols);
+  ASSERT_TRUE(screen.Start(script, dir.path()));
+  for (const KeyStep& step : steps) {
+    SCOPED_TRACE(step.keys);
+    screen.Type(step.keys);
+    const int row = step.row >= 0 ? step.row : rows + step.row;
+    ASSERT_TRUE(screen.WaitForTextAt(row, 0, step.text)) << screen.Dump();
+  }
+  screen.Type("q");
+  EXPECT_EQ(screen.WaitForExit(), 0);
+  EXPECT_FALSE(screen.AltScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalKeys,
+                         ::testing::Values(TerminalSize{"25x80", 25, 80},
+                                           TerminalSize{"50x160", 50, 160}),
+                         NameFrom<&TerminalSize::size>());
+
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalView,
                          ::testing::Values(TerminalSize{"25x80", 25, 80},
                                            TerminalSize{"30x100", 30, 100}),
