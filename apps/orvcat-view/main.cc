@@ -116,7 +116,7 @@ int Run(const ViewOptions& options) {
     case ViewMode::kScreens:
       break;
   }
-  return ReadBook(book, options.viKeys);
+  return ReadBook(book, options.viKeys, options.chopLongLines);
 }
 
 }  // namespace

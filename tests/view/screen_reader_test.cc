@@ -230,6 +230,8 @@ TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
       "",
       "    Up, Down, PgUp, PgDn, Space,    move the bar, or scroll the topic",
       "    Home, End",
+      "    Left, Right                     sideways, with --chop-long-lines",
+      "    Tab, Shift+Tab                  the bar on the next, the previous record",
       "    Enter                           open the topic under the bar",
       "    n or ]   next topic   p or [   previous topic   u   up: its group or list",
       "    l, Backspace or Esc             back to where you were",
@@ -244,10 +246,7 @@ TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
       "    k or K   check the catalog against the whole text (orvcat-dump's check)",
       "    ?   these keys      q   quit, from every screen",
       "",
-      "  In a prompt, Enter takes what you typed; Esc, Ctrl+G or an empty Enter",
-      "  leave it and nothing is searched. While the index is narrowed, Enter",
-      "  keeps the names shown and Esc shows them all again.",
-      "",
+      "  In a prompt Enter takes it; Esc, Ctrl+G or an empty Enter leave it.",
       "  q quits; any other key goes back.",
   };
   const std::vector<std::string> screen = Screen();
@@ -469,6 +468,27 @@ TEST_F(ScreenReader, ViKeysMoveFindAndStep) {
   EXPECT_EQ(std::find(screen.begin(), screen.end(),
                       "    g   go to a topic by its name (Tab completes it)"),
             screen.end());
+}
+
+// Cut at the width, a long line ends in a mark and Right and Left show it half a width at a
+// time; Tab and Shift+Tab move the bar round the entries that have a place.
+TEST_F(ScreenReader, ChoppedLinesShiftSidewaysAndTabMovesTheBar) {
+  const std::string line = std::string(40, 'a') + std::string(40, 'b') + std::string(18, 'c');
+  const std::string text = "|T|Long|\r\n" + line + "\r\n|C|One|\r\n|S|Two|\r\n|C|Three|\r\n";
+  Open(text, text);
+  state_ = std::make_unique<ReaderState>(*book_, KeySet::kDefault, true);
+  Type("\r");
+  EXPECT_EQ(Row(2), line.substr(0, 79) + "$");
+  Type("\x1b[C");
+  EXPECT_EQ(Row(2), line.substr(40));
+  Type("\x1b[C\x1b[D\x1b[D\x1b[D");
+  EXPECT_EQ(Row(2), line.substr(0, 79) + "$");
+  Type("c\t");
+  EXPECT_EQ(state_->now().selected, 2) << "past S TWO, which has no place";
+  Type("\t");
+  EXPECT_EQ(state_->now().selected, 0) << "round from the last";
+  Type("\x1b[Z");
+  EXPECT_EQ(state_->now().selected, 2);
 }
 
 TEST_F(ScreenReader, TheSecondCheckShowsWhatTheFirstShowed) {

@@ -12,9 +12,9 @@ namespace orvcat::view {
 namespace {
 
 // "from+length" for each row, a '\' after a row that goes on.
-std::string Rows(const std::vector<std::string>& lines, int cols) {
+std::string Rows(const std::vector<std::string>& lines, int cols, bool chop, size_t shift) {
   std::string out;
-  for (const TopicRow& row : LayOut(lines, cols)) {
+  for (const TopicRow& row : LayOut(lines, cols, chop, shift)) {
     if (!out.empty()) out += ' ';
     out += std::to_string(row.line) + ":" + std::to_string(row.from) + "+" +
            std::to_string(row.length) + (row.continues ? "\\" : "");
@@ -27,6 +27,8 @@ struct LayOutCase {
   std::vector<std::string> lines;
   int cols;
   const char* rows;
+  bool chop = false;
+  size_t shift = 0;
 };
 
 TEST(TopicLines, LinesWrapAtTheWindowsWidthMarkedWhereTheyGoOn) {
@@ -43,9 +45,13 @@ TEST(TopicLines, LinesWrapAtTheWindowsWidthMarkedWhereTheyGoOn) {
       {"one more wraps", {box + "x"}, 80, "0:0+79\\ 0:79+2"},
       {"empty lines are rows", {"", "ab", ""}, 80, "0:0+0 1:0+2 2:0+0"},
       {"the narrowest", {"abc"}, 2, "0:0+1\\ 0:1+2"},
+      // Cut at the width instead: one row a line, marked where it goes on past the window.
+      {"chopped", {std::string(98, 'a'), "b"}, 80, "0:0+79\\ 1:0+1", true, 0},
+      {"chopped, shifted 40", {std::string(98, 'a'), "b"}, 80, "0:40+58 1:1+0", true, 40},
+      {"chopped, shifted past a long one", {std::string(250, 'a')}, 80, "0:40+79\\", true, 40},
   };
   for (const LayOutCase& c : cases) {
-    EXPECT_EQ(Rows(c.lines, c.cols), c.rows) << c.what;
+    EXPECT_EQ(Rows(c.lines, c.cols, c.chop, c.shift), c.rows) << c.what;
   }
   const std::vector<TopicRow> rows = LayOut({"a", std::string(200, 'b'), "c"}, 80);
   EXPECT_EQ(FirstRowOf(rows, 1), 1);

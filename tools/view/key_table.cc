@@ -9,13 +9,14 @@ namespace {
 constexpr int kEnterCode = '\r';
 constexpr int kLineFeedCode = '\n';
 constexpr int kEscapeCode = 27;
+constexpr int kTabCode = 9;
 
 constexpr ScreenSet kIndexScreen = ScreenBit(Screen::kIndex);
 constexpr ScreenSet kTopicScreens = kTextScreens;
 
 constexpr ScreenSet kTopicScreen = ScreenBit(Screen::kTopic);
 
-constexpr std::array<KeyBinding, 44> kKeys{{
+constexpr std::array<KeyBinding, 48> kKeys{{
     {0, KeyName::kUp, Action::kUp, 0,
      "  Up, Down, PgUp, PgDn, Space,    move the bar, or scroll the topic\n  Home, End\n", nullptr},
     {0, KeyName::kDown, Action::kDown, 0, "", nullptr},
@@ -24,6 +25,12 @@ constexpr std::array<KeyBinding, 44> kKeys{{
     {' ', KeyName::kOther, Action::kPageOn, 0, "", nullptr},
     {0, KeyName::kHome, Action::kHome, 0, "", nullptr},
     {0, KeyName::kEnd, Action::kEnd, 0, "", nullptr},
+    {0, KeyName::kLeft, Action::kShiftLeft, 0,
+     "  Left, Right                     sideways, with --chop-long-lines\n", nullptr},
+    {0, KeyName::kRight, Action::kShiftRight, 0, "", nullptr},
+    {kTabCode, KeyName::kOther, Action::kNextItem, 0,
+     "  Tab, Shift+Tab                  the bar on the next, the previous record\n", nullptr},
+    {0, KeyName::kBackTab, Action::kPreviousItem, 0, "", nullptr},
     {kEnterCode, KeyName::kOther, Action::kOpen, kListScreens,
      "  Enter                           open the topic under the bar\n", "Enter open"},
     {kLineFeedCode, KeyName::kOther, Action::kOpen, 0, "", nullptr},
@@ -88,10 +95,7 @@ constexpr std::array<KeyBinding, 44> kKeys{{
 constexpr const char* kKeysTitle = "Keys of orvcat-view";
 constexpr const char* kKeysAfter[] = {
     "",
-    "In a prompt, Enter takes what you typed; Esc, Ctrl+G or an empty Enter",
-    "leave it and nothing is searched. While the index is narrowed, Enter",
-    "keeps the names shown and Esc shows them all again.",
-    "",
+    "In a prompt Enter takes it; Esc, Ctrl+G or an empty Enter leave it.",
     "q quits; any other key goes back.",
 };
 

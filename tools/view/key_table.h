@@ -34,8 +34,12 @@ enum class Action {
   kTextSearch,     // a search of the whole text from here on
   kNextTopic,      // the next topic in the reading order of its list
   kPreviousTopic,
-  kUpTopic,  // the topic's group, or the list it stands in
-  kGoTo,     // a topic by its name
+  kUpTopic,     // the topic's group, or the list it stands in
+  kGoTo,        // a topic by its name
+  kShiftLeft,   // lines cut at the width: shown from half a width further left
+  kShiftRight,  // or right
+  kNextItem,    // Tab: the bar on the next entry with a place, round from the last
+  kPreviousItem,
   kBack,
   kCheck,
   kKeys,

@@ -24,6 +24,8 @@ constexpr const char* kNarrowPrompt = "Names beginning: ";
 constexpr const char* kNarrowHint = "Enter keeps these names  Esc shows them all";
 // Ends a row whose line goes on in the next, as a terminal's reader marks a continued line.
 constexpr const char* kContinuedMark = "\\";
+// Ends a row whose line, cut at the width, goes on past it.
+constexpr const char* kCutMark = "$";
 constexpr const char* kPromptHint = "Enter takes it  Esc cancels";
 constexpr const char* kGoToHint = "Enter takes it  Esc cancels  Tab completes";
 
@@ -173,7 +175,9 @@ void DrawTopic(Console& console, ReaderState& state) {
     const TopicRow& row = rows[i];
     const std::string& line = lines[row.line];
     Put(console, kBodyTop + r, 0, line.substr(row.from, row.length), kAttrGrey);
-    if (row.continues) Put(console, kBodyTop + r, cols - 1, kContinuedMark, kAttrCyan);
+    if (row.continues) {
+      Put(console, kBodyTop + r, cols - 1, state.chopped() ? kCutMark : kContinuedMark, kAttrCyan);
+    }
     // Matches of the last search in the whole line, in reverse where they stand in this row.
     const size_t search = state.search().size();
     for (size_t at = state.FindMatch(line, 0); at != std::string::npos;

@@ -23,7 +23,8 @@ constexpr int kCtrlGCode = 7;
 
 }  // namespace
 
-ReaderState::ReaderState(HelpBook& book, KeySet set) : book_(book), keySet_(set) {
+ReaderState::ReaderState(HelpBook& book, KeySet set, bool chop)
+    : book_(book), keySet_(set), chop_(chop) {
   now_ = {Screen::kMenu, 0, 0, {ListId::kMenu, 0}};
 }
 
@@ -124,6 +125,9 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
   message_.clear();
   const bool list = OnList();
   switch (action) {
+    case Action::kNextItem:
+      NextItem(1);
+      break;
     // vi's letters that move, as the extended keys do.
     case Action::kUp:
     case Action::kDown:
@@ -262,6 +266,18 @@ void ReaderState::Move(Action action, int page) {
     case Action::kEnd:
       at = list ? static_cast<int>(Entries().size()) - 1 : static_cast<int>(layout_.size());
       break;
+    case Action::kShiftLeft:
+    case Action::kShiftRight:
+      if (!chop_ || list) break;
+      {
+        const size_t half = static_cast<size_t>(std::max(layoutCols_ / 2, 1));
+        shift_ = action == Action::kShiftRight ? shift_ + half : shift_ - std::min(shift_, half);
+      }
+      LayOutRows();
+      break;
+    case Action::kPreviousItem:
+      NextItem(-1);
+      break;
     default:
       break;
   }
@@ -321,6 +337,7 @@ void ReaderState::Back() {
 
 void ReaderState::LoadTopic(RecordRef ref) {
   rows_.clear();
+  shift_ = 0;
   match_ = -1;
   // A line is shown whole however many reads it took, so a long line wraps at the window's
   // width and a search finds a word a read cut.
@@ -340,7 +357,20 @@ void ReaderState::LoadTopic(RecordRef ref) {
 }
 
 void ReaderState::LayOutRows() {
-  layout_ = LayOut(rows_, layoutCols_);
+  layout_ = LayOut(rows_, layoutCols_, chop_, shift_);
+}
+
+void ReaderState::NextItem(int step) {
+  if (!OnList()) return;
+  const std::vector<Entry> entries = Entries();
+  const int count = static_cast<int>(entries.size());
+  for (int n = 1; n <= count; ++n) {
+    const int i = ((now_.selected + step * n) % count + count) % count;
+    if (PlaceOfRecord(book_, entries[static_cast<size_t>(i)].ref) != RecordPlace::kNone) {
+      now_.selected = i;
+      return;
+    }
+  }
 }
 
 void ReaderState::IndexSearch(bool next) {

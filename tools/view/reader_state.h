@@ -36,8 +36,9 @@ enum class Question { kNone, kIndexSearch, kTopicSearch, kTextSearch, kGoTo };
 // of the topic or check shown, the searches, the notice. It draws nothing and reads no key.
 class ReaderState {
  public:
-  // set: the keys it takes, the reader's own or a vi user's.
-  explicit ReaderState(HelpBook& book, KeySet set = KeySet::kDefault);
+  // set: the keys it takes, the reader's own or a vi user's; chop: long lines cut at the
+  // width and shifted sideways, rather than wrapped.
+  explicit ReaderState(HelpBook& book, KeySet set = KeySet::kDefault, bool chop = false);
   ~ReaderState();
   ReaderState(const ReaderState&) = delete;
   ReaderState& operator=(const ReaderState&) = delete;
@@ -68,6 +69,7 @@ class ReaderState {
 
   const HelpBook& book() const { return book_; }
   KeySet keySet() const { return keySet_; }
+  bool chopped() const { return chop_; }
   const Standpoint& now() const { return now_; }
   const std::vector<Standpoint>& history() const { return history_; }
   // The lines of the topic or the check shown.
@@ -89,6 +91,8 @@ class ReaderState {
   bool Narrow(const Key& key);
   // Moves the bar or the rows shown; the action of an extended key.
   void Move(Action action, int page);
+  // Tab and Shift+Tab: the bar on the next or previous entry with a place, round the list.
+  void NextItem(int step);
   void Go(Standpoint next);
   void Open(RecordRef ref);
   void Back();
@@ -112,6 +116,8 @@ class ReaderState {
 
   HelpBook& book_;
   KeySet keySet_;
+  bool chop_;
+  size_t shift_ = 0;  // with chop_: the bytes of each line left of the window
   Standpoint now_{};
   std::vector<Standpoint> history_;
   std::vector<std::string> rows_;

@@ -25,7 +25,7 @@ int RunReader(Console& console, ReaderState& state) {
   }
 }
 
-int RunScreenReader(HelpBook& book, bool vi_keys) {
+int RunScreenReader(HelpBook& book, bool vi_keys, bool chop) {
   // The shell's screen comes back as it was, as a pager leaves it.
   ConsoleBackend* backend = OpenTerminalConsole({"orvcat-view", true});
   if (backend == nullptr) return 2;
@@ -44,7 +44,7 @@ int RunScreenReader(HelpBook& book, bool vi_keys) {
                  kWindowRows, kWindowCols);
     return 2;
   }
-  ReaderState state(book, vi_keys ? KeySet::kVi : KeySet::kDefault);
+  ReaderState state(book, vi_keys ? KeySet::kVi : KeySet::kDefault, chop);
   return RunReader(*console, state);
 }
 

@@ -20,12 +20,19 @@ bool LineJoiner::Add(const char* bytes, size_t n, size_t bytes_max) {
   return true;
 }
 
-std::vector<TopicRow> LayOut(const std::vector<std::string>& lines, int cols) {
+std::vector<TopicRow> LayOut(const std::vector<std::string>& lines, int cols, bool chop,
+                             size_t shift) {
   std::vector<TopicRow> rows;
   const size_t width = static_cast<size_t>(std::max(cols, 2));
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t length = lines[i].size();
     const int line = static_cast<int>(i);
+    if (chop) {
+      const size_t from = std::min(shift, length);
+      const bool on = length - from > width;
+      rows.push_back({line, from, on ? width - 1 : length - from, on});
+      continue;
+    }
     if (length <= width) {
       rows.push_back({line, 0, length, false});
       continue;

@@ -32,8 +32,10 @@ struct TopicRow {
 
 // The rows of lines at cols columns (cols at least 2): a line that fits is one row; a longer
 // one is cut every cols - 1 bytes, each row but its last marked in its last column. An empty
-// line is one row.
-std::vector<TopicRow> LayOut(const std::vector<std::string>& lines, int cols);
+// line is one row. With chop, each line is one row from byte shift on instead, cut at the
+// width and marked when it goes on past it.
+std::vector<TopicRow> LayOut(const std::vector<std::string>& lines, int cols, bool chop = false,
+                             size_t shift = 0);
 
 // The first row of line in rows (laid out by LayOut), or the last row when line is past them.
 int FirstRowOf(const std::vector<TopicRow>& rows, int line);

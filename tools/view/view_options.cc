@@ -16,6 +16,7 @@ enum OptionId {
   kHtmlOption,
   kEncodingOption,
   kViKeysOption,
+  kChopOption,
 };
 
 constexpr tools::LongOption kOptions[] = {
@@ -28,6 +29,7 @@ constexpr tools::LongOption kOptions[] = {
     {"html", kHtmlOption, true},
     {"encoding", kEncodingOption, true},
     {"vi-keys", kViKeysOption},
+    {"chop-long-lines", kChopOption},
 };
 constexpr int kMaxOperands = 1;  // [FILE]
 
@@ -89,6 +91,7 @@ ViewOptions ParseViewOptions(int argc, const char* const* argv) {
   const std::string encoding = ValueOf(command, kEncodingOption);
   options.encodingGiven = Has(command, kEncodingOption);
   options.viKeys = Has(command, kViKeysOption);
+  options.chopLongLines = Has(command, kChopOption);
   if (encoding.empty() || encoding == "cp437") {
     options.encoding = TextEncoding::kCp437;
   } else if (encoding == "latin1") {
@@ -129,6 +132,9 @@ const char* ViewUsageText() {
          "      --vi-keys             on the screens: j and k move, g and G go to the top\n"
          "                            and the bottom, n and N find the next and previous\n"
          "                            match, o goes to a topic by name\n"
+         "      --chop-long-lines     on the screens: cut long lines at the width, Left\n"
+         "                            and Right move half a width sideways (they wrap\n"
+         "                            otherwise)\n"
          "      --help                display this help and exit\n"
          "      --version             output version information and exit\n"
          "\n"

@@ -32,6 +32,7 @@ struct ViewOptions {
   TextEncoding encoding;
   bool encodingGiven;  // --encoding was given: a topic is written out in UTF-8 from it
   bool viKeys;         // --vi-keys: the screens take a vi user's keys
+  bool chopLongLines;  // --chop-long-lines: long lines cut at the width, not wrapped
 };
 
 // Reads the command line in GNU style: options anywhere before "--", then [FILE].
