@@ -491,6 +491,51 @@ TEST_F(ScreenReader, ChoppedLinesShiftSidewaysAndTabMovesTheBar) {
   EXPECT_EQ(state_->now().selected, 2);
 }
 
+// No hint row names a key that does nothing on its screen: each key a hint row labels, pressed
+// there, moves the reader, asks a question, says something or quits.
+TEST_F(ScreenReader, EveryKeyAHintRowNamesDoesSomethingThere) {
+  struct Place {
+    view::Screen screen;
+    const char* keys;  // from the main menu
+  };
+  const Place places[] = {
+      {view::Screen::kMenu, ""},
+      {view::Screen::kIndex, "x"},
+      {view::Screen::kTList, "t"},
+      {view::Screen::kCsaList, "c"},
+      {view::Screen::kTopic, "\x1b[B\x1b[B\r"},
+      {view::Screen::kCheck, "K"},
+  };
+  Open();
+  for (const KeySet set : {KeySet::kDefault, KeySet::kVi}) {
+    for (const Place& place : places) {
+      for (const KeyBinding& binding : KeyTable()) {
+        const bool in_set =
+            binding.sets == InSets::kBoth || (binding.sets == InSets::kVi) == (set == KeySet::kVi);
+        if (binding.label == nullptr || !in_set || (binding.screens & ScreenBit(place.screen)) == 0)
+          continue;
+        SCOPED_TRACE(std::string(binding.label) + " on screen " +
+                     std::to_string(static_cast<int>(place.screen)));
+        state_ = std::make_unique<ReaderState>(*book_, set);
+        Type(place.keys);
+        ASSERT_EQ(state_->now().screen, place.screen);
+        const Standpoint before = state_->now();
+        const size_t history = state_->history().size();
+        bool quit = false;
+        const Key key{binding.code, binding.code == 0 ? kScanExtended : kScanNone, binding.name};
+        const Question question = state_->Act(key, 21, quit);
+        const Standpoint& after = state_->now();
+        const bool moved = after.screen != before.screen || after.selected != before.selected ||
+                           after.top != before.top || after.topic.list != before.topic.list ||
+                           after.topic.index != before.topic.index ||
+                           state_->history().size() != history;
+        EXPECT_TRUE(quit || question != Question::kNone || moved || !state_->message().empty() ||
+                    state_->narrowing());
+      }
+    }
+  }
+}
+
 TEST_F(ScreenReader, TheSecondCheckShowsWhatTheFirstShowed) {
   // A line in front moves every record: the check finds each stale.
   const std::string text = Example();
