@@ -13,11 +13,10 @@ if ! command -v clang-query >/dev/null; then
   exit 77
 fi
 
-# The state a signal handler reaches to put the terminal back, which can live nowhere else;
-# and state still to be moved into its caller's storage (remove the entry with it). FILE NAME.
+# The state a signal handler reaches to put the terminal back, which can live nowhere else.
+# FILE NAME.
 allowed=(
   "src/console/terminal_session.cc terminal"
-  "tools/view/screen_reader.cc console"
 )
 
 query=$(mktemp)

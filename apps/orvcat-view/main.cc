@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,9 +25,11 @@ using orvcat::tools::kStatusTrouble;
 
 constexpr int kStatusFound = 0;
 constexpr int kStatusNotFound = 1;
+constexpr int kStatusNotWritten = 1;  // the site, which is left as it was
 
-// The records, their places and the open text, in static storage.
+// The records, their places and the open text, and the check's storage, in static storage.
 HelpBook book;
+orvcat::dump::CatalogCheck check;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
@@ -40,6 +43,12 @@ std::string RecordName(const orvcat::ItemRecord& record) {
 
 int PrintTopic(RecordRef ref, const ViewOptions& options) {
   const orvcat::ItemRecord& record = RecordOf(book, ref);
+  if (PlaceOfRecord(book, ref) == RecordPlace::kImpossible) {
+    // No text is read: the fault is the catalog's, a negative offset one orvcat never writes.
+    Say(orvcat::tools::EscapeFileName(book.catalogPath.c_str()) + ": " + RecordName(record) + " " +
+        OffsetFault(book, ref) + " (build the catalog again with orvcat)");
+    return record.offset < 0 ? kStatusTrouble : kStatusNotFound;
+  }
   if (PlaceOfRecord(book, ref) == RecordPlace::kElsewhere) {
     Say(RecordName(record) + " leads elsewhere: offset " + std::to_string(record.offset) +
         " does not follow its marker line in " +
@@ -77,10 +86,12 @@ int Topic(const ViewOptions& options) {
 }
 
 int Html(const ViewOptions& options) {
+  // A file-size limit then fails the write, which is said, instead of killing the export.
+  std::signal(SIGXFSZ, SIG_IGN);
   const HtmlOutcome outcome = ExportHtml(book, options.htmlDir, options.encoding);
   if (!outcome.error.empty()) {
     Say(outcome.error);
-    return kStatusTrouble;
+    return outcome.textFault ? kStatusTrouble : kStatusNotWritten;
   }
   if (book.elsewhere > 0) {
     Say(ElsewhereNotice(book));
@@ -106,8 +117,10 @@ int Run(const ViewOptions& options) {
   }
   switch (options.mode) {
     case ViewMode::kCheck:
-      return orvcat::dump::RunCatalogCheck(kProgramName, book.catalog.contents,
-                                           book.catalogPath.c_str(), book.textPath.c_str(), false);
+      orvcat::dump::CheckCatalogText(book.catalog.contents, book.textPath.c_str(), check);
+      orvcat::dump::WriteCheckReport(stdout, stderr, kProgramName, book.catalogPath.c_str(),
+                                     book.textPath.c_str(), false, check);
+      return orvcat::dump::CheckStatus(check);
     case ViewMode::kTopic:
     case ViewMode::kIndexSearch:
       return Topic(options);

@@ -68,42 +68,42 @@ Window* DisplayWindow(Console& console, Window* window, const WindowLocation& lo
   return window;
 }
 
-int WriteText(Console& console, int row, int col, const char* text, int foreground,
-              int background) {
+namespace {
+
+// Puts one change into the current window in the mixed attribute and shows it; without a
+// window, notes the error and changes nothing. put returns how many cells it changed.
+template <typename Put>
+int ChangeCurrentWindow(Console& console, int foreground, int background, Put put) {
   Window* window = console.current;
   if (window == nullptr) {
     console.errorNumber = kErrorNoWindow;
     return 0;
   }
-  const uint8_t attr = MixAttribute(window->textAttr, foreground, background);
-  const int written = PutText(*window, row, col, text, attr);
+  const int changed = put(*window, MixAttribute(window->textAttr, foreground, background));
   ShowChange(console, *window);
-  return written;
+  return changed;
+}
+
+}  // namespace
+
+int WriteText(Console& console, int row, int col, const char* text, int foreground,
+              int background) {
+  return ChangeCurrentWindow(console, foreground, background, [&](Window& window, uint8_t attr) {
+    return PutText(window, row, col, text, attr);
+  });
 }
 
 int WriteRowText(Console& console, int row, int col, const char* text, int n, int foreground,
                  int background) {
-  Window* window = console.current;
-  if (window == nullptr) {
-    console.errorNumber = kErrorNoWindow;
-    return 0;
-  }
-  const uint8_t attr = MixAttribute(window->textAttr, foreground, background);
-  const int written = PutRowBytes(*window, row, col, text, n, attr);
-  ShowChange(console, *window);
-  return written;
+  return ChangeCurrentWindow(console, foreground, background, [&](Window& window, uint8_t attr) {
+    return PutRowBytes(window, row, col, text, n, attr);
+  });
 }
 
 int WriteRowAttribute(Console& console, int row, int col, int n, int foreground, int background) {
-  Window* window = console.current;
-  if (window == nullptr) {
-    console.errorNumber = kErrorNoWindow;
-    return 0;
-  }
-  const uint8_t attr = MixAttribute(window->textAttr, foreground, background);
-  const int painted = PaintRow(*window, row, col, n, attr);
-  ShowChange(console, *window);
-  return painted;
+  return ChangeCurrentWindow(console, foreground, background, [&](Window& window, uint8_t attr) {
+    return PaintRow(window, row, col, n, attr);
+  });
 }
 
 void PlaceCursor(Console& console, int row, int col) {

@@ -222,6 +222,27 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(backend_.next, backend_.keys.size());
 }
 
+// A record whose offset lies past the end of a text that was cut is named as such in its list
+// and not opened: the notice says what is wrong with it.
+TEST_F(ScreenReader, ARecordPastTheTextsEndIsShownAndNotOpened) {
+  const std::string text = Example().substr(0, Example().find("|T|Reports|"));
+  Open(text, Example());
+  Type("");
+  int row = 2;
+  while (row < Rows() && Row(row).find("T  REPORTS") == std::string::npos) ++row;
+  ASSERT_LT(row, Rows());
+  EXPECT_EQ(Row(row), "  T  REPORTS  (no place in the text)");
+  std::string down;
+  for (int r = 2; r < row; ++r) down += "\x1b[B";
+  Type(down + "\r");
+  EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
+  RecordRef reports{};
+  ASSERT_TRUE(FindTopic(*book_, "reports", 'T', reports));
+  EXPECT_EQ(state_->message(),
+            "T record REPORTS has offset " + std::to_string(RecordOf(*book_, reports).offset) +
+                ", beyond the end of HELP.TXT (" + std::to_string(text.size()) + " bytes)");
+}
+
 TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
   Open();
   Type("t?");

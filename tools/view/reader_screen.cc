@@ -123,6 +123,7 @@ void DrawList(Console& console, ReaderState& state) {
     const RecordPlace place = PlaceOfRecord(state.book(), e.ref);
     if (place == RecordPlace::kNone) line += "  (no place in the catalog)";
     if (place == RecordPlace::kElsewhere) line += "  (leads elsewhere)";
+    if (place == RecordPlace::kImpossible) line += "  (no place in the text)";
     if (i == now.selected) FillRow(console, kBodyTop + row, attr);
     Put(console, kBodyTop + row, 0, line, attr);
   }
