@@ -133,5 +133,16 @@ TEST_F(TopicLinks, TextWithoutTItemsAndCsaRecordsWithoutPlace) {
   });
 }
 
+// A record whose offset the text no longer holds has no place to step to.
+TEST_F(TopicLinks, ARecordPastTheTextsEndIsPassedOver) {
+  Open("|T|a|\r\nx\r\n|M|b|\r\ny\r\n|M|c|\r\nz\r\n");
+  testing::WriteFileBytes(dir_.File("HELP.TXT"), "|T|a|\r\nx\r\n|M|b|\r\n");
+  ASSERT_EQ(OpenHelpBook(dir_.File("HELP.cat").c_str(), dir_.File("HELP.TXT").c_str(), *book_), "");
+  const RecordRef c = Find(*book_, ListId::kMenu, "C");
+  EXPECT_FALSE(HasPlace(*book_, c));
+  EXPECT_EQ(Next(*book_, Find(*book_, ListId::kMenu, "B")), "-");
+  EXPECT_EQ(Previous(*book_, c), "menu B");
+}
+
 }  // namespace
 }  // namespace orvcat::view

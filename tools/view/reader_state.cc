@@ -371,7 +371,7 @@ void ReaderState::NextItem(int step) {
   const int count = static_cast<int>(entries.size());
   for (int n = 1; n <= count; ++n) {
     const int i = ((now_.selected + step * n) % count + count) % count;
-    if (PlaceOfRecord(book_, entries[static_cast<size_t>(i)].ref) != RecordPlace::kNone) {
+    if (HasPlace(book_, entries[static_cast<size_t>(i)].ref)) {
       now_.selected = i;
       return;
     }
@@ -529,7 +529,7 @@ void ReaderState::CompleteName(std::string& text) const {
   for (const ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book_.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      if (PlaceOfRecord(book_, {list, i}) == RecordPlace::kNone) continue;
+      if (!HasPlace(book_, {list, i})) continue;
       const std::string_view name(view.records[i].name);
       if (!name.starts_with(stored)) continue;
       if (!any) {

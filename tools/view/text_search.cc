@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "view/read_walk.h"
+#include "view/topic_links.h"
 
 namespace orvcat::view {
 namespace {
@@ -27,7 +28,7 @@ bool TopicAt(const HelpBook& book, int64_t at, RecordRef& out) {
   for (const ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      if (PlaceOfRecord(book, {list, i}) == RecordPlace::kNone) continue;
+      if (!HasPlace(book, {list, i})) continue;
       const int64_t offset = view.records[i].offset;
       if (offset <= at && offset > best) {
         best = offset;

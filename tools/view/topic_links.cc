@@ -25,7 +25,7 @@ bool StepTopic(const HelpBook& book, RecordRef from, int step, RecordRef& out) {
   const RecordRef at = InReadingList(book, from);
   const int count = dump::ViewList(book.catalog.contents, at.list).count;
   for (int i = at.index + step; i >= 0 && i < count; i += step) {
-    if (PlaceOfRecord(book, {at.list, i}) != RecordPlace::kNone) {
+    if (HasPlace(book, {at.list, i})) {
       out = {at.list, i};
       return true;
     }
@@ -42,6 +42,11 @@ int GroupHead(const dump::ListView& menu, int index) {
 }
 
 }  // namespace
+
+bool HasPlace(const HelpBook& book, RecordRef ref) {
+  const RecordPlace place = PlaceOfRecord(book, ref);
+  return place != RecordPlace::kNone && place != RecordPlace::kImpossible;
+}
 
 bool NextTopic(const HelpBook& book, RecordRef from, RecordRef& out) {
   return StepTopic(book, from, 1, out);

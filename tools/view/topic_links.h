@@ -8,6 +8,10 @@
 
 namespace orvcat::view {
 
+// True when a topic can be opened at ref: it keeps an offset (no S or A record) that the text
+// holds. Records that lead elsewhere still have their place.
+bool HasPlace(const HelpBook& book, RecordRef ref);
+
 // The next record with a place after from, in the reading order of the list it stands in: the
 // main menu's order for T and M records (a T record of the T list reads as the menu's T record
 // at its offset), the index order for N, the C/S/A list's text order for C (S and A records,
