@@ -249,6 +249,39 @@ TEST_P(TerminalKeys, EveryKeyOfTheTableDoesWhatItsHintSays) {
   EXPECT_FALSE(screen.AltScreen());
 }
 
+// With --vi-keys on a real terminal: j, G and g move the bar, / finds and n goes on to the next
+// match until there is none.
+TEST(TerminalViKeys, MoveFindAndStepAsAViUserTypes) {
+  TempDir dir;
+  BuildCatalog(dir, "HELP.TXT",
+               ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT"));
+  const std::string script = dir.File("view.sh");
+  WriteFileBytes(script,
+                 "#!/bin/sh\nexec '" + std::string(ORVCAT_VIEW_BINARY) + "' --vi-keys HELP.TXT\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  PtyScreen screen(25, 80);
+  ASSERT_TRUE(screen.Start(script, dir.path()));
+  ASSERT_TRUE(screen.WaitForTextAt(0, 0, "orvcat-view  Main menu")) << screen.Dump();
+  const struct {
+    const char* keys;
+    int barRow;
+  } moves[] = {{"jj", 4}, {"k", 3}, {"G", 11}, {"g", 2}};
+  for (const auto& move : moves) {
+    screen.Type(move.keys);
+    ASSERT_TRUE(screen.WaitUntil([&] { return screen.ColoursAt(move.barRow, 79) == kReverse; }))
+        << move.keys << screen.Dump();
+  }
+  screen.Type("\r");
+  ASSERT_TRUE(screen.WaitForTextAt(0, 0, "orvcat-view  T WELCOME")) << screen.Dump();
+  screen.Type("/help\r");
+  ASSERT_TRUE(screen.WaitUntil([&] { return screen.ColoursAt(2, 15) == kReverse; }))
+      << screen.Dump();
+  screen.Type("nn");
+  ASSERT_TRUE(screen.WaitForTextAt(1, 0, "no more matches for help")) << screen.Dump();
+  screen.Type("q");
+  EXPECT_EQ(screen.WaitForExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalKeys,
                          ::testing::Values(TerminalSize{"25x80", 25, 80},
                                            TerminalSize{"50x160", 50, 160}),
