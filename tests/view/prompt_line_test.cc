@@ -58,11 +58,18 @@ TEST(PromptLine, TabHandsTheTextToTheCompletionWithinTheLine) {
   int calls = 0;
   PromptLine line(6, [&](std::string& text) {
     ++calls;
-    if (text == "hi") text = "HIGH WATER";
+    if (text != "hi") return std::string("2 names begin so");
+    text = "HIGH WATER";
+    return std::string();
   });
   for (const char ch : std::string("hi\t")) line.Feed({ch, kScanNone});
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(line.text(), "HIGH W");
+  EXPECT_EQ(line.shown(), "");
+  line.Feed({'\t', kScanNone});
+  EXPECT_EQ(line.shown(), "2 names begin so");
+  line.Feed({'\b', kScanNone});
+  EXPECT_EQ(line.shown(), "") << "the next key clears it";
   EXPECT_EQ(line.Feed({'\r', kScanNone}), PromptResult::kTaken);
   // The end of the keys leaves the prompt as Esc does.
   PromptLine ended(6);

@@ -557,6 +557,27 @@ TEST_F(ScreenReader, EveryKeyAHintRowNamesDoesSomethingThere) {
   }
 }
 
+// Tab in the go-to prompt: on to the longest beginning the names share, then the names.
+TEST_F(ScreenReader, GoToCompletesNamesThenSaysThem) {
+  Open();
+  const struct {
+    const char* typed;
+    const char* completed;
+    const char* said;
+  } cases[] = {
+      {"w", "WE", ""},
+      {"WE", "WE", "2 names begin so: WELCOME, WEEKLY PLAN"},
+      {"glo", "GLOSSARY", ""},
+      {"GLOSSARY", "GLOSSARY", "1 name begins so: GLOSSARY"},
+      {"see", "see", "no name begins so"},  // SEE ALSO has no place
+  };
+  for (const auto& c : cases) {
+    std::string text = c.typed;
+    EXPECT_EQ(state_->CompleteName(text), c.said) << c.typed;
+    EXPECT_EQ(text, c.completed) << c.typed;
+  }
+}
+
 TEST_F(ScreenReader, TheSecondCheckShowsWhatTheFirstShowed) {
   // A line in front moves every record: the check finds each stale.
   const std::string text = Example();

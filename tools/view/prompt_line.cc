@@ -16,6 +16,7 @@ PromptResult PromptLine::Feed(const Key& key) {
   // A resize carries no character: the caller draws the prompt again.
   if (key.scan == kScanResize) return PromptResult::kEditing;
   if (key.scan == kScanEndOfInput) return PromptResult::kCancelled;
+  shown_.clear();
   switch (key.code) {
     case kEnter:
     case kLineFeed:
@@ -35,7 +36,7 @@ PromptResult PromptLine::Feed(const Key& key) {
       if (completion_ == nullptr) {
         ++bells_;
       } else {
-        completion_(text_);
+        shown_ = completion_(text_);
         if (text_.size() > capacity_) text_.resize(capacity_);
       }
       return PromptResult::kEditing;

@@ -18,10 +18,12 @@ enum class PromptResult {
 
 // One answer being typed, at most capacity bytes. Printable characters (and every byte from
 // 0x80) are typed in; Backspace takes the last back; Tab hands the text to the completion,
-// when there is one, which may change it; extended keys and other control keys ring.
+// when there is one, which may change it and says what to show beside the prompt; extended
+// keys and other control keys ring.
 class PromptLine {
  public:
-  using Completion = std::function<void(std::string& text)>;
+  // Completes text in place; returns a line to show beside the prompt, empty for none.
+  using Completion = std::function<std::string(std::string& text)>;
 
   explicit PromptLine(size_t capacity, Completion completion = nullptr)
       : capacity_(capacity), completion_(std::move(completion)) {}
@@ -30,6 +32,8 @@ class PromptLine {
   PromptResult Feed(const Key& key);
 
   const std::string& text() const { return text_; }
+  // What the last Tab's completion said; cleared by the next key.
+  const std::string& shown() const { return shown_; }
   // How many keys were refused since the prompt was opened: a full line, an unknown key.
   int bells() const { return bells_; }
 
@@ -37,6 +41,7 @@ class PromptLine {
   size_t capacity_;
   Completion completion_;
   std::string text_;
+  std::string shown_;
   int bells_ = 0;
 };
 

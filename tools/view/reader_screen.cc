@@ -257,7 +257,7 @@ bool AskOnPrompt(Console& console, ReaderState& state, Question question, std::s
                                                            : "/";
   PromptLine::Completion complete = nullptr;
   if (question == Question::kGoTo) {
-    complete = [&state](std::string& text) { state.CompleteName(text); };
+    complete = [&state](std::string& text) { return state.CompleteName(text); };
   }
   PromptLine line(kFieldStorage - 1, complete);
   for (;;) {
@@ -268,7 +268,11 @@ bool AskOnPrompt(Console& console, ReaderState& state, Question question, std::s
     Put(console, row, 0, prompt, kAttrCyan);
     Put(console, row, col, line.text(), kAttrReverse);
     FillRow(console, kNoticeRow, kAttrGrey);
-    Put(console, kNoticeRow, 0, question == Question::kGoTo ? kGoToHint : kPromptHint, kAttrCyan);
+    Put(console, kNoticeRow, 0,
+        !line.shown().empty()         ? line.shown().c_str()
+        : question == Question::kGoTo ? kGoToHint
+                                      : kPromptHint,
+        kAttrCyan);
     PlaceCursor(console, row, col + static_cast<int>(line.text().size()));
     ReleaseShow(console);
     const Key key = console.backend->ReadKey();

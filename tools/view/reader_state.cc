@@ -521,28 +521,43 @@ void ReaderState::GoTo(const std::string& name) {
   Open(ref);
 }
 
-void ReaderState::CompleteName(std::string& text) const {
+std::string ReaderState::CompleteName(std::string& text) const {
   const std::string stored = StoredName(text);
   std::string common;
-  bool any = false;
+  std::vector<std::string> names;
   constexpr ListId kLists[] = {ListId::kMenu, ListId::kN, ListId::kCsa};
   for (const ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book_.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
       if (!HasPlace(book_, {list, i})) continue;
-      const std::string_view name(view.records[i].name);
-      if (!name.starts_with(stored)) continue;
-      if (!any) {
-        common = name;
-        any = true;
+      const std::string name(view.records[i].name);
+      if (!name.starts_with(stored) || std::find(names.begin(), names.end(), name) != names.end()) {
         continue;
       }
-      size_t n = 0;
-      while (n < common.size() && n < name.size() && common[n] == name[n]) ++n;
-      common.resize(n);
+      if (names.empty()) {
+        common = name;
+      } else {
+        size_t n = 0;
+        while (n < common.size() && n < name.size() && common[n] == name[n]) ++n;
+        common.resize(n);
+      }
+      names.push_back(name);
     }
   }
-  if (any && common.size() > stored.size()) text = common;
+  if (names.empty()) return "no name begins so";
+  if (common.size() > stored.size()) {
+    text = common;
+    return "";
+  }
+  // No further to go: the names, for the reader to choose (the row cuts what does not fit).
+  std::string said =
+      std::to_string(names.size()) + (names.size() == 1 ? " name begins so:" : " names begin so:");
+  const char* gap = " ";
+  for (const std::string& name : names) {
+    said += gap + name;
+    gap = ", ";
+  }
+  return said;
 }
 
 }  // namespace orvcat::view

@@ -56,8 +56,9 @@ class ReaderState {
   void Settle(int body_rows, int cols);
 
   // Completes text, a topic's name being typed, to the longest beginning that the stored names
-  // of every record with a place that begin with it share.
-  void CompleteName(std::string& text) const;
+  // of every record with a place that begin with it share. When it cannot go further, returns
+  // what they are ("3 names begin so: BERTHS, ..."), or that none begins so; else empty.
+  std::string CompleteName(std::string& text) const;
 
   // The entries of the list screen shown; none on another screen.
   std::vector<Entry> Entries() const;
