@@ -41,7 +41,7 @@ std::string RecordName(const orvcat::ItemRecord& record) {
   return std::string(1, record.kind) + " record \"" + escaped + "\"";
 }
 
-int PrintTopic(RecordRef ref) {
+int PrintTopic(RecordRef ref, const ViewOptions& options) {
   const orvcat::ItemRecord& record = RecordOf(book, ref);
   if (PlaceOfRecord(book, ref) == RecordPlace::kImpossible) {
     // No text is read: the fault is the catalog's, a negative offset one orvcat never writes.
@@ -55,8 +55,11 @@ int PrintTopic(RecordRef ref) {
         orvcat::tools::EscapeFileName(book.textPath.c_str()) +
         " (build the catalog again with orvcat)");
   }
-  const TopicForm form = ::isatty(STDOUT_FILENO) ? TopicForm::kSymbols : TopicForm::kRaw;
-  const TopicWrite write = WriteTopic(book.text, record.offset, STDOUT_FILENO, form);
+  const TopicForm form = options.encodingGiven     ? TopicForm::kEncoded
+                         : ::isatty(STDOUT_FILENO) ? TopicForm::kSymbols
+                                                   : TopicForm::kRaw;
+  const TopicWrite write =
+      WriteTopic(book.text, record.offset, STDOUT_FILENO, form, options.encoding);
   if (write.end == TopicEnd::kReadError) {
     Say(orvcat::tools::EscapeFileName(book.textPath.c_str()) + ": read error");
     return kStatusTrouble;
@@ -79,7 +82,7 @@ int Topic(const ViewOptions& options) {
         orvcat::tools::EscapeFileName(book.catalogPath.c_str()));
     return kStatusNotFound;
   }
-  return PrintTopic(ref);
+  return PrintTopic(ref, options);
 }
 
 int Html(const ViewOptions& options) {
@@ -126,7 +129,7 @@ int Run(const ViewOptions& options) {
     case ViewMode::kScreens:
       break;
   }
-  return ReadBook(book);
+  return ReadBook(book, options.viKeys, options.chopLongLines);
 }
 
 }  // namespace

@@ -5,7 +5,18 @@ namespace orvcat {
 
 // Which extended key a terminal's sequence stands for, where a reader of keys tells them
 // apart; the field input takes every extended key alike.
-enum class KeyName : unsigned char { kOther, kUp, kDown, kPageUp, kPageDown, kHome, kEnd };
+enum class KeyName : unsigned char {
+  kOther,
+  kUp,
+  kDown,
+  kPageUp,
+  kPageDown,
+  kHome,
+  kEnd,
+  kLeft,
+  kRight,
+  kBackTab,  // Shift+Tab
+};
 
 // One key press, as the keyboard service delivers it.
 struct Key {

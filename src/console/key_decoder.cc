@@ -27,6 +27,12 @@ KeyName NameOfSequence(unsigned char final, int parameter) {
       return KeyName::kUp;
     case 'B':
       return KeyName::kDown;
+    case 'C':
+      return KeyName::kRight;
+    case 'D':
+      return KeyName::kLeft;
+    case 'Z':
+      return KeyName::kBackTab;
     case 'H':
       return KeyName::kHome;
     case 'F':

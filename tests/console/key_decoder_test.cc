@@ -164,7 +164,8 @@ TEST(KeyDecoder, NamesTheCursorAndPagingKeys) {
       {"\x1B[1~", KeyName::kHome},     {"\x1BOF", KeyName::kEnd},
       {"\x1B[4~", KeyName::kEnd},      {"\x1B[15~", KeyName::kOther},
       {"\x1B[1;5A", KeyName::kUp},     {"\x1B[5;2~", KeyName::kOther},
-      {"\x1B[5", KeyName::kOther},
+      {"\x1B[5", KeyName::kOther},     {"\x1B[D", KeyName::kLeft},
+      {"\x1BOC", KeyName::kRight},     {"\x1B[Z", KeyName::kBackTab},
   };
   for (const auto& c : kNamed) {
     const std::vector<Key> keys = Decode(c.bytes, true);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,7 +67,6 @@ class ScreenReader : public ::testing::Test {
   }
   uint8_t Attr(int row, int col) const { return backend_.shown.cells[row][col].attr; }
   int Rows() const { return backend_.shown.rows; }
-  static std::string Status(const std::string& rest) { return " HELP.cat | HELP.TXT" + rest; }
   std::vector<std::string> Screen() const {
     std::vector<std::string> rows;
     for (int r = 0; r < Rows(); ++r) rows.push_back(Row(r));
@@ -83,8 +83,10 @@ class ScreenReader : public ::testing::Test {
 
 constexpr const char* kListPrompt =
     "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit";
+constexpr const char* kIndexPrompt =
+    "Enter open  / names  m menu  x index  t T list  c C/S/A  ? keys  q quit";
 constexpr const char* kTopicPrompt =
-    "arrows PgUp PgDn Space Home End  / search  n next  l back  ? keys  q quit";
+    "n next  p previous  u up  l back  / find  s search  } next match  ? keys  q quit";
 
 TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   Open();
@@ -96,7 +98,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Attr(2, 79), kAttrReverse) << "the bar spans the window";
   EXPECT_EQ(Attr(3, 0), kAttrGrey);
   EXPECT_EQ(Row(23), kListPrompt);
-  EXPECT_EQ(Row(24), Status(" | T WELCOME | offset 13 | line 2"));
+  EXPECT_EQ(Row(24), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
   EXPECT_EQ(Attr(24, 79), kAttrReverse);
 
   // Down twice to BERTHS and open it.
@@ -112,7 +114,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Row(3), "-- end of the topic --");
   EXPECT_EQ(Attr(3, 0), kAttrCyan);
   EXPECT_EQ(Row(23), kTopicPrompt);
-  EXPECT_EQ(Row(24), Status(" | M BERTHS | offset 223 | line 7"));
+  EXPECT_EQ(Row(24), " M BERTHS | line 1/1, 100% | HELP.TXT:7 | HELP.cat | offset 223");
 
   // A search in the topic: its prompt, then every match in reverse, letters of either case.
   backend_.keys += "/";
@@ -122,6 +124,9 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Attr(2, depth - 1), kAttrGrey);
   for (int c = depth; c < depth + 5; ++c) EXPECT_EQ(Attr(2, c), kAttrReverse) << c;
   EXPECT_EQ(Attr(2, depth + 5), kAttrGrey);
+  // The only match is shown: the next is none, though the topic cannot scroll to it.
+  Type("}");
+  EXPECT_EQ(Row(1), "no more matches for DEPTH");
   Type("/tides\r");
   EXPECT_EQ(Row(1), "not found: tides");
   EXPECT_EQ(Attr(1, 0), kAttrReverse);
@@ -137,34 +142,54 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Attr(4, 79), kAttrReverse);
   EXPECT_EQ(Attr(2, 79), kAttrGrey);
 
-  // The index: letters narrow it, Backspace takes one back, Esc clears them.
-  Type("xg");
+  // The index: '/' narrows it, each key at once; Backspace takes one back, Esc shows all.
+  Type("x/g");
+  EXPECT_TRUE(state_->narrowing());
   EXPECT_EQ(state_->typeAhead(), "G");
   EXPECT_EQ(Row(0), "orvcat-view  Index                      names beginning G");
+  EXPECT_EQ(Row(1), "Enter keeps these names  Esc shows them all");
+  EXPECT_EQ(Row(23), "Names beginning: G");
   EXPECT_EQ(Row(2), "  N  GLOSSARY");
   EXPECT_EQ(Row(3), "");
   Type("z");
   EXPECT_EQ(Row(2), "  (no records)");
-  EXPECT_EQ(Row(24), Status(""));
+  EXPECT_EQ(Row(24), " HELP.TXT | HELP.cat");
   Type("\b");
   EXPECT_EQ(state_->typeAhead(), "G");
   Type("\x1b");
+  EXPECT_FALSE(state_->narrowing());
   EXPECT_EQ(state_->typeAhead(), "");
   EXPECT_EQ(Row(3), "  N  INDEX");
+  EXPECT_EQ(Row(23), kIndexPrompt);
 
-  // An index search by the name's beginning opens its topic (in the index an i is a letter);
-  // the next match is none.
-  Type("\x1b[H\r");
+  // Narrowed names kept with Enter; then Enter opens, back returns to them, Esc shows every
+  // name, and Esc again goes back.
+  Type("/gq\b\r");
+  EXPECT_FALSE(state_->narrowing());
+  EXPECT_EQ(state_->typeAhead(), "G");
+  EXPECT_EQ(Row(23), kIndexPrompt);
+  Type("\r");
   EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
   Type("l");
-  EXPECT_EQ(state_->typeAhead(), "");
-  Type("ig");
-  EXPECT_EQ(Row(0), "orvcat-view  Index                      names beginning IG");
-  // Esc clears the letters; then Backspace goes back, to the menu, where i asks.
+  EXPECT_EQ(Row(2), "  N  GLOSSARY");
+  EXPECT_EQ(Row(3), "");
   Type("\x1b");
-  Type("\bi");
+  EXPECT_EQ(state_->now().screen, view::Screen::kIndex);
+  EXPECT_EQ(Row(3), "  N  INDEX");
+  Type("\x1b");
   EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
-  EXPECT_EQ(Row(1), "no index entry for") << "the keys ran out in the question";
+  EXPECT_TRUE(state_->history().empty());
+
+  // A prompt left with Esc, an empty Enter or the keys' end searches nothing.
+  Type("i");
+  EXPECT_EQ(Row(1), "");
+  Type("ig\x1b");
+  EXPECT_EQ(Row(1), "");
+  Type("i\r");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
+  Type(",");
+  EXPECT_EQ(Row(1), "no index search yet: i asks for a name");
   Type("igloss\r");
   EXPECT_EQ(state_->now().topic.list, ListId::kN);
   EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
@@ -179,10 +204,10 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Row(0), "orvcat-view  Check of the catalog against its text");
   EXPECT_EQ(Row(2), "The catalog matches its text.");
   EXPECT_EQ(Row(3), "-- end of the check --");
-  EXPECT_EQ(Row(24), Status(""));
-  Type("l");
+  EXPECT_EQ(Row(24), " line 1/1, 100% | HELP.TXT | HELP.cat");
+  Type("\x1b");
   EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
-  Type("l");
+  Type("\x1b");
   EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
 
   // A record without a place is not opened.
@@ -190,7 +215,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
   EXPECT_EQ(Row(1), "S record SEE ALSO has no place in the catalog");
   EXPECT_EQ(Row(3), "  S  SEE ALSO  (no place in the catalog)");
-  EXPECT_EQ(Row(24), Status(" | S SEE ALSO | no place in the catalog"));
+  EXPECT_EQ(Row(24), " S SEE ALSO | 2/4 | no place in the catalog | HELP.TXT | HELP.cat");
 
   Type("q");
   EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
@@ -226,29 +251,72 @@ TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
       "",
       "    Up, Down, PgUp, PgDn, Space,    move the bar, or scroll the topic",
       "    Home, End",
+      "    Left, Right                     sideways, with --chop-long-lines",
+      "    Tab, Shift+Tab                  the bar on the next, the previous record",
       "    Enter                           open the topic under the bar",
+      "    n or ]   next topic   p or [   previous topic   u   up: its group or list",
+      "    l, Backspace or Esc             back to where you were",
+      "    /   in the index: the names that begin with what you type;",
+      "        in a topic: find in it forward",
+      "    s   search the whole text from here on, across topics",
+      "    } and {                         the next and the previous match",
       "    m   main menu     x   index     t   T list     c   C/S/A list",
-      "    i   index search: the first entry whose name matches",
-      "    ,   the next entry that matches the last index search",
-      "    /   search the topic forward; n   the next match",
-      "    Backspace or l                  back to where you were",
-      "    k   check the catalog against the whole text (orvcat-dump's check)",
-      "    ?   these keys      q   quit",
+      "    i   index search: the first entry whose name matches;",
+      "        , the next entry that matches",
+      "    g   go to a topic by its name (Tab completes it)",
+      "    k or K   check the catalog against the whole text (orvcat-dump's check)",
+      "    ?   these keys      q   quit, from every screen",
       "",
-      "  In the index, letters narrow the list to the names that begin with",
-      "  them; Backspace takes one back, Esc clears them.",
-      "",
-      "  Any key goes back.",
+      "  In a prompt Enter takes it; Esc, Ctrl+G or an empty Enter leave it.",
+      "  q quits; any other key goes back.",
   };
   const std::vector<std::string> screen = Screen();
   for (size_t r = 0; r < keys.size(); ++r) EXPECT_EQ(screen[r], keys[r]) << "row " << r;
   for (int r = static_cast<int>(keys.size()); r < Rows() - 1; ++r) EXPECT_EQ(screen[r], "") << r;
   EXPECT_EQ(Attr(0, 2), kAttrCyan);
   EXPECT_EQ(Attr(2, 4), kAttrGrey);
-  // Even q only leaves the keys screen.
-  Type("q");
+  // Any key but q goes back, even one that is a command elsewhere.
+  Type("x");
   EXPECT_EQ(state_->now().screen, view::Screen::kTList);
   EXPECT_EQ(Row(0), "orvcat-view  T list");
+}
+
+struct WayOutCase {
+  const char* what;
+  const char* keys;  // from the main menu to the screen or prompt
+  view::Screen afterEsc;
+  bool quitsWithQ;  // false where q is a letter typed
+};
+
+TEST_F(ScreenReader, QQuitsEveryScreenAndEscLeavesEveryPrompt) {
+  const WayOutCase cases[] = {
+      {"main menu", "", view::Screen::kMenu, true},
+      {"index", "x", view::Screen::kMenu, true},
+      {"T list", "t", view::Screen::kMenu, true},
+      {"C/S/A list", "c", view::Screen::kMenu, true},
+      {"topic", "\r", view::Screen::kMenu, true},
+      {"check", "k", view::Screen::kMenu, true},
+      {"keys", "?", view::Screen::kMenu, true},
+      {"narrowing the index", "x/g", view::Screen::kIndex, false},
+      {"index search prompt", "igl", view::Screen::kMenu, false},
+      {"topic search prompt", "\r/dep", view::Screen::kTopic, false},
+  };
+  Open();
+  for (const WayOutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_ = std::make_unique<ReaderState>(*book_);
+    // q, then a key that must stay unread when q quit.
+    backend_.keys += c.keys;
+    Type("qm");
+    EXPECT_EQ(backend_.next == backend_.keys.size() - 1, c.quitsWithQ);
+    state_ = std::make_unique<ReaderState>(*book_);
+    Type(std::string(c.keys) + "\x1b");
+    EXPECT_EQ(state_->now().screen, c.afterEsc);
+    EXPECT_FALSE(state_->narrowing());
+    EXPECT_EQ(state_->typeAhead(), "");
+    EXPECT_EQ(state_->search(), "");
+    EXPECT_EQ(Row(1), "") << "nothing was searched";
+  }
 }
 
 struct MoveCase {
@@ -291,13 +359,222 @@ TEST_F(ScreenReader, DrawsAtTheScreensSizeWithinTheCellStorage) {
     Type("");
     EXPECT_EQ(backend_.shown.rows, c.rows);
     EXPECT_EQ(backend_.shown.cols, c.cols);
-    EXPECT_EQ(Row(c.rows - 2), kListPrompt);
-    EXPECT_EQ(Row(c.rows - 1), Status(" | T WELCOME | offset 13 | line 2"));
+    // Wider than 80, the label 80 columns leave out.
+    EXPECT_EQ(Row(c.rows - 2),
+              "Enter open  m menu  x index  t T list  c C/S/A  i search  g go to  ? keys  q quit");
+    EXPECT_EQ(Row(c.rows - 1), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
     EXPECT_EQ(Attr(c.rows - 1, c.cols - 1), kAttrReverse);
     // The screen grows: the window follows at the next screen drawn.
     backend_.rows += 4;
     Type("\x1b[B");
     EXPECT_EQ(backend_.shown.rows, std::min(c.rows + 4, kWindowMaxRows));
+  }
+}
+
+// A line longer than a read is one line again, wrapped at the window's width with a mark in the
+// last column of each row it goes on from; a search finds a word the read cut.
+TEST_F(ScreenReader, LongLinesWrapAtTheWindowsWidth) {
+  const std::string line = std::string(76, 'r') + " colour word";  // a read ends in "colour"
+  const std::string text = "|T|Long|\r\n" + line + "\r\nnext\r\n";
+  for (const int cols : {80, 160}) {
+    SCOPED_TRACE(cols);
+    backend_ = ScriptedBackend();
+    Open(text, text, 25, cols);
+    Type("\r/colour\r");
+    ASSERT_EQ(state_->rows().size(), 2u);
+    EXPECT_EQ(state_->rows()[0], line);
+    if (cols == 80) {
+      EXPECT_EQ(Row(2), line.substr(0, 79) + "\\");
+      EXPECT_EQ(Attr(2, 79), kAttrCyan);
+      EXPECT_EQ(Row(3), line.substr(79));
+      EXPECT_EQ(Row(4), "next");
+      // The match, split by the cut, in reverse on both rows.
+      for (int c = 77; c < 79; ++c) EXPECT_EQ(Attr(2, c), kAttrReverse) << c;
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(Attr(3, c), kAttrReverse) << c;
+      EXPECT_EQ(Attr(3, 4), kAttrGrey);
+    } else {
+      EXPECT_EQ(Row(2), line);
+      EXPECT_EQ(Row(3), "next");
+    }
+    EXPECT_EQ(Row(1), "") << "found";
+  }
+}
+
+struct StepCase {
+  const char* keys;  // from the main menu
+  const char* title;
+  const char* notice;
+};
+
+// The topic steps of the reading order, up, the search of the whole text and the go-to, each
+// from the main menu afresh.
+TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
+  const StepCase cases[] = {
+      // BERTHS, the group's third record.
+      {"\x1b[B\x1b[B\rn", "orvcat-view  M FIRST STEPS", ""},
+      {"\x1b[B\x1b[B\r]", "orvcat-view  M FIRST STEPS", ""},
+      {"\x1b[B\x1b[B\rp", "orvcat-view  M ARRIVALS", ""},
+      {"\x1b[B\x1b[B\ru", "orvcat-view  T WELCOME", ""},
+      {"\ru", "orvcat-view  Main menu", ""},
+      {"\x1b[F\rn", "orvcat-view  M WEEKLY PLAN", "the last topic of the main menu"},
+      {"\rp", "orvcat-view  T WELCOME", "the first topic of the main menu"},
+      {"x\x1b[B\rp", "orvcat-view  N GLOSSARY", ""},
+      {"x\x1b[B\rn", "orvcat-view  N INDEX", "the last topic of the index"},
+      {"x\x1b[B\ru", "orvcat-view  Index", ""},
+      {"c\rn", "orvcat-view  C CONTENTS", "the last topic of the C/S/A list"},
+      // The first match is in SEE ALSO's text, which no topic shows, then a marker line.
+      {"stide\r", "orvcat-view  T TIDES", ""},
+      {"stide\r}", "orvcat-view  T TIDES", "not found after here: tide"},
+      {"sHARBOUR\r}", "orvcat-view  M FIRST STEPS", ""},
+      {"szebra\r", "orvcat-view  Main menu", "not found after here: zebra"},
+      {"\r}", "orvcat-view  T WELCOME", "no search yet: / finds in the topic, s in the whole text"},
+      {"x\r/depth\r{", "orvcat-view  N GLOSSARY", "no earlier match for depth"},
+      {"ghi\t\r", "orvcat-view  M HIGH WATER", ""},
+      {"gglo\t\r", "orvcat-view  N GLOSSARY", ""},
+      {"gxyz\r", "orvcat-view  Main menu", "no topic named xyz"},
+  };
+  Open();
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    state_ = std::make_unique<ReaderState>(*book_);
+    Type(c.keys);
+    EXPECT_EQ(Row(0), c.title);
+    EXPECT_EQ(Row(1), c.notice);
+  }
+  // Up from an N record puts the bar on it in the index; a match opens with its line on top.
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("x\x1b[B\ru");
+  EXPECT_EQ(state_->now().selected, 1);
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("sthe berth plan\r");
+  EXPECT_EQ(Row(0), "orvcat-view  T REPORTS");
+  EXPECT_EQ(Row(2), "Reports print the berth plan for a day or a week.");
+}
+
+// With a vi user's keys: j and k move, g and G go to the ends, n and N step through matches,
+// ] and [ through topics, o goes to a topic, K checks; the hint row and keys screen say so.
+TEST_F(ScreenReader, ViKeysMoveFindAndStep) {
+  Open();
+  state_ = std::make_unique<ReaderState>(*book_, KeySet::kVi);
+  Type("jj");
+  EXPECT_EQ(state_->now().selected, 2);
+  Type("k");
+  EXPECT_EQ(state_->now().selected, 1);
+  Type("G");
+  EXPECT_EQ(state_->now().selected, 9);
+  Type("g");
+  EXPECT_EQ(state_->now().selected, 0);
+  EXPECT_EQ(Row(23), "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit");
+  Type("x\x1b[B\r/e\r");
+  EXPECT_EQ(Row(0), "orvcat-view  N INDEX");
+  EXPECT_EQ(Row(23),
+            "] next  [ previous  u up  l back  / find  s search  } next match  ? keys  q quit");
+  Type("n");
+  EXPECT_EQ(Row(1), "no more matches for e");
+  Type("N");
+  EXPECT_EQ(Row(1), "no earlier match for e");
+  Type("[");
+  EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
+  Type("]");
+  EXPECT_EQ(Row(0), "orvcat-view  N INDEX");
+  Type("ohigh water\r");
+  EXPECT_EQ(Row(0), "orvcat-view  M HIGH WATER");
+  Type("K");
+  EXPECT_EQ(state_->now().screen, view::Screen::kCheck);
+  Type("?");
+  const std::vector<std::string> screen = Screen();
+  EXPECT_NE(std::find(screen.begin(), screen.end(),
+                      "    j and k   a line down and up   g and G   the top and the bottom"),
+            screen.end());
+  EXPECT_EQ(std::find(screen.begin(), screen.end(),
+                      "    g   go to a topic by its name (Tab completes it)"),
+            screen.end());
+}
+
+// Cut at the width, a long line ends in a mark and Right and Left show it half a width at a
+// time; Tab and Shift+Tab move the bar round the entries that have a place.
+TEST_F(ScreenReader, ChoppedLinesShiftSidewaysAndTabMovesTheBar) {
+  const std::string line = std::string(40, 'a') + std::string(40, 'b') + std::string(18, 'c');
+  const std::string text = "|T|Long|\r\n" + line + "\r\n|C|One|\r\n|S|Two|\r\n|C|Three|\r\n";
+  Open(text, text);
+  state_ = std::make_unique<ReaderState>(*book_, KeySet::kDefault, true);
+  Type("\r");
+  EXPECT_EQ(Row(2), line.substr(0, 79) + "$");
+  Type("\x1b[C");
+  EXPECT_EQ(Row(2), line.substr(40));
+  Type("\x1b[C\x1b[D\x1b[D\x1b[D");
+  EXPECT_EQ(Row(2), line.substr(0, 79) + "$");
+  Type("c\t");
+  EXPECT_EQ(state_->now().selected, 2) << "past S TWO, which has no place";
+  Type("\t");
+  EXPECT_EQ(state_->now().selected, 0) << "round from the last";
+  Type("\x1b[Z");
+  EXPECT_EQ(state_->now().selected, 2);
+}
+
+// No hint row names a key that does nothing on its screen: each key a hint row labels, pressed
+// there, moves the reader, asks a question, says something or quits.
+TEST_F(ScreenReader, EveryKeyAHintRowNamesDoesSomethingThere) {
+  struct Place {
+    view::Screen screen;
+    const char* keys;  // from the main menu
+  };
+  const Place places[] = {
+      {view::Screen::kMenu, ""},
+      {view::Screen::kIndex, "x"},
+      {view::Screen::kTList, "t"},
+      {view::Screen::kCsaList, "c"},
+      {view::Screen::kTopic, "\x1b[B\x1b[B\r"},
+      {view::Screen::kCheck, "K"},
+  };
+  Open();
+  for (const KeySet set : {KeySet::kDefault, KeySet::kVi}) {
+    for (const Place& place : places) {
+      for (const KeyBinding& binding : KeyTable()) {
+        const bool in_set =
+            binding.sets == InSets::kBoth || (binding.sets == InSets::kVi) == (set == KeySet::kVi);
+        if (binding.label == nullptr || !in_set || (binding.screens & ScreenBit(place.screen)) == 0)
+          continue;
+        SCOPED_TRACE(std::string(binding.label) + " on screen " +
+                     std::to_string(static_cast<int>(place.screen)));
+        state_ = std::make_unique<ReaderState>(*book_, set);
+        Type(place.keys);
+        ASSERT_EQ(state_->now().screen, place.screen);
+        const Standpoint before = state_->now();
+        const size_t history = state_->history().size();
+        bool quit = false;
+        const Key key{binding.code, binding.code == 0 ? kScanExtended : kScanNone, binding.name};
+        const Question question = state_->Act(key, 21, quit);
+        const Standpoint& after = state_->now();
+        const bool moved = after.screen != before.screen || after.selected != before.selected ||
+                           after.top != before.top || after.topic.list != before.topic.list ||
+                           after.topic.index != before.topic.index ||
+                           state_->history().size() != history;
+        EXPECT_TRUE(quit || question != Question::kNone || moved || !state_->message().empty() ||
+                    state_->narrowing());
+      }
+    }
+  }
+}
+
+// Tab in the go-to prompt: on to the longest beginning the names share, then the names.
+TEST_F(ScreenReader, GoToCompletesNamesThenSaysThem) {
+  Open();
+  const struct {
+    const char* typed;
+    const char* completed;
+    const char* said;
+  } cases[] = {
+      {"w", "WE", ""},
+      {"WE", "WE", "2 names begin so: WELCOME, WEEKLY PLAN"},
+      {"glo", "GLOSSARY", ""},
+      {"GLOSSARY", "GLOSSARY", "1 name begins so: GLOSSARY"},
+      {"see", "see", "no name begins so"},  // SEE ALSO has no place
+  };
+  for (const auto& c : cases) {
+    std::string text = c.typed;
+    EXPECT_EQ(state_->CompleteName(text), c.said) << c.typed;
+    EXPECT_EQ(text, c.completed) << c.typed;
   }
 }
 

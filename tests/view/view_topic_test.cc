@@ -95,5 +95,48 @@ TEST_P(ViewTopic, FirstLineIsTheTextAtEachRecordsOffset) {
 INSTANTIATE_TEST_SUITE_P(Texts, ViewTopic, ::testing::ValuesIn(TopicTexts()),
                          NameFrom<&TopicText::what>());
 
+struct EncodedCase {
+  const char* what;
+  const char* encoding;  // nullptr: no --encoding
+  std::string body;      // the topic's text after its marker line
+  std::string out;       // what --topic writes into a pipe
+};
+
+// --topic and --index-search with --encoding write the topic as UTF-8 with LF line ends, each
+// control byte but LF and TAB as its screen symbol; without it the bytes as they stand.
+TEST(ViewTopicEncoded, WritesUtf8FromTheTextsEncoding) {
+  const EncodedCase cases[] = {
+      {"cp437 box", "cp437", "\xc9\xcd\xcd\xbb\r\n", "\u2554\u2550\u2550\u2557\n"},
+      {"CR LF as LF, a tab kept", "utf-8", "a\tb\r\nc\r\n", "a\tb\nc\n"},
+      {"latin1", "latin1", "caf\xe9\r\n", "caf\u00e9\n"},
+      {"UTF-8 with a bad byte", "utf-8", "ok \xff \xc3\xa9\r\n", "ok \ufffd \u00e9\n"},
+      {"UTF-8 cut by the line end", "utf-8", "x\xe2\x94\r\n", "x\ufffd\n"},
+      {"ESC never reaches a terminal", "cp437", "\x1b[31mred\r\n", "\u2190[31mred\n"},
+      {"without --encoding: the bytes as they stand", nullptr, "\xc9\xcd\r\n\x1b\r\n",
+       "\xc9\xcd\r\n\x1b\r\n"},
+  };
+  for (const EncodedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFileBytes(dir.File("T.TXT"), "|T|Box|\r\n" + c.body + "|N|Entry|\r\n" + c.body);
+    ASSERT_EQ(RunBinary(ORVCAT_BINARY, dir.path(), "T.TXT\r").status, 0);
+    for (const char* option : {"--topic=box", "--index-search=entry"}) {
+      std::vector<std::string> args = {option, "T.TXT"};
+      if (c.encoding != nullptr) args.insert(args.begin(), std::string("--encoding=") + c.encoding);
+      const BinaryRun view = RunView(dir, args);
+      EXPECT_EQ(view.status, 0) << view.err;
+      EXPECT_EQ(view.out, c.out) << option;
+    }
+  }
+  // Elsewhere it is no option of theirs.
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), "|T|Box|\r\n");
+  const BinaryRun check = RunView(dir, {"--encoding=utf-8", "--check", "T.TXT"});
+  EXPECT_EQ(check.status, 2);
+  EXPECT_NE(check.err.find("--encoding goes with --html, --topic or --index-search"),
+            std::string::npos)
+      << check.err;
+}
+
 }  // namespace
 }  // namespace orvcat::testing

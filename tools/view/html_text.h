@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "view/text_decoder.h"
 #include "view/view_options.h"
 
 namespace orvcat::view {
@@ -22,10 +23,12 @@ class HtmlText {
   void Finish(std::string& out);
 
  private:
-  void AppendUtf8(const unsigned char* bytes, size_t n, std::string& out);
-  void FlushPending(std::string& out);
+  // Puts the characters decoded so far, escaped, and lets them go.
+  void PutCharacters(std::string& out);
 
   TextEncoding encoding_;
+  TextDecoder decoder_;
+  std::u32string characters_;
   // cp437 and latin1: the escaped form of each byte, "&quot;" the longest.
   struct ByteForm {
     char bytes[8];
@@ -35,10 +38,6 @@ class HtmlText {
   // a short name costs only its own bytes.
   const ByteForm& FormOf(uint8_t byte);
   ByteForm table_[256] = {};  // length 0: not formed yet
-  unsigned char pending_[4] = {};
-  int pendingCount_ = 0;
-  int pendingNeed_ = 0;
-  uint32_t pendingMin_ = 0;
 };
 
 // bytes (a name, NUL-ended) as escaped HTML text in encoding.

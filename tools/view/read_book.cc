@@ -52,12 +52,12 @@ void PrintListing(const HelpBook& book) {
 
 }  // namespace
 
-int ReadBook(HelpBook& book) {
+int ReadBook(HelpBook& book, bool vi_keys, bool chop) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     PrintListing(book);
     return 0;
   }
-  return RunScreenReader(book);
+  return RunScreenReader(book, vi_keys, chop);
 }
 
 }  // namespace orvcat::view

@@ -7,19 +7,24 @@
 #include <utility>
 
 #include "view/check_rows.h"
+#include "view/text_search.h"
+#include "view/topic_links.h"
 
 namespace orvcat::view {
 namespace {
 
 using dump::ListId;
 
-// A topic longer than this many rows is shown up to there.
+// A topic longer than this many lines, or bytes, is shown up to there.
 constexpr size_t kTopicRowsMax = 1000000;
+constexpr size_t kTopicBytesMax = size_t{64} << 20;
 constexpr int kEscapeCode = 27;
+constexpr int kCtrlGCode = 7;
 
 }  // namespace
 
-ReaderState::ReaderState(HelpBook& book) : book_(book) {
+ReaderState::ReaderState(HelpBook& book, KeySet set, bool chop)
+    : book_(book), keySet_(set), chop_(chop) {
   now_ = {Screen::kMenu, 0, 0, {ListId::kMenu, 0}};
 }
 
@@ -73,7 +78,7 @@ size_t ReaderState::FindMatch(const std::string& row, size_t at) const {
   return it == row.end() ? std::string::npos : static_cast<size_t>(it - row.begin());
 }
 
-void ReaderState::Settle(int body_rows) {
+void ReaderState::Settle(int body_rows, int cols) {
   if (now_.screen == Screen::kKeys) return;
   if (OnList()) {
     const int count = static_cast<int>(Entries().size());
@@ -87,18 +92,31 @@ void ReaderState::Settle(int body_rows) {
     message_ = "leads elsewhere: offset " + std::to_string(RecordOf(book_, now_.topic).offset) +
                " does not follow its marker line";
   }
-  const int total = static_cast<int>(rows_.size()) + 1;  // and the line that ends it
+  if (cols != layoutCols_) {
+    const int line = now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                                 : static_cast<int>(rows_.size());
+    layoutCols_ = cols;
+    LayOutRows();
+    now_.top = line < static_cast<int>(rows_.size()) ? FirstRowOf(layout_, line)
+                                                     : static_cast<int>(layout_.size());
+  }
+  const int total = static_cast<int>(layout_.size()) + 1;  // and the line that ends it
   now_.top = std::clamp(now_.top, 0, std::max(0, total - body_rows));
 }
 
 Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
   quit = false;
+  const Action action = ActionOf(key, keySet_);
+  // On the keys screen q still quits; any other key goes back.
   if (now_.screen == Screen::kKeys) {
-    Back();
+    if (action == Action::kQuit) {
+      quit = true;
+    } else {
+      Back();
+    }
     return Question::kNone;
   }
-  if (now_.screen == Screen::kIndex && TypeAhead(key)) return Question::kNone;
-  const Action action = ActionOf(key);
+  if (narrowing_ && Narrow(key)) return Question::kNone;
   // An extended key only moves, and leaves the notice standing.
   if (key.code == 0) {
     Move(action, body_rows);
@@ -107,6 +125,16 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
   message_.clear();
   const bool list = OnList();
   switch (action) {
+    case Action::kNextItem:
+      NextItem(1);
+      break;
+    // vi's letters that move, as the extended keys do.
+    case Action::kUp:
+    case Action::kDown:
+    case Action::kHome:
+    case Action::kEnd:
+      Move(action, body_rows);
+      break;
     case Action::kQuit:
       quit = true;
       break;
@@ -120,13 +148,19 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
       }
       break;
     case Action::kBack:
-      Back();
+      // Esc first shows every name of a narrowed index again.
+      if (key.code == kEscapeCode && now_.screen == Screen::kIndex && !typeAhead_.empty()) {
+        typeAhead_.clear();
+      } else {
+        Back();
+      }
       break;
     case Action::kMenu:
       Go({Screen::kMenu, 0, 0, {}});
       break;
     case Action::kIndex:
       typeAhead_.clear();
+      narrowing_ = false;
       Go({Screen::kIndex, 0, 0, {}});
       break;
     case Action::kTList:
@@ -138,13 +172,45 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
     case Action::kIndexSearch:
       return Question::kIndexSearch;
     case Action::kIndexNext:
-      IndexSearch(true);
+      if (indexQuery_.empty()) {
+        message_ = "no index search yet: i asks for a name";
+      } else {
+        IndexSearch(true);
+      }
       break;
-    case Action::kTopicSearch:
+    case Action::kFind:
       if (!list) return Question::kTopicSearch;
+      if (now_.screen == Screen::kIndex) {
+        narrowing_ = true;
+        typeAhead_.clear();
+        now_.selected = 0;
+        now_.top = 0;
+      }
       break;
-    case Action::kTopicNext:
-      if (!list) TopicSearch(true);
+    case Action::kMatchNext:
+    case Action::kMatchPrevious:
+      if (list) break;
+      if (search_.empty()) {
+        message_ = "no search yet: / finds in the topic, s in the whole text";
+      } else if (action == Action::kMatchNext && textSearch_) {
+        TextSearch();
+      } else if (action == Action::kMatchNext) {
+        TopicSearch(true);
+      } else {
+        TopicSearchBack();
+      }
+      break;
+    case Action::kTextSearch:
+      if (now_.screen != Screen::kCheck) return Question::kTextSearch;
+      break;
+    case Action::kGoTo:
+      return Question::kGoTo;
+    case Action::kNextTopic:
+    case Action::kPreviousTopic:
+      if (now_.screen == Screen::kTopic) StepTopic(action == Action::kNextTopic);
+      break;
+    case Action::kUpTopic:
+      if (now_.screen == Screen::kTopic) Up();
       break;
     case Action::kCheck:
       Check();
@@ -165,7 +231,14 @@ void ReaderState::Answer(Question question, const std::string& answer) {
     IndexSearch(false);
   } else if (question == Question::kTopicSearch) {
     search_ = answer;
+    textSearch_ = false;
     TopicSearch(false);
+  } else if (question == Question::kTextSearch) {
+    search_ = answer;
+    textSearch_ = true;
+    TextSearch();
+  } else if (question == Question::kGoTo) {
+    GoTo(answer);
   }
 }
 
@@ -191,7 +264,19 @@ void ReaderState::Move(Action action, int page) {
       at = 0;
       break;
     case Action::kEnd:
-      at = list ? static_cast<int>(Entries().size()) - 1 : static_cast<int>(rows_.size());
+      at = list ? static_cast<int>(Entries().size()) - 1 : static_cast<int>(layout_.size());
+      break;
+    case Action::kShiftLeft:
+    case Action::kShiftRight:
+      if (!chop_ || list) break;
+      {
+        const size_t half = static_cast<size_t>(std::max(layoutCols_ / 2, 1));
+        shift_ = action == Action::kShiftRight ? shift_ + half : shift_ - std::min(shift_, half);
+      }
+      LayOutRows();
+      break;
+    case Action::kPreviousItem:
+      NextItem(-1);
       break;
     default:
       break;
@@ -200,20 +285,25 @@ void ReaderState::Move(Action action, int page) {
   now_.top = std::max(now_.top, 0);
 }
 
-bool ReaderState::TypeAhead(const Key& key) {
-  if (key.code == kEscapeCode && !typeAhead_.empty()) {
+bool ReaderState::Narrow(const Key& key) {
+  if (key.code == 0) return false;
+  message_.clear();
+  if (key.code == kEscapeCode || key.code == kCtrlGCode) {
     typeAhead_.clear();
+    narrowing_ = false;
     return true;
   }
-  if (key.code == kBackspace && !typeAhead_.empty()) {
-    typeAhead_.pop_back();
+  if (key.code == '\r' || key.code == '\n') {
+    narrowing_ = false;
     return true;
   }
-  // '?' and ',' keep their keys in the index: the keys screen and the next index match.
-  const bool printable = key.code > ' ' && key.code < 0x7F && key.code != '?' && key.code != ',';
-  if (!printable || typeAhead_.size() >= static_cast<size_t>(kNameMax)) return false;
-  typeAhead_ +=
-      static_cast<char>(key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code);
+  if (key.code == kBackspace) {
+    if (!typeAhead_.empty()) typeAhead_.pop_back();
+  } else if (key.code >= ' ' && key.code != 0x7F &&
+             typeAhead_.size() < static_cast<size_t>(kNameMax)) {
+    typeAhead_ +=
+        static_cast<char>(key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code);
+  }
   now_.selected = 0;
   now_.top = 0;
   return true;
@@ -252,13 +342,40 @@ void ReaderState::Back() {
 
 void ReaderState::LoadTopic(RecordRef ref) {
   rows_.clear();
-  std::string row;
+  shift_ = 0;
+  match_ = -1;
+  // A line is shown whole however many reads it took, so a long line wraps at the window's
+  // width and a search finds a word a read cut.
+  lineStarts_.clear();
+  topicEndOffset_ = RecordOf(book_, ref).offset;
+  LineJoiner joiner(rows_);
   topicEnd_ = WalkTopic(book_.text, RecordOf(book_, ref).offset, [&](const ReadWalk& reads) {
-    row.assign(reads.text(), reads.length());
-    if (!row.empty() && row.back() == '\n') row.pop_back();
-    rows_.push_back(row);
+    const size_t before = rows_.size();
+    if (!joiner.Add(reads.text(), static_cast<size_t>(reads.length()), kTopicBytesMax)) {
+      return false;
+    }
+    if (rows_.size() > before) lineStarts_.push_back(reads.start());
+    topicEndOffset_ = reads.end();
     return rows_.size() < kTopicRowsMax;
   });
+  LayOutRows();
+}
+
+void ReaderState::LayOutRows() {
+  layout_ = LayOut(rows_, layoutCols_, chop_, shift_);
+}
+
+void ReaderState::NextItem(int step) {
+  if (!OnList()) return;
+  const std::vector<Entry> entries = Entries();
+  const int count = static_cast<int>(entries.size());
+  for (int n = 1; n <= count; ++n) {
+    const int i = ((now_.selected + step * n) % count + count) % count;
+    if (HasPlace(book_, entries[static_cast<size_t>(i)].ref)) {
+      now_.selected = i;
+      return;
+    }
+  }
 }
 
 void ReaderState::IndexSearch(bool next) {
@@ -274,14 +391,20 @@ void ReaderState::IndexSearch(bool next) {
 
 void ReaderState::TopicSearch(bool next) {
   if (search_.empty()) return;
-  for (size_t i = now_.top + (next ? 1 : 0); i < rows_.size(); ++i) {
+  // The next match is after the last one, which may stand below the top when the topic's last
+  // rows are all shown; scrolled above it, from the top.
+  const int top_line = now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                                   : static_cast<int>(rows_.size());
+  const int from = next && match_ >= top_line ? match_ + 1 : top_line;
+  for (size_t i = static_cast<size_t>(from); i < rows_.size(); ++i) {
     if (FindMatch(rows_[i], 0) != std::string::npos) {
-      now_.top = static_cast<int>(i);
+      match_ = static_cast<int>(i);
+      now_.top = FirstRowOf(layout_, match_);
       message_.clear();
       return;
     }
   }
-  message_ = "not found: " + search_;
+  message_ = (next ? "no more matches for " : "not found: ") + search_;
 }
 
 void ReaderState::Check() {
@@ -294,7 +417,147 @@ void ReaderState::Check() {
   }
   Go({Screen::kCheck, 0, 0, now_.topic});
   rows_ = std::move(report);
+  LayOutRows();
   topicEnd_ = TopicEnd::kTextEnd;
+}
+
+}  // namespace orvcat::view
+
+namespace orvcat::view {
+
+int ReaderState::TopLine() const {
+  return now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                     : static_cast<int>(rows_.size());
+}
+
+void ReaderState::TopicSearchBack() {
+  const int top_line = TopLine();
+  const int before = match_ >= 0 && match_ <= top_line + 1 ? match_ : top_line;
+  for (int i = std::min(before, static_cast<int>(rows_.size())) - 1; i >= 0; --i) {
+    if (FindMatch(rows_[static_cast<size_t>(i)], 0) != std::string::npos) {
+      match_ = i;
+      now_.top = FirstRowOf(layout_, i);
+      return;
+    }
+  }
+  message_ = "no earlier match for " + search_;
+}
+
+void ReaderState::TextSearch() {
+  int64_t from = 0;
+  if (now_.screen == Screen::kTopic) {
+    // After the line on top: the search goes on from the place shown.
+    const int line = TopLine();
+    from = line + 1 < static_cast<int>(lineStarts_.size())
+               ? lineStarts_[static_cast<size_t>(line) + 1]
+               : topicEndOffset_;
+  }
+  for (;;) {
+    const TextMatch match = FindInText(book_, from, search_);
+    if (!match.found) {
+      message_ = "not found after here: " + search_;
+      return;
+    }
+    from = match.lineEnd;
+    // A line outside every topic shown (a marker line, an S or A record's text) is passed over.
+    const Standpoint before = now_;
+    const bool same = now_.screen == Screen::kTopic && now_.topic.list == match.topic.list &&
+                      now_.topic.index == match.topic.index;
+    if (!same) Open(match.topic);
+    const auto at = std::find(lineStarts_.begin(), lineStarts_.end(), match.line);
+    if (at == lineStarts_.end()) {
+      if (!same) {
+        Back();
+        now_ = before;
+      }
+      continue;
+    }
+    match_ = static_cast<int>(at - lineStarts_.begin());
+    now_.top = FirstRowOf(layout_, match_);
+    message_.clear();
+    return;
+  }
+}
+
+void ReaderState::StepTopic(bool next) {
+  RecordRef to{};
+  const bool found = next ? NextTopic(book_, now_.topic, to) : PreviousTopic(book_, now_.topic, to);
+  if (found) {
+    Open(to);
+    return;
+  }
+  const UpPlace up = UpOf(book_, now_.topic);
+  const char* list = up.kind == UpPlace::Kind::kIndex     ? "the index"
+                     : up.kind == UpPlace::Kind::kCsaList ? "the C/S/A list"
+                                                          : "the main menu";
+  message_ = std::string(next ? "the last topic of " : "the first topic of ") + list;
+}
+
+void ReaderState::Up() {
+  const UpPlace up = UpOf(book_, now_.topic);
+  switch (up.kind) {
+    case UpPlace::Kind::kGroupHead:
+      Open(up.head);
+      return;
+    case UpPlace::Kind::kMenu:
+      Go({up.head.list == ListId::kT ? Screen::kTList : Screen::kMenu, up.head.index, 0, {}});
+      return;
+    case UpPlace::Kind::kIndex:
+      typeAhead_.clear();
+      Go({Screen::kIndex, up.head.index, 0, {}});
+      return;
+    case UpPlace::Kind::kCsaList:
+      Go({Screen::kCsaList, up.head.index, 0, {}});
+      return;
+  }
+}
+
+void ReaderState::GoTo(const std::string& name) {
+  RecordRef ref{};
+  if (!FindTopic(book_, name, 0, ref)) {
+    message_ = "no topic named " + name;
+    return;
+  }
+  Open(ref);
+}
+
+std::string ReaderState::CompleteName(std::string& text) const {
+  const std::string stored = StoredName(text);
+  std::string common;
+  std::vector<std::string> names;
+  constexpr ListId kLists[] = {ListId::kMenu, ListId::kN, ListId::kCsa};
+  for (const ListId list : kLists) {
+    const dump::ListView view = dump::ViewList(book_.catalog.contents, list);
+    for (int i = 0; i < view.count; ++i) {
+      if (!HasPlace(book_, {list, i})) continue;
+      const std::string name(view.records[i].name);
+      if (!name.starts_with(stored) || std::find(names.begin(), names.end(), name) != names.end()) {
+        continue;
+      }
+      if (names.empty()) {
+        common = name;
+      } else {
+        size_t n = 0;
+        while (n < common.size() && n < name.size() && common[n] == name[n]) ++n;
+        common.resize(n);
+      }
+      names.push_back(name);
+    }
+  }
+  if (names.empty()) return "no name begins so";
+  if (common.size() > stored.size()) {
+    text = common;
+    return "";
+  }
+  // No further to go: the names, for the reader to choose (the row cuts what does not fit).
+  std::string said =
+      std::to_string(names.size()) + (names.size() == 1 ? " name begins so:" : " names begin so:");
+  const char* gap = " ";
+  for (const std::string& name : names) {
+    said += gap + name;
+    gap = ", ";
+  }
+  return said;
 }
 
 }  // namespace orvcat::view

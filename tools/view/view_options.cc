@@ -15,6 +15,8 @@ enum OptionId {
   kCheckOption,
   kHtmlOption,
   kEncodingOption,
+  kViKeysOption,
+  kChopOption,
 };
 
 constexpr tools::LongOption kOptions[] = {
@@ -26,6 +28,8 @@ constexpr tools::LongOption kOptions[] = {
     {"check", kCheckOption},
     {"html", kHtmlOption, true},
     {"encoding", kEncodingOption, true},
+    {"vi-keys", kViKeysOption},
+    {"chop-long-lines", kChopOption},
 };
 constexpr int kMaxOperands = 1;  // [FILE]
 
@@ -60,8 +64,9 @@ void SettleMode(ViewOptions& options) {
   if (Has(command, kKindOption) && options.mode != ViewMode::kTopic) {
     tools::SetUsageError(command, "--kind goes with --topic");
   }
-  if (Has(command, kEncodingOption) && options.mode != ViewMode::kHtml) {
-    tools::SetUsageError(command, "--encoding goes with --html");
+  if (Has(command, kEncodingOption) && options.mode != ViewMode::kHtml &&
+      options.mode != ViewMode::kTopic && options.mode != ViewMode::kIndexSearch) {
+    tools::SetUsageError(command, "--encoding goes with --html, --topic or --index-search");
   }
 }
 
@@ -84,6 +89,9 @@ ViewOptions ParseViewOptions(int argc, const char* const* argv) {
     return options;
   }
   const std::string encoding = ValueOf(command, kEncodingOption);
+  options.encodingGiven = Has(command, kEncodingOption);
+  options.viKeys = Has(command, kViKeysOption);
+  options.chopLongLines = Has(command, kChopOption);
   if (encoding.empty() || encoding == "cp437") {
     options.encoding = TextEncoding::kCp437;
   } else if (encoding == "latin1") {
@@ -109,7 +117,7 @@ const char* ViewUsageText() {
          "FILE is the catalog or its text; the other is found in the same folder by the\n"
          "name's base (the file name up to its first '.'): HELP.TXT opens HELP.cat.\n"
          "On a terminal, show the main menu; each record is checked where it leads, and\n"
-         "the status line says how many lead elsewhere.\n"
+         "the second row says how many lead elsewhere.\n"
          "\n"
          "      --text=FILE           the text, where FILE does not tell\n"
          "      --catalog=FILE        the catalog, where FILE does not tell\n"
@@ -118,8 +126,15 @@ const char* ViewUsageText() {
          "      --index-search=NAME   print the topic of the first index entry NAME matches\n"
          "      --check               check the catalog against its text, as orvcat-dump does\n"
          "      --html=DIR            write the help as web pages into DIR\n"
-         "      --encoding=ENCODING   with --html: the text's characters, cp437 (the\n"
-         "                            default), latin1 or utf-8\n"
+         "      --encoding=ENCODING   the text's characters, cp437, latin1 or utf-8,\n"
+         "                            written as UTF-8 (--topic, --index-search: with\n"
+         "                            LF line ends; --html: cp437 the default)\n"
+         "      --vi-keys             on the screens: j and k move, g and G go to the top\n"
+         "                            and the bottom, n and N find the next and previous\n"
+         "                            match, o goes to a topic by name\n"
+         "      --chop-long-lines     on the screens: cut long lines at the width, Left\n"
+         "                            and Right move half a width sideways (they wrap\n"
+         "                            otherwise)\n"
          "      --help                display this help and exit\n"
          "      --version             output version information and exit\n"
          "\n"

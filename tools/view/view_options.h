@@ -9,7 +9,7 @@ namespace orvcat::view {
 
 inline constexpr char kProgramName[] = "orvcat-view";
 
-// The characters a text is written in, for the web pages.
+// The characters a text is written in, for the web pages and the topics written out.
 enum class TextEncoding { kCp437, kLatin1, kUtf8 };
 
 enum class ViewMode {
@@ -30,6 +30,9 @@ struct ViewOptions {
   char kind;            // --kind, or 0
   std::string htmlDir;  // --html
   TextEncoding encoding;
+  bool encodingGiven;  // --encoding was given: a topic is written out in UTF-8 from it
+  bool viKeys;         // --vi-keys: the screens take a vi user's keys
+  bool chopLongLines;  // --chop-long-lines: long lines cut at the width, not wrapped
 };
 
 // Reads the command line in GNU style: options anywhere before "--", then [FILE].

@@ -1,0 +1,71 @@
+#include "view/text_search.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "view/read_walk.h"
+#include "view/topic_links.h"
+
+namespace orvcat::view {
+namespace {
+
+using dump::ListId;
+
+bool Holds(const std::string& line, const std::string& word) {
+  const auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
+  };
+  return std::search(line.begin(), line.end(), word.begin(), word.end(), same) != line.end();
+}
+
+// The record with a place whose offset is the last at or before at; false before the first.
+bool TopicAt(const HelpBook& book, int64_t at, RecordRef& out) {
+  // The T list holds the menu's T records again: the menu's stand for them.
+  constexpr ListId kLists[] = {ListId::kMenu, ListId::kN, ListId::kCsa};
+  bool found = false;
+  int64_t best = -1;
+  for (const ListId list : kLists) {
+    const dump::ListView view = dump::ViewList(book.catalog.contents, list);
+    for (int i = 0; i < view.count; ++i) {
+      if (!HasPlace(book, {list, i})) continue;
+      const int64_t offset = view.records[i].offset;
+      if (offset <= at && offset > best) {
+        best = offset;
+        out = {list, i};
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+TextMatch FindInText(HelpBook& book, int64_t from, const std::string& word) {
+  TextMatch match{false, 0, 0, {ListId::kMenu, 0}};
+  if (word.empty()) return match;
+  ReadWalk reads(book.text, from);
+  std::string line;
+  int64_t line_start = from;
+  while (reads.Next()) {
+    if (line.empty()) line_start = reads.start();
+    line.append(reads.text(), static_cast<size_t>(reads.length()));
+    if (line.back() != '\n') continue;
+    if (Holds(line, word) && TopicAt(book, line_start, match.topic)) {
+      match.found = true;
+      match.line = line_start;
+      match.lineEnd = reads.end();
+      return match;
+    }
+    line.clear();
+  }
+  if (!line.empty() && Holds(line, word) && TopicAt(book, line_start, match.topic)) {
+    match.found = true;
+    match.line = line_start;
+    match.lineEnd = reads.end();
+  }
+  return match;
+}
+
+}  // namespace orvcat::view
