@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "view/read_walk.h"
+#include "scan/read_walk.h"
 #include "view/topic_links.h"
 
 namespace orvcat::view {
