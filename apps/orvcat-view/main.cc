@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ using orvcat::tools::kStatusTrouble;
 
 constexpr int kStatusFound = 0;
 constexpr int kStatusNotFound = 1;
+constexpr int kStatusNotWritten = 1;  // the site, which is left as it was
 
 // The records, their places and the open text, in static storage.
 HelpBook book;
@@ -74,10 +76,12 @@ int Topic(const ViewOptions& options) {
 }
 
 int Html(const ViewOptions& options) {
+  // A file-size limit then fails the write, which is said, instead of killing the export.
+  std::signal(SIGXFSZ, SIG_IGN);
   const HtmlOutcome outcome = ExportHtml(book, options.htmlDir, options.encoding);
   if (!outcome.error.empty()) {
     Say(outcome.error);
-    return kStatusTrouble;
+    return outcome.textFault ? kStatusTrouble : kStatusNotWritten;
   }
   if (book.elsewhere > 0) {
     Say(ElsewhereNotice(book));

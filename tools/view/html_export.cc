@@ -1,16 +1,12 @@
 #include "view/html_export.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
 #include "common/name_escape.h"
 #include "view/help_files.h"
 #include "view/html_text.h"
+#include "view/site_writer.h"
 #include "view/topic_walk.h"
 
 namespace orvcat::view {
@@ -41,17 +37,16 @@ constexpr char kSearchScript[] =
     "box.addEventListener('input',function(){var q=box.value.toUpperCase();"
     "items.forEach(function(li){li.hidden=li.textContent.toUpperCase().indexOf(q)<0;});});})();";
 
-struct PageFile {
-  std::FILE* file = nullptr;
-  std::string path;
-};
-
 std::string Escaped(const std::string& plain) {
   HtmlText text(TextEncoding::kUtf8);
   std::string out;
   text.Append(plain.data(), plain.size(), out);
   text.Finish(out);
   return out;
+}
+
+std::string Quoted(const std::string& path) {
+  return "'" + tools::EscapeFileName(path.c_str()) + "'";
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -160,26 +155,11 @@ Topics TopicsOf(const HelpBook& book) {
   return topics;
 }
 
-std::string PathIn(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-// Writes out to path; an error names the file.
-std::string WriteFile(const std::string& path, const std::string& out) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return tools::EscapeFileName(path.c_str()) + ": " + std::strerror(errno);
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) return tools::EscapeFileName(path.c_str()) + ": write error";
-  return "";
-}
-
 // out: the page's bytes on their way to the file, kept from page to page so that its room is
 // taken once and not for every page again.
 std::string TopicPage(HelpBook& book, int64_t offset, const std::vector<RecordRef>& refs,
-                      TextEncoding encoding, const std::string& path, std::string& out) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return tools::EscapeFileName(path.c_str()) + ": " + std::strerror(errno);
+                      TextEncoding encoding, SiteWriter& site, std::string& out, bool& text_fault) {
+  SitePage page = site.Begin(TopicPageName(offset));
   const ItemRecord& first = RecordOf(book, refs[0]);
   out.clear();
   Head(out, ShownName(first, encoding));
@@ -202,23 +182,20 @@ std::string TopicPage(HelpBook& book, int64_t offset, const std::vector<RecordRe
   }
   out += "<pre>";
   HtmlText text(encoding);
-  bool written = true;
   const TopicEnd end = WalkTopic(book.text, offset, [&](const ReadWalk& reads) {
     text.Append(reads.text(), static_cast<size_t>(reads.length()), out);
-    if (out.size() >= 1 << 20) {
-      written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-      out.clear();
-    }
+    if (out.size() < 1 << 20) return true;
+    const bool written = site.Append(page, out);
+    out.clear();
     return written;
   });
   text.Finish(out);
   out += "</pre>\n<p class=\"end\">End of the topic.</p>\n</main>\n</body>\n</html>\n";
-  written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  const bool closed = std::fclose(file) == 0;
-  if (end == TopicEnd::kReadError)
-    return tools::EscapeFileName(book.textPath.c_str()) + ": read error";
-  if (!written || !closed) return tools::EscapeFileName(path.c_str()) + ": write error";
-  return "";
+  site.Append(page, out);
+  const std::string error = site.End(page);
+  text_fault = end == TopicEnd::kReadError && error.empty();
+  if (text_fault) return tools::EscapeFileName(book.textPath.c_str()) + ": read error";
+  return error;
 }
 
 }  // namespace
@@ -228,21 +205,23 @@ std::string TopicPageName(int64_t offset) {
 }
 
 HtmlOutcome ExportHtml(HelpBook& book, const std::string& dir, TextEncoding encoding) {
-  HtmlOutcome outcome{"", 0};
-  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    outcome.error = tools::EscapeFileName(dir.c_str()) + ": " + std::strerror(errno);
-    return outcome;
-  }
-  outcome.error = WriteFile(PathIn(dir, "index.html"), IndexPage(book, encoding));
+  HtmlOutcome outcome{"", 0, false};
+  SiteWriter site;
+  outcome.error = site.Open(dir, {{book.textPath, "the text " + Quoted(book.textPath)},
+                                  {book.catalogPath, "the catalog " + Quoted(book.catalogPath)}});
   if (!outcome.error.empty()) return outcome;
   std::string out;
   out.reserve(2 << 20);
+  // The topic pages first and the index last, so that the index links only pages written.
   for (const auto& [offset, refs] : TopicsOf(book)) {
-    outcome.error =
-        TopicPage(book, offset, refs, encoding, PathIn(dir, TopicPageName(offset)), out);
+    outcome.error = TopicPage(book, offset, refs, encoding, site, out, outcome.textFault);
     if (!outcome.error.empty()) return outcome;
     ++outcome.pages;
   }
+  SitePage index = site.Begin("index.html");
+  site.Append(index, IndexPage(book, encoding));
+  outcome.error = site.End(index);
+  if (outcome.error.empty()) outcome.error = site.Commit("index.html");
   return outcome;
 }
 

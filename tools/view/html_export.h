@@ -11,11 +11,13 @@ namespace orvcat::view {
 struct HtmlOutcome {
   std::string error;  // empty when every page was written; else one line naming the file
   int pages;          // topic pages written
+  bool textFault;     // the error is the text's, which could not be read, not the site's
 };
 
 // Writes dir/index.html (the main menu, the index, the C/S/A list and the T list as
 // navigation) and one dir/topic-OFFSET.html per offset that a record leads to, with the text
-// in encoding turned into UTF-8. Creates dir when it is not there. Links are relative, so
+// in encoding turned into UTF-8, all through one SiteWriter: dir is new, empty or an earlier
+// site, and on failure the earlier site is left whole. Links are relative, so
 // the pages work from file:// and from any server; a record that leads elsewhere is exported
 // as it leads, and its page says so.
 HtmlOutcome ExportHtml(HelpBook& book, const std::string& dir, TextEncoding encoding);
