@@ -1,0 +1,136 @@
+#include "view/word_index.h"
+
+namespace orvcat::view {
+namespace {
+
+// Letters of the scripts a help text's code pages and UTF-8 texts write words in; the PC's
+// symbols, box drawing and U+FFFD are none.
+bool IsLetter(uint32_t cp) {
+  return (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) || (cp >= 0x370 && cp <= 0x52F) ||
+         (cp >= 0x5D0 && cp <= 0x5EA) || (cp >= 0x620 && cp <= 0x64A) ||
+         (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x4E00 && cp <= 0x9FFF) ||
+         (cp >= 0xAC00 && cp <= 0xD7A3);
+}
+
+bool IsAsciiWordByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+void WordIndex::BeginPage(const std::string& name, const std::string& title) {
+  pages_.push_back(name);
+  titles_.push_back(title);
+  word_.clear();
+  tooLong_ = false;
+  inEntity_ = false;
+  leadCount_ = leadNeed_ = 0;
+}
+
+void WordIndex::Take() {
+  if (!tooLong_ && word_.size() >= 2 && !pages_.empty()) {
+    const int page = static_cast<int>(pages_.size()) - 1;
+    const auto found = words_.find(word_);
+    if (found != words_.end()) {
+      if (found->second.back() != page) found->second.push_back(page);
+    } else if (words_.size() < kWordsMax) {
+      words_.emplace(word_, std::vector<int>{page});
+    } else {
+      full_ = true;
+    }
+  }
+  word_.clear();
+  tooLong_ = false;
+}
+
+void WordIndex::Feed(const char* html, size_t n) {
+  const auto add = [this](const char* bytes, size_t count) {
+    if (word_.size() + count > kWordBytesMax) {
+      tooLong_ = true;
+    } else {
+      word_.append(bytes, count);
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(html[i]);
+    if (inEntity_) {
+      inEntity_ = c != ';';
+      continue;
+    }
+    if (leadNeed_ > 0) {
+      lead_[leadCount_++] = c;
+      if (leadCount_ < leadNeed_) continue;
+      uint32_t cp = lead_[0] & (0x3F >> (leadNeed_ - 1));
+      for (int k = 1; k < leadNeed_; ++k) cp = (cp << 6) | (lead_[k] & 0x3F);
+      if (IsLetter(cp)) {
+        add(reinterpret_cast<const char*>(lead_), static_cast<size_t>(leadNeed_));
+      } else {
+        Take();
+      }
+      leadCount_ = leadNeed_ = 0;
+    } else if (c >= 0xC0) {
+      // The escaped text is well-formed UTF-8: its lead byte tells the length.
+      leadNeed_ = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      lead_[0] = c;
+      leadCount_ = 1;
+    } else if (IsAsciiWordByte(c)) {
+      const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      add(&lower, 1);
+    } else {
+      if (c == '&') inEntity_ = true;
+      Take();
+    }
+  }
+}
+
+void WordIndex::EndPage() {
+  Take();
+  inEntity_ = false;
+  leadCount_ = leadNeed_ = 0;
+}
+
+std::string WordIndex::Script() const {
+  std::string out = "orvcatWords({\"pages\":[";
+  for (size_t i = 0; i < pages_.size(); ++i) out += (i ? "," : "") + JsonString(pages_[i]);
+  out += "],\n\"titles\":[";
+  for (size_t i = 0; i < titles_.size(); ++i) out += (i ? "," : "") + JsonString(titles_[i]);
+  out += "],\n\"words\":{";
+  bool first = true;
+  for (const auto& [word, pages] : words_) {
+    out += first ? "\n" : ",\n";
+    first = false;
+    out += JsonString(word) + ":[";
+    for (size_t i = 0; i < pages.size(); ++i) {
+      out += (i ? "," : "") + std::to_string(pages[i]);
+    }
+    out += "]";
+  }
+  out += "}});\n";
+  return out;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == '<') {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      // A line or paragraph separator ends a line of script in older parsers.
+      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace orvcat::view
