@@ -252,17 +252,19 @@ std::string IndexPage(HelpBook& book, TextEncoding encoding, bool words_full) {
     const std::string anchor = AnchorOf(list);
     std::string heading = ListNameOf(list);
     heading[0] = static_cast<char>(heading[0] - ('a' - 'A') * (heading[0] >= 'a'));
-    out += "<nav id=\"" + anchor + "\" aria-labelledby=\"" + anchor + "-heading\">\n<h2 id=\"" +
-           anchor + "-heading\">" + heading + "</h2>\n<ul>\n";
+    std::string entries;
     for (int i = 0; i < view.count; ++i) {
       if (PlaceOfRecord(book, {list, i}) == RecordPlace::kNone) {
         no_place += (no_place.empty() ? "" : ", ") + std::string(1, view.records[i].kind) + " " +
                     HtmlOfName(view.records[i].name, encoding);
         continue;
       }
-      out += items.Item(list, i) + "</li>\n";
+      entries += items.Item(list, i) + "</li>\n";
     }
-    out += "</ul>\n</nav>\n";
+    // A list with nothing to follow is left out, as a manual leaves out an empty chapter.
+    if (entries.empty()) continue;
+    out += "<nav id=\"" + anchor + "\" aria-labelledby=\"" + anchor + "-heading\">\n<h2 id=\"" +
+           anchor + "-heading\">" + heading + "</h2>\n<ul>\n" + entries + "</ul>\n</nav>\n";
   }
   if (!no_place.empty()) {
     out += "<details class=\"author\"><summary>For the author</summary><p>" + no_place +

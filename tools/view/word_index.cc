@@ -1,5 +1,8 @@
 #include "view/word_index.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace orvcat::view {
 namespace {
 
@@ -30,11 +33,35 @@ void WordIndex::BeginPage(const std::string& name, const std::string& title) {
 void WordIndex::Take() {
   if (!tooLong_ && word_.size() >= 2 && !pages_.empty()) {
     const int page = static_cast<int>(pages_.size()) - 1;
-    const auto found = words_.find(word_);
-    if (found != words_.end()) {
-      if (found->second.back() != page) found->second.push_back(page);
+    if (slots_.empty()) slots_.assign(kSlots, Slot{0, -1, -1, 0, {}});
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : word_) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const size_t length = word_.size();
+    const size_t key = std::min(length, kKeyBytes);
+    size_t at = hash & (kSlots - 1);
+    for (;; at = (at + 1) & (kSlots - 1)) {
+      const Slot& slot = slots_[at];
+      if (slot.word < 0) break;
+      if (slot.hash == hash && slot.length == length &&
+          std::memcmp(slot.key, word_.data(), key) == 0 &&
+          (length <= kKeyBytes ||
+           text_.compare(words_[static_cast<size_t>(slot.word)].at, length, word_) == 0)) {
+        break;
+      }
+    }
+    Slot& slot = slots_[at];
+    if (slot.word >= 0) {
+      if (slot.lastPage != page) words_[static_cast<size_t>(slot.word)].pages.push_back(page);
+      slot.lastPage = page;
     } else if (words_.size() < kWordsMax) {
-      words_.emplace(word_, std::vector<int>{page});
+      slot.hash = hash;
+      slot.word = static_cast<int32_t>(words_.size());
+      slot.lastPage = page;
+      slot.length = static_cast<uint8_t>(length);
+      std::memcpy(slot.key, word_.data(), key);
+      words_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint8_t>(length),
+                        std::vector<int>{page}});
+      text_ += word_;
     } else {
       full_ = true;
     }
@@ -95,13 +122,20 @@ std::string WordIndex::Script() const {
   out += "],\n\"titles\":[";
   for (size_t i = 0; i < titles_.size(); ++i) out += (i ? "," : "") + JsonString(titles_[i]);
   out += "],\n\"words\":{";
+  // In the words' order, so that an export of the same text gives the same bytes.
+  std::vector<const Word*> sorted;
+  sorted.reserve(words_.size());
+  for (const Word& word : words_) sorted.push_back(&word);
+  std::sort(sorted.begin(), sorted.end(), [this](const Word* a, const Word* b) {
+    return text_.compare(a->at, a->length, text_, b->at, b->length) < 0;
+  });
   bool first = true;
-  for (const auto& [word, pages] : words_) {
+  for (const Word* word : sorted) {
     out += first ? "\n" : ",\n";
     first = false;
-    out += JsonString(word) + ":[";
-    for (size_t i = 0; i < pages.size(); ++i) {
-      out += (i ? "," : "") + std::to_string(pages[i]);
+    out += JsonString(text_.substr(word->at, word->length)) + ":[";
+    for (size_t i = 0; i < word->pages.size(); ++i) {
+      out += (i ? "," : "") + std::to_string(word->pages[i]);
     }
     out += "]";
   }

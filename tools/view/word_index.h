@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,11 +36,31 @@ class WordIndex {
 
   std::vector<std::string> pages_;
   std::vector<std::string> titles_;
-  std::map<std::string, std::vector<int>> words_;  // a word: the pages it stands on, ascending
-  std::string word_;                               // the word being read
-  bool tooLong_ = false;                           // word_ went past kWordBytesMax: it is no word
-  bool inEntity_ = false;                          // between '&' and ';'
-  unsigned char lead_[4] = {};                     // a non-ASCII character being read
+  // Every word of a text is looked up, so the words are found through a table of their own:
+  // open addressing over kSlots slots of one cache line's half each, holding the word's hash,
+  // its page last seen and its first kKeyBytes bytes, so that a word seen before costs one
+  // look at memory; its bytes stand in text_, its pages (ascending) in words_.
+  static constexpr size_t kSlots = 1 << 18;  // at most kWordsMax of them taken: short probes
+  static constexpr size_t kKeyBytes = 19;
+  struct Slot {
+    uint32_t hash;
+    int32_t word;  // -1: free
+    int32_t lastPage;
+    uint8_t length;
+    char key[kKeyBytes];
+  };
+  struct Word {
+    uint32_t at;  // its bytes in text_
+    uint8_t length;
+    std::vector<int> pages;
+  };
+  std::vector<Slot> slots_;
+  std::string text_;
+  std::vector<Word> words_;
+  std::string word_;            // the word being read
+  bool tooLong_ = false;        // word_ went past kWordBytesMax: it is no word
+  bool inEntity_ = false;       // between '&' and ';'
+  unsigned char lead_[4] = {};  // a non-ASCII character being read
   int leadCount_ = 0;
   int leadNeed_ = 0;
   bool full_ = false;
