@@ -87,22 +87,25 @@ void LinksLine(std::string& out, const TopicNeighbours& n) {
 class BoxRuns {
  public:
   void Append(const std::string& html, std::string& out) {
-    for (const char c : html) {
+    for (size_t from = 0; from < html.size();) {
+      const size_t feed = html.find('\n', from);
+      const size_t end = feed == std::string::npos ? html.size() : feed + 1;
       if (streaming_) {
-        out += c;
-        streaming_ = c != '\n';
-        continue;
+        out.append(html, from, end - from);
+        streaming_ = feed == std::string::npos;
+      } else {
+        line_.append(html, from, end - from);
+        if (feed != std::string::npos) {
+          EndLine(out);
+        } else if (line_.size() >= kLineHeld) {
+          // A line this long is no box: it goes out as it comes, and no run waits on it.
+          FlushRun(out);
+          out += line_;
+          line_.clear();
+          streaming_ = true;
+        }
       }
-      line_ += c;
-      if (c == '\n') {
-        EndLine(out);
-      } else if (line_.size() >= kLineHeld) {
-        // A line this long is no box: it goes out as it comes, and no run waits on it.
-        FlushRun(out);
-        out += line_;
-        line_.clear();
-        streaming_ = true;
-      }
+      from = end;
     }
   }
   void Finish(std::string& out) {

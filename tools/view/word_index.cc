@@ -22,6 +22,7 @@ bool IsAsciiWordByte(unsigned char c) {
 }  // namespace
 
 void WordIndex::BeginPage(const std::string& name, const std::string& title) {
+  Resolve();  // words still waiting are the page before's
   pages_.push_back(name);
   titles_.push_back(title);
   word_.clear();
@@ -32,20 +33,33 @@ void WordIndex::BeginPage(const std::string& name, const std::string& title) {
 
 void WordIndex::Take() {
   if (!tooLong_ && word_.size() >= 2 && !pages_.empty()) {
-    const int page = static_cast<int>(pages_.size()) - 1;
     if (slots_.empty()) slots_.assign(kSlots, Slot{0, -1, -1, 0, {}});
+    Pending& next = pending_[pendingCount_++];
     uint32_t hash = 2166136261u;  // FNV-1a
     for (const char c : word_) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    const size_t length = word_.size();
-    const size_t key = std::min(length, kKeyBytes);
-    size_t at = hash & (kSlots - 1);
+    next.hash = hash;
+    next.length = static_cast<uint8_t>(word_.size());
+    std::memcpy(next.bytes, word_.data(), word_.size());
+    __builtin_prefetch(&slots_[hash & (kSlots - 1)]);
+    if (pendingCount_ == kBatch) Resolve();
+  }
+  word_.clear();
+  tooLong_ = false;
+}
+
+void WordIndex::Resolve() {
+  const int page = static_cast<int>(pages_.size()) - 1;
+  for (int i = 0; i < pendingCount_; ++i) {
+    const Pending& word = pending_[i];
+    const size_t key = std::min<size_t>(word.length, kKeyBytes);
+    size_t at = word.hash & (kSlots - 1);
     for (;; at = (at + 1) & (kSlots - 1)) {
       const Slot& slot = slots_[at];
       if (slot.word < 0) break;
-      if (slot.hash == hash && slot.length == length &&
-          std::memcmp(slot.key, word_.data(), key) == 0 &&
-          (length <= kKeyBytes ||
-           text_.compare(words_[static_cast<size_t>(slot.word)].at, length, word_) == 0)) {
+      if (slot.hash == word.hash && slot.length == word.length &&
+          std::memcmp(slot.key, word.bytes, key) == 0 &&
+          (word.length <= kKeyBytes || text_.compare(words_[static_cast<size_t>(slot.word)].at,
+                                                     word.length, word.bytes, word.length) == 0)) {
         break;
       }
     }
@@ -54,20 +68,15 @@ void WordIndex::Take() {
       if (slot.lastPage != page) words_[static_cast<size_t>(slot.word)].pages.push_back(page);
       slot.lastPage = page;
     } else if (words_.size() < kWordsMax) {
-      slot.hash = hash;
-      slot.word = static_cast<int32_t>(words_.size());
-      slot.lastPage = page;
-      slot.length = static_cast<uint8_t>(length);
-      std::memcpy(slot.key, word_.data(), key);
-      words_.push_back({static_cast<uint32_t>(text_.size()), static_cast<uint8_t>(length),
-                        std::vector<int>{page}});
-      text_ += word_;
+      slot = {word.hash, static_cast<int32_t>(words_.size()), page, word.length, {}};
+      std::memcpy(slot.key, word.bytes, key);
+      words_.push_back({static_cast<uint32_t>(text_.size()), word.length, std::vector<int>{page}});
+      text_.append(word.bytes, word.length);
     } else {
       full_ = true;
     }
   }
-  word_.clear();
-  tooLong_ = false;
+  pendingCount_ = 0;
 }
 
 void WordIndex::Feed(const char* html, size_t n) {
@@ -112,6 +121,7 @@ void WordIndex::Feed(const char* html, size_t n) {
 
 void WordIndex::EndPage() {
   Take();
+  Resolve();
   inEntity_ = false;
   leadCount_ = leadNeed_ = 0;
 }

@@ -23,6 +23,7 @@ class WordIndex {
   void Feed(const char* html, size_t n);
   // Ends the page begun last: a word still open is taken.
   void EndPage();
+  // What follows tells of the pages ended.
   // True when a new word was dropped because kWordsMax were known.
   bool full() const { return full_; }
   size_t words() const { return words_.size(); }
@@ -33,6 +34,9 @@ class WordIndex {
 
  private:
   void Take();
+  // Files the words taken since the last call, whose slots were asked of memory as each was
+  // taken, so that their misses overlap.
+  void Resolve();
 
   std::vector<std::string> pages_;
   std::vector<std::string> titles_;
@@ -57,6 +61,14 @@ class WordIndex {
   std::vector<Slot> slots_;
   std::string text_;
   std::vector<Word> words_;
+  static constexpr int kBatch = 16;
+  struct Pending {
+    uint32_t hash;
+    uint8_t length;
+    char bytes[kWordBytesMax];
+  };
+  Pending pending_[kBatch] = {};
+  int pendingCount_ = 0;
   std::string word_;            // the word being read
   bool tooLong_ = false;        // word_ went past kWordBytesMax: it is no word
   bool inEntity_ = false;       // between '&' and ';'
