@@ -31,6 +31,12 @@ std::string BrowserDom(const TempDir& dir, const std::string& path) {
   return run.out;
 }
 
+size_t Count(const std::string& in, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::vector<std::string> Links(const std::string& dom) {
   const std::string opening = "<a href=\"";
   std::vector<std::string> links;
@@ -186,14 +192,27 @@ TEST_F(ViewBrowser, InjectedMarkupRunsNoScript) {
       "|M|</pre>|\r\n</pre><img src=x onerror=\"document.body.setAttribute('data-c',1)\">\r\n"
       "|N|a\x1B[2Jb|\r\nNUL \x00 ESC \x1B[31m\r\n"s);
   ASSERT_EQ(RunView(dir, {"--html=site", "X.TXT"}).status, 0);
-  std::string all = BrowserDom(dir, dir.File("site/index.html"));
+  // The search lists the pages by their titles, which hold what the names planted.
+  std::string all = BrowserDom(dir, dir.File("site/index.html") + "?q=script");
   const std::vector<std::string> links = Links(all);
-  ASSERT_EQ(links.size(), 5u) << all;
-  for (const std::string& link : std::set<std::string>(links.begin(), links.end())) {
-    const std::string page = BrowserDom(dir, dir.File("site/" + link));
-    EXPECT_NE(page.find("<pre>"), std::string::npos) << page;
-    all += page;
+  ASSERT_EQ(links.size(), 6u) << "5 pages and the search's one hit:\n" << all;
+  EXPECT_NE(all.find("1 page holds script"), std::string::npos) << all;
+  // Every page in one run: each in a frame, its body then taken into the probe's document.
+  std::string probe = "<!DOCTYPE html><html><body>\n";
+  const std::set<std::string> unique(links.begin(), links.end());
+  ASSERT_EQ(unique.size(), 4u) << "the T record's two links lead to one page";
+  for (const std::string& link : unique) {
+    probe += "<iframe src=\"" + link + "\"></iframe>\n";
   }
+  probe +=
+      "<script>window.addEventListener('load',function(){"
+      "document.querySelectorAll('iframe').forEach(function(f){"
+      "document.body.appendChild(document.importNode(f.contentDocument.body,true));});});"
+      "</script></body></html>\n";
+  WriteFileBytes(dir.File("site/probe.html"), probe);
+  const std::string pages = BrowserDom(dir, dir.File("site/probe.html"));
+  EXPECT_EQ(Count(pages, "<pre>"), unique.size()) << pages;
+  all += pages;
   // In the serialised document every '<' of a text is "&lt;" and every '"' of an attribute's
   // value "&quot;": a '<' begins a real tag, and none of its attributes is one the text
   // planted (a name may stand inside a link's title, as text).

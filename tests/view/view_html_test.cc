@@ -235,6 +235,10 @@ TEST(ViewHtml, NoNameOrTextOpensMarkup) {
   for (const std::string& link : std::set<std::string>(links.begin(), links.end())) {
     all += ReadFileBytes(dir.File("site/" + link));
   }
+  // The search's titles are the pages' escaped ones, loaded as a script: no '<' may end it.
+  const std::string words = ReadFileBytes(dir.File("site/words.js"));
+  EXPECT_EQ(words.find('<'), std::string::npos) << words;
+  EXPECT_NE(words.find("\"&lt;script&gt;x\""), std::string::npos) << words;
   EXPECT_EQ(Count(all, "<script>"), 1u) << "only the index's own search script";
   // Escaped, the planted quote cannot end an attribute, in a title as in a text.
   EXPECT_EQ(Count(all, "\"onmouseover"), 0u);
@@ -283,6 +287,22 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ViewHtmlEncoding,
                              {"utf 8 cut character", "utf-8", "\xE2\x82", "\xEF\xBF\xBD", ""},
                          }),
                          NameFrom<&EncodingCase::what>());
+
+// Past its limit of distinct words the search keeps those it has, and the index says so.
+TEST(ViewHtml, SaysHowFarTheSearchKnowsTheWords) {
+  TempDir dir;
+  std::string text = "|T|Many|\r\n";
+  for (int i = 0; i <= 100000; ++i) text += "w" + std::to_string(i) + (i % 10 == 9 ? "\r\n" : " ");
+  BuildCatalog(dir, "W.TXT", text);
+  ASSERT_EQ(RunView(dir, {"--html=site", "W.TXT"}).status, 0);
+  EXPECT_NE(ReadFileBytes(dir.File("site/index.html"))
+                .find("<p>The search knows the first 100,000 words.</p>"),
+            std::string::npos);
+  const std::string words = ReadFileBytes(dir.File("site/words.js"));
+  EXPECT_NE(words.find("\"many\":[0]"), std::string::npos) << "the title's word came first";
+  EXPECT_NE(words.find("\"w99998\":[0]"), std::string::npos);
+  EXPECT_EQ(words.find("\"w99999\""), std::string::npos) << "the 100,001st distinct word";
+}
 
 // A stale catalog is exported as it leads, with the warning and status 1.
 TEST(ViewHtml, StaleCatalogWarnsWithStatus1) {
