@@ -40,6 +40,9 @@ void WordIndex::Take() {
     next.hash = hash;
     next.length = static_cast<uint8_t>(word_.size());
     std::memcpy(next.bytes, word_.data(), word_.size());
+    // Zeros after a short word, so that its key compares as a whole, at a size known here.
+    if (word_.size() < kKeyBytes)
+      std::memset(next.bytes + word_.size(), 0, kKeyBytes - word_.size());
     __builtin_prefetch(&slots_[hash & (kSlots - 1)]);
     if (pendingCount_ == kBatch) Resolve();
   }
@@ -51,13 +54,12 @@ void WordIndex::Resolve() {
   const int page = static_cast<int>(pages_.size()) - 1;
   for (int i = 0; i < pendingCount_; ++i) {
     const Pending& word = pending_[i];
-    const size_t key = std::min<size_t>(word.length, kKeyBytes);
     size_t at = word.hash & (kSlots - 1);
     for (;; at = (at + 1) & (kSlots - 1)) {
       const Slot& slot = slots_[at];
       if (slot.word < 0) break;
       if (slot.hash == word.hash && slot.length == word.length &&
-          std::memcmp(slot.key, word.bytes, key) == 0 &&
+          std::memcmp(slot.key, word.bytes, kKeyBytes) == 0 &&
           (word.length <= kKeyBytes || text_.compare(words_[static_cast<size_t>(slot.word)].at,
                                                      word.length, word.bytes, word.length) == 0)) {
         break;
@@ -69,7 +71,7 @@ void WordIndex::Resolve() {
       slot.lastPage = page;
     } else if (words_.size() < kWordsMax) {
       slot = {word.hash, static_cast<int32_t>(words_.size()), page, word.length, {}};
-      std::memcpy(slot.key, word.bytes, key);
+      std::memcpy(slot.key, word.bytes, kKeyBytes);
       words_.push_back({static_cast<uint32_t>(text_.size()), word.length, std::vector<int>{page}});
       text_.append(word.bytes, word.length);
     } else {
@@ -110,8 +112,18 @@ void WordIndex::Feed(const char* html, size_t n) {
       lead_[0] = c;
       leadCount_ = 1;
     } else if (IsAsciiWordByte(c)) {
-      const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-      add(&lower, 1);
+      // Most of a text is ASCII words: each run is taken whole.
+      size_t end = i + 1;
+      while (end < n && IsAsciiWordByte(static_cast<unsigned char>(html[end]))) ++end;
+      if (word_.size() + (end - i) > kWordBytesMax) {
+        tooLong_ = true;
+      } else if (!tooLong_) {
+        for (size_t k = i; k < end; ++k) {
+          const char b = html[k];
+          word_.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+        }
+      }
+      i = end - 1;
     } else {
       if (c == '&') inEntity_ = true;
       Take();
