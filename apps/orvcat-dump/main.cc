@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/fd_io.h"
 #include "common/name_escape.h"
 #include "common/tool_exit.h"
 #include "dump/catalog_file.h"
@@ -35,7 +36,7 @@ bool Load(const char* path) {
     case LoadStatus::kLoaded:
       return true;
     case LoadStatus::kCantRead:
-      Complain(path, std::strerror(outcome.systemError));
+      Complain(path, orvcat::OpenErrorText(outcome.systemError));
       return false;
     case LoadStatus::kTooLarge:
       std::snprintf(message, sizeof message, "byte %zu: longer than any catalog can be",

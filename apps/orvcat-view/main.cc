@@ -42,6 +42,12 @@ std::string RecordName(const orvcat::ItemRecord& record) {
 
 int PrintTopic(RecordRef ref) {
   const orvcat::ItemRecord& record = RecordOf(book, ref);
+  if (PlaceOfRecord(book, ref) == RecordPlace::kImpossible) {
+    // No text is read: the fault is the catalog's, a negative offset one orvcat never writes.
+    Say(orvcat::tools::EscapeFileName(book.catalogPath.c_str()) + ": " + RecordName(record) + " " +
+        OffsetFault(book, ref) + " (build the catalog again with orvcat)");
+    return record.offset < 0 ? kStatusTrouble : kStatusNotFound;
+  }
   if (PlaceOfRecord(book, ref) == RecordPlace::kElsewhere) {
     Say(RecordName(record) + " leads elsewhere: offset " + std::to_string(record.offset) +
         " does not follow its marker line in " +

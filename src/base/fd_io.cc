@@ -1,9 +1,12 @@
 #include "base/fd_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace orvcat {
 
@@ -31,6 +34,35 @@ bool WriteAll(int fd, const void* bytes, size_t n) {
     n -= static_cast<size_t>(written);
   }
   return true;
+}
+
+int OpenRegularToRead(const char* path, int* error) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  struct stat info {};
+  int refusal = 0;
+  if (::fstat(fd, &info) != 0) {
+    refusal = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    refusal = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    refusal = kNotRegularFile;
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refusal = errno;
+  }
+  if (refusal != 0) {
+    ::close(fd);
+    *error = refusal;
+    return -1;
+  }
+  return fd;
+}
+
+const char* OpenErrorText(int error) {
+  return error == kNotRegularFile ? "not a regular file" : std::strerror(error);
 }
 
 }  // namespace orvcat

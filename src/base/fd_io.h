@@ -16,4 +16,18 @@ ssize_t ReadRetrying(int fd, void* buffer, size_t capacity);
 // Safe to call from a signal handler.
 bool WriteAll(int fd, const void* bytes, size_t n);
 
+// The error OpenRegularToRead gives for a path that names a FIFO, a device or a socket.
+inline constexpr int kNotRegularFile = -1;
+
+// Opens path to read when it names a regular file (a link to one included), without blocking
+// on anything else: the open is non-blocking and the kind is told by fstat on the descriptor,
+// so a FIFO swapped in after any earlier look is never waited on. Returns the descriptor
+// (blocking again, close-on-exec), or -1 with *error set: an errno (EISDIR for a folder) or
+// kNotRegularFile.
+int OpenRegularToRead(const char* path, int* error);
+
+// What an error of OpenRegularToRead or of a read after it says: "not a regular file" for
+// kNotRegularFile, else strerror's text.
+const char* OpenErrorText(int error);
+
 }  // namespace orvcat

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "base/fd_io.h"
+
 namespace orvcat {
 
 FileText::~FileText() {
@@ -17,6 +19,14 @@ bool FileText::Open(const char* path) {
   Close();
   fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
   return fd_ >= 0 && Adopt();
+}
+
+int FileText::OpenRegular(const char* path) {
+  Close();
+  int error = 0;
+  fd_ = OpenRegularToRead(path, &error);
+  if (fd_ < 0) return error;
+  return Adopt() ? 0 : errno;
 }
 
 bool FileText::OpenDescriptor(int fd) {

@@ -18,6 +18,9 @@ class FileText : public TextSource {
   // Opens path for reading from its start. False, with errno set, when it cannot be opened;
   // a directory cannot (EISDIR).
   bool Open(const char* path);
+  // Opens path, which must name a regular file, without blocking on anything else (a FIFO, a
+  // device). Returns 0, or the error as OpenRegularToRead gives it (kNotRegularFile, an errno).
+  int OpenRegular(const char* path);
   // Opens the text that fd is open on (standard input: a pipe, a socket, a terminal or a
   // file), through a descriptor of its own, so fd stays open. A regular file is read from its
   // start, anything else from where fd stands. False, with errno set, as Open.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dump/catalog_file.h"
+#include "scan/memory_text.h"
 #include "support/dump_runs.h"
 
 namespace orvcat::testing {
@@ -87,6 +88,31 @@ TEST(CheckRun, EachOutcomeLeavesNothingForTheNextCheck) {
   WriteFileBytes(dir.File("B.TXT"), kText);
   EXPECT_EQ(Report(dir, c), "");
   EXPECT_EQ(c.check->outcome, dump::CheckOutcome::kMatches);
+}
+
+// The check of bytes already read (an editor's saved file) finds what the check of the file
+// finds, and leaves the next check of a file reading that file.
+TEST(CheckRun, BytesAlreadyReadAreCheckedAsTheFileIs) {
+  TempDir dir;
+  BuildCatalog(dir, "B.TXT", kText);
+  Checked c;
+  ASSERT_EQ(dump::LoadCatalogFile(dir.File("B.cat").c_str(), *c.catalog).status,
+            dump::LoadStatus::kLoaded);
+  const std::string catalog = dir.File("B.cat");
+  const std::string text = dir.File("B.TXT");
+  for (const std::string& bytes :
+       {kText, std::string("|T|Welcome|\n"),
+        std::string("|T|Welcome|\nIntro.\nMore.\n|M|Quays|\n|N|Index|\n|S|See|\n|T|Tides|\n")}) {
+    WriteFileBytes(text, bytes);
+    const std::string of_file = Report(dir, c);
+    MemoryText memory(bytes.data(), bytes.size());
+    dump::CheckCatalogSource(c.catalog->contents, memory, *c.check);
+    std::string of_bytes;
+    ASSERT_TRUE(dump::AppendCheckReport(of_bytes, "orvcat-dump", catalog.c_str(), text.c_str(),
+                                        false, *c.check));
+    EXPECT_EQ(of_bytes, of_file);
+    EXPECT_EQ(Report(dir, c), of_file) << "the next check reads the file again";
+  }
 }
 
 }  // namespace

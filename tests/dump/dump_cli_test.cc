@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ TEST(DumpCli, FilesThatCannotBeReadGiveStatus2) {
   TempDir dir;
   BuildCatalog(dir, "F.TXT", "|T|a|\n");
   ::mkdir(dir.File("adir").c_str(), 0755);
+  ASSERT_EQ(::mkfifo(dir.File("FIFO.cat").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("FIFO.TXT").c_str(), 0600), 0);
   struct {
     std::vector<std::string> args;
     std::string err;
@@ -64,9 +67,16 @@ TEST(DumpCli, FilesThatCannotBeReadGiveStatus2) {
       {{"F.cat", "NOPE.TXT"}, "orvcat-dump: NOPE.TXT: No such file or directory\n"},
       // A directory opens but cannot be read: a read error, not an empty text.
       {{"F.cat", "adir"}, "orvcat-dump: adir: Is a directory\n"},
+      // A FIFO or a device is refused at once, never waited on.
+      {{"FIFO.cat"}, "orvcat-dump: FIFO.cat: not a regular file\n"},
+      {{"/dev/zero"}, "orvcat-dump: /dev/zero: not a regular file\n"},
+      {{"F.cat", "FIFO.TXT"}, "orvcat-dump: FIFO.TXT: not a regular file\n"},
   };
   for (const auto& c : cases) {
-    const BinaryRun run = RunDump(dir, c.args);
+    // The alarm ends a run that blocks.
+    StartedRun started =
+        StartBinary(ORVCAT_DUMP_BINARY, dir.path(), "", RunSetup{[] { ::alarm(5); }}, c.args);
+    const BinaryRun run = FinishBinary(started);
     EXPECT_EQ(run.status, 2) << c.err;
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");

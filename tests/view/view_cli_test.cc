@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -148,6 +149,39 @@ TEST_P(ViewFiles, OpensWhatItShouldOrSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewFiles, ::testing::ValuesIn(FileCases()),
                          NameFrom<&FileCase::what>());
+
+// A FIFO or a device named as the text or the catalog is refused at once, never waited on:
+// the alarm ends a run that blocks.
+TEST(ViewFiles, NeverWaitsOnAFifoOrADevice) {
+  TempDir dir;
+  BuildCatalog(dir, "HELP.TXT", kText);
+  WriteFileBytes(dir.File("F.cat"), ReadFileBytes(dir.File("HELP.cat")));
+  ASSERT_EQ(::mkfifo(dir.File("F.TXT").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("G.cat").c_str(), 0600), 0);
+  WriteFileBytes(dir.File("B.TXT"), kText);
+  ASSERT_EQ(::mkfifo(dir.File("B.cat").c_str(), 0600), 0);
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--check", "F.TXT"}, "orvcat-view: F.TXT: not a regular file\n"},
+      {{"--check", "--catalog=G.cat", "HELP.TXT"}, "orvcat-view: G.cat: not a regular file\n"},
+      {{"--check", "B.TXT"},
+       "orvcat-view: no catalog of 'B.TXT': looked for 'B.cat' (build it with orvcat, or name it "
+       "with --catalog)\n"},
+      {{"--check", "--catalog=/dev/zero", "HELP.TXT"},
+       "orvcat-view: /dev/zero: not a regular file\n"},
+      {{"--topic=welcome", "--text=/dev/zero", "HELP.cat"},
+       "orvcat-view: /dev/zero: not a regular file\n"},
+  };
+  for (const auto& c : cases) {
+    StartedRun started =
+        StartBinary(ORVCAT_VIEW_BINARY, dir.path(), "", RunSetup{[] { ::alarm(5); }}, c.args);
+    const BinaryRun run = FinishBinary(started);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
 
 // --check is orvcat-dump's check: the same findings and status on an edited text.
 TEST(ViewCheck, SaysWhatOrvcatDumpSays) {

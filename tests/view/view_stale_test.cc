@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/case_name.h"
 #include "support/dump_runs.h"
@@ -77,15 +78,19 @@ TEST_P(ViewStale, CountsAndFollowsTheRecordsThatLeadElsewhere) {
 
   // The topic is the edited text from the offset the catalog holds, as a reader of the shipped
   // help would see it.
+  // One past the end of the text that was cut, no topic is printed: the record is named.
   const BinaryRun topic = RunView(dir, {"--topic", c.topic, "HELP.TXT"});
-  EXPECT_EQ(topic.status, 0) << topic.err;
-  EXPECT_EQ(topic.err.find("leads elsewhere") != std::string::npos, c.topicStale) << topic.err;
   const BinaryRun dump = RunDump(dir, {"--json", "HELP.cat"});
   const size_t record = dump.out.find("\"name\": \"" + StoredNameOf(c.topic) + "\"");
   ASSERT_NE(record, std::string::npos);
   const int64_t offset = std::stoll(dump.out.substr(dump.out.find("\"offset\": ", record) + 10));
-  const std::string expected =
-      offset > static_cast<int64_t>(c.edited.size()) ? "" : c.edited.substr(offset);
+  const bool beyond = offset > static_cast<int64_t>(c.edited.size());
+  EXPECT_EQ(topic.status, beyond ? 1 : 0) << topic.err;
+  EXPECT_EQ(topic.err.find(beyond ? "beyond the end of HELP.TXT" : "leads elsewhere") !=
+                std::string::npos,
+            c.topicStale)
+      << topic.err;
+  const std::string expected = beyond ? "" : c.edited.substr(offset);
   EXPECT_EQ(FirstLine(topic.out), FirstLine(expected.substr(0, topic.out.size())));
 
   // The whole check finds the same catalog stale, or sound.
@@ -94,6 +99,70 @@ TEST_P(ViewStale, CountsAndFollowsTheRecordsThatLeadElsewhere) {
 
 INSTANTIATE_TEST_SUITE_P(Edits, ViewStale, ::testing::ValuesIn(StaleCases()),
                          NameFrom<&StaleCase::what>());
+
+// A catalog whose offset no text can hold: the fault is named as the catalog's, with the
+// record, and no page of the site links where nothing was written.
+struct OffsetCase {
+  std::string what;
+  std::string offset;  // the offset field of BERTHS' menu record, as stored
+  int topicStatus;
+  std::string topicErr;  // "" when the topic is printed
+};
+
+std::vector<OffsetCase> OffsetCases(size_t size) {
+  const std::string bytes = std::to_string(size);
+  const std::string beyond = ", beyond the end of HELP.TXT (" + bytes + " bytes)";
+  return {
+      {"negative", "-5", 2,
+       "orvcat-view: HELP.cat: M record \"BERTHS\" has offset -5, which no catalog orvcat writes "
+       "holds (build the catalog again with orvcat)\n"},
+      {"the end of the text", bytes, 0, ""},
+      {"one past the end", std::to_string(size + 1), 1,
+       "orvcat-view: HELP.cat: M record \"BERTHS\" has offset " + std::to_string(size + 1) +
+           beyond + " (build the catalog again with orvcat)\n"},
+      {"the largest the field holds", "9999999", 1,
+       "orvcat-view: HELP.cat: M record \"BERTHS\" has offset 9999999" + beyond +
+           " (build the catalog again with orvcat)\n"},
+  };
+}
+
+TEST(ViewOffsets, AnOffsetNoTextHoldsIsTheCatalogsFault) {
+  const std::string text = Example();
+  for (const OffsetCase& c : OffsetCases(text.size())) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string plain = PlainCatalog(BuildCatalog(dir, "HELP.TXT", text));
+    const size_t at = plain.find("MBERTHS|");
+    ASSERT_NE(at, std::string::npos);
+    std::string field = c.offset;
+    field.resize(7, ' ');
+    WriteFileBytes(dir.File("HELP.cat"),
+                   ScrambledCatalog(plain.substr(0, at + 8) + field + plain.substr(at + 8 + 7)));
+    const BinaryRun topic = RunView(dir, {"--topic=berths", "--kind=M", "HELP.TXT"});
+    EXPECT_EQ(topic.status, c.topicStatus) << topic.err;
+    if (!c.topicErr.empty()) {
+      EXPECT_EQ(topic.err, c.topicErr);
+      EXPECT_EQ(topic.out, "");
+    }
+    // The site is written whole, says the record leads nowhere and links only pages written.
+    const BinaryRun html = RunView(dir, {"--html=site", "HELP.TXT"});
+    EXPECT_EQ(html.status, 1) << html.err;
+    EXPECT_EQ(html.err,
+              "orvcat-view: 1 record leads elsewhere: build the catalog again with "
+              "orvcat\n");
+    const std::string index = ReadFileBytes(dir.File("site/index.html"));
+    if (!c.topicErr.empty()) {
+      EXPECT_NE(index.find("BERTHS <span class=\"noplace\">(offset " + c.offset +
+                           ": no place in HELP.TXT)</span>"),
+                std::string::npos);
+    }
+    for (size_t link = index.find("href=\""); link != std::string::npos;
+         link = index.find("href=\"", link + 1)) {
+      const std::string page = index.substr(link + 6, index.find('"', link + 6) - link - 6);
+      EXPECT_NE(ReadFileBytes(dir.File("site/" + page)), "<absent>") << page;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace orvcat::testing

@@ -1,9 +1,10 @@
 #include "dump/catalog_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "base/fd_io.h"
 
 namespace orvcat::dump {
 namespace {
@@ -24,8 +25,9 @@ long ReadWhole(int fd, unsigned char* buffer, size_t capacity) {
 }  // namespace
 
 LoadOutcome LoadCatalogFile(const char* path, LoadedCatalog& catalog) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {LoadStatus::kCantRead, errno, 0, nullptr};
+  int open_error = 0;
+  const int fd = OpenRegularToRead(path, &open_error);
+  if (fd < 0) return {LoadStatus::kCantRead, open_error, 0, nullptr};
   long n = ReadWhole(fd, catalog.bytes, sizeof catalog.bytes);
   unsigned char probe = 0;
   // The largest catalog the lists allow is well below the buffer, so a file that fills it

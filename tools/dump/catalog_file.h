@@ -29,7 +29,8 @@ struct LoadOutcome {
   const char* fault;
 };
 
-// Reads the file at path and parses its records into catalog.
+// Reads the file at path, a regular file opened without blocking on anything else, and parses
+// its records into catalog. kCantRead's systemError is OpenRegularToRead's (OpenErrorText).
 LoadOutcome LoadCatalogFile(const char* path, LoadedCatalog& catalog);
 
 }  // namespace orvcat::dump

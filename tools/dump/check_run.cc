@@ -6,24 +6,27 @@
 #include <memory>
 #include <new>
 
+#include "base/fd_io.h"
 #include "common/name_escape.h"
 #include "common/tool_exit.h"
 #include "dump/catalog_check.h"
 
 namespace orvcat::dump {
 
-CheckOutcome CheckCatalogText(const CatalogContents& contents, const char* text_path,
-                              CatalogCheck& check) {
+namespace {
+
+// Clears check for a new run and notes the offsets whose lines are wanted.
+void StartCheck(const CatalogContents& contents, CatalogCheck& check) {
   // The locator is reset in place: it is far too large to be built on the stack.
   check.locator.Reset();
   check.markers.count = 0;
   check.findings.count = check.findings.errors = check.findings.warnings = 0;
   check.systemError = 0;
   WantRecordOffsets(contents, check.locator);
-  if (!check.locator.Open(text_path)) {
-    check.systemError = errno;
-    return check.outcome = CheckOutcome::kTextUnreadable;
-  }
+}
+
+// Reads the text the locator is open on and checks contents against it.
+CheckOutcome FinishCheck(const CatalogContents& contents, CatalogCheck& check) {
   const TextReadStatus read = ReadTextMarkers(check.locator, check.scanner, check.markers);
   const int read_error = errno;
   check.locator.Close();
@@ -34,6 +37,25 @@ CheckOutcome CheckCatalogText(const CatalogContents& contents, const char* text_
   CheckCatalog(contents, check.markers, check.locator, check.recordLines, check.findings);
   SortFindings(check.findings);
   return check.outcome = check.findings.errors > 0 ? CheckOutcome::kStale : CheckOutcome::kMatches;
+}
+
+}  // namespace
+
+CheckOutcome CheckCatalogText(const CatalogContents& contents, const char* text_path,
+                              CatalogCheck& check) {
+  StartCheck(contents, check);
+  if (const int error = check.locator.Open(text_path); error != 0) {
+    check.systemError = error;
+    return check.outcome = CheckOutcome::kTextUnreadable;
+  }
+  return FinishCheck(contents, check);
+}
+
+CheckOutcome CheckCatalogSource(const CatalogContents& contents, TextSource& text,
+                                CatalogCheck& check) {
+  StartCheck(contents, check);
+  check.locator.Use(text);
+  return FinishCheck(contents, check);
 }
 
 int CheckStatus(const CatalogCheck& check) {
@@ -52,7 +74,7 @@ void WriteCheckReport(std::FILE* out, std::FILE* err, const char* program, const
                       const char* text_path, bool json, const CatalogCheck& check) {
   if (check.outcome == CheckOutcome::kTextUnreadable) {
     std::fprintf(err, "%s: %s: %s\n", program, tools::EscapeFileName(text_path).c_str(),
-                 std::strerror(check.systemError));
+                 OpenErrorText(check.systemError));
   } else if (json) {
     WriteFindingsJson(out, catalog_path, text_path, check.findings);
   } else {

@@ -9,6 +9,7 @@
 #include "dump/line_locator.h"
 #include "dump/record_lines.h"
 #include "dump/text_markers.h"
+#include "scan/text_source.h"
 
 namespace orvcat::dump {
 
@@ -28,13 +29,18 @@ struct CatalogCheck {
   RecordLines recordLines;
   Findings findings;  // sorted by line
   CheckOutcome outcome;
-  int systemError;  // when kTextUnreadable: the errno of the failed open or read
+  int systemError;  // when kTextUnreadable: the failed open's or read's errno, or kNotRegularFile
 };
 
-// Reads the text at text_path and checks contents against it into check; prints nothing.
-// Returns check.outcome.
+// Reads the text at text_path (a regular file, opened without blocking on anything else) and
+// checks contents against it into check; prints nothing. Returns check.outcome.
 CheckOutcome CheckCatalogText(const CatalogContents& contents, const char* text_path,
                               CatalogCheck& check);
+
+// The same check of the text that text holds (bytes already read, which text reads at any
+// offset), with no file opened. Returns check.outcome.
+CheckOutcome CheckCatalogSource(const CatalogContents& contents, TextSource& text,
+                                CatalogCheck& check);
 
 // The status orvcat-dump gives for check: 0 when the catalog matches, 1 when it is stale, 2
 // when the text cannot be read.

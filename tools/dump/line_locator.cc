@@ -5,12 +5,19 @@
 
 namespace orvcat::dump {
 
-bool LineLocator::Open(const char* path) {
-  return file_.Open(path);
+int LineLocator::Open(const char* path) {
+  source_ = &file_;
+  return file_.OpenRegular(path);
+}
+
+void LineLocator::Use(TextSource& source) {
+  file_.Close();
+  source_ = &source;
 }
 
 void LineLocator::Close() {
   file_.Close();
+  source_ = &file_;
 }
 
 void LineLocator::Reset() {
@@ -32,7 +39,7 @@ void LineLocator::FinishWanted() {
 }
 
 long LineLocator::ReadAt(char* buffer, size_t capacity, int64_t offset) {
-  const long n = file_.ReadAt(buffer, capacity, offset);
+  const long n = source_->ReadAt(buffer, capacity, offset);
   if (n > 0) readEnd_ = std::max(readEnd_, offset + n);
   return n;
 }
@@ -41,7 +48,7 @@ bool LineLocator::CountLineFeeds(int64_t from, int64_t to, int64_t& line_feeds) 
   char bytes[16 * 1024];
   while (from < to) {
     const auto want = static_cast<size_t>(std::min<int64_t>(to - from, sizeof bytes));
-    const long n = file_.ReadAt(bytes, want, from);
+    const long n = source_->ReadAt(bytes, want, from);
     if (n <= 0) {
       // The file shrank under the check: the text is no longer the one scanned.
       if (n == 0) errno = EIO;
@@ -61,7 +68,7 @@ bool LineLocator::Settle(const ScannedText& scanned, const KnownLine* known, int
   endsWithLineFeed_ = false;
   if (end_ > 0) {
     char last = 0;
-    if (file_.ReadAt(&last, 1, end_ - 1) != 1) {
+    if (source_->ReadAt(&last, 1, end_ - 1) != 1) {
       errno = errno == 0 ? EIO : errno;
       return false;
     }

@@ -27,8 +27,12 @@ struct KnownLine {
 // before it whose line is known are read again. Large: meant for the heap or static storage.
 class LineLocator : public TextSource {
  public:
-  // Opens path for reading; false (with errno set) when it cannot be opened.
-  bool Open(const char* path);
+  // Opens path, a regular file, for reading, without blocking on anything else. Returns 0, or
+  // the error as OpenRegularToRead gives it (OpenErrorText says it).
+  int Open(const char* path);
+  // Reads source, which reads at any offset, in place of a file of its own until Close; the
+  // caller keeps it alive that long.
+  void Use(TextSource& source);
   void Close();
   // Forgets the wanted offsets and all that a read noted, for a check of another text.
   void Reset();
@@ -67,6 +71,7 @@ class LineLocator : public TextSource {
   bool CountLineFeeds(int64_t from, int64_t to, int64_t& line_feeds);
 
   FileText file_;
+  TextSource* source_ = &file_;  // file_, or what Use gave
   int32_t wanted_[kLocatedOffsetsMax] = {};
   int64_t lines_[kLocatedOffsetsMax] = {};
   int wantedCount_ = 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/fd_io.h"
 #include "common/name_escape.h"
 
 namespace orvcat::view {
@@ -21,7 +22,7 @@ std::string LoadError(const char* path, const dump::LoadOutcome& outcome, size_t
     case dump::LoadStatus::kLoaded:
       return "";
     case dump::LoadStatus::kCantRead:
-      return FileError(path, std::strerror(outcome.systemError));
+      return FileError(path, OpenErrorText(outcome.systemError));
     case dump::LoadStatus::kTooLarge:
       std::snprintf(message, sizeof message, "byte %zu: longer than any catalog can be",
                     outcome.faultPosition);
@@ -47,16 +48,17 @@ OpenError OpenHelpBook(const char* catalog_path, const char* text_path, HelpBook
   if (outcome.status != dump::LoadStatus::kLoaded) {
     return LoadError(catalog_path, outcome, book.catalog.size);
   }
-  if (!book.text.Open(text_path)) return FileError(text_path, std::strerror(errno));
-  // The places are read at any offset: a pipe cannot be a text here.
-  if (book.text.Size() < 0) return FileError(text_path, "not a regular file");
+  // The places are read at any offset: a pipe cannot be a text here, and is not waited on.
+  if (const int error = book.text.OpenRegular(text_path); error != 0)
+    return FileError(text_path, OpenErrorText(error));
+  book.textBytes = book.text.Size();
+  PlaceAll(book.text, book.catalog.contents, book.places);
   book.elsewhere = 0;
   for (const dump::ListId list : kLists) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      const RecordPlace place = PlaceOf(book.text, list, view.records[i]);
-      book.places[static_cast<int>(list)][i] = place;
-      if (place == RecordPlace::kElsewhere) ++book.elsewhere;
+      const RecordPlace place = book.places[static_cast<int>(list)][i];
+      if (place == RecordPlace::kElsewhere || place == RecordPlace::kImpossible) ++book.elsewhere;
     }
   }
   return "";
@@ -120,6 +122,14 @@ bool SearchIndex(const HelpBook& book, const std::string& name, int after, Recor
     }
   }
   return false;
+}
+
+std::string OffsetFault(const HelpBook& book, RecordRef ref) {
+  const int32_t offset = RecordOf(book, ref).offset;
+  const std::string has = "has offset " + std::to_string(offset);
+  if (offset < 0) return has + ", which no catalog orvcat writes holds";
+  return has + ", beyond the end of " + tools::EscapeFileName(book.textPath.c_str()) + " (" +
+         std::to_string(book.textBytes) + " bytes)";
 }
 
 std::string ElsewhereNotice(const HelpBook& book) {

@@ -23,8 +23,10 @@ struct HelpBook {
   std::string textPath;
   dump::LoadedCatalog catalog;
   FileText text;
-  RecordPlace places[dump::kListCount][kMenuSectionMax];
-  int elsewhere;  // records whose offset no longer follows their own marker line
+  int64_t textBytes;  // the text's length when it was opened
+  RecordPlace places[dump::kListCount][kSectionRecordsMax];
+  int elsewhere;  // records whose offset no longer follows their own marker line, or is none
+                  // the text has
 };
 
 // Why a book could not be opened, in one line for standard error; empty when it was.
@@ -48,6 +50,11 @@ bool FindTopic(const HelpBook& book, const std::string& name, char kind, RecordR
 // name is name, else that begins with it, else that holds it; after is the index to search
 // past (-1 from the start), for the next match. False when none matches.
 bool SearchIndex(const HelpBook& book, const std::string& name, int after, RecordRef& out);
+
+// For a record whose place is kImpossible, what is wrong with its offset: "has offset -5,
+// which no catalog orvcat writes holds" or "has offset 99999, beyond the end of HELP.TXT (1122
+// bytes)".
+std::string OffsetFault(const HelpBook& book, RecordRef ref);
 
 // "3 records lead elsewhere: build the catalog again with orvcat", or empty when none does.
 std::string ElsewhereNotice(const HelpBook& book);

@@ -23,7 +23,8 @@ Topics TopicsOf(const HelpBook& book) {
   for (const ListId list : {ListId::kMenu, ListId::kN, ListId::kCsa, ListId::kT}) {
     const dump::ListView view = dump::ViewList(book.catalog.contents, list);
     for (int i = 0; i < view.count; ++i) {
-      if (PlaceOfRecord(book, {list, i}) == RecordPlace::kNone) continue;
+      const RecordPlace place = PlaceOfRecord(book, {list, i});
+      if (place == RecordPlace::kNone || place == RecordPlace::kImpossible) continue;
       topics[view.records[i].offset].push_back({list, i});
     }
   }
@@ -36,13 +37,27 @@ PageLink LinkTo(HelpBook& book, RecordRef ref, TextEncoding encoding) {
 
 TopicNeighbours NeighboursOf(HelpBook& book, RecordRef ref, TextEncoding encoding) {
   TopicNeighbours n;
-  RecordRef other{};
-  if (NextTopic(book, ref, other)) n.next = LinkTo(book, other, encoding);
-  if (PreviousTopic(book, ref, other)) n.previous = LinkTo(book, other, encoding);
+  // A record whose offset no text holds has no page: the links pass over it.
+  const auto paged = [&](RecordRef at) {
+    return PlaceOfRecord(book, at) != RecordPlace::kImpossible;
+  };
+  RecordRef other = ref;
+  while (NextTopic(book, other, other)) {
+    if (!paged(other)) continue;
+    n.next = LinkTo(book, other, encoding);
+    break;
+  }
+  other = ref;
+  while (PreviousTopic(book, other, other)) {
+    if (!paged(other)) continue;
+    n.previous = LinkTo(book, other, encoding);
+    break;
+  }
   const UpPlace up = UpOf(book, ref);
   switch (up.kind) {
     case UpPlace::Kind::kGroupHead:
-      n.up = LinkTo(book, up.head, encoding);
+      n.up = paged(up.head) ? LinkTo(book, up.head, encoding)
+                            : PageLink{"index.html#menu", "Main menu"};
       break;
     case UpPlace::Kind::kMenu:
       n.up = {"index.html#menu", "Main menu"};
@@ -59,6 +74,7 @@ TopicNeighbours NeighboursOf(HelpBook& book, RecordRef ref, TextEncoding encodin
     n.groupTitle = TitleOf(book, group[0], encoding);
     const int64_t own = RecordOf(book, ref).offset;
     for (const RecordRef member : group) {
+      if (!paged(member)) continue;
       PageLink link = LinkTo(book, member, encoding);
       if (RecordOf(book, member).offset == own) link.href.clear();
       n.group.push_back(link);

@@ -191,6 +191,12 @@ class IndexItems {
   // One list item: a link to the record's topic by its written name.
   std::string Item(ListId list, int index) const {
     const ItemRecord& record = RecordOf(book_, {list, index});
+    if (PlaceOfRecord(book_, {list, index}) == RecordPlace::kImpossible) {
+      // No page to lead to: named where it stands, with what is wrong, beside the alert.
+      return "<li>" + TitleOf(book_, {list, index}, encoding_) +
+             " <span class=\"noplace\">(offset " + std::to_string(record.offset) +
+             ": no place in " + Escaped(FileNameOf(book_.textPath)) + ")</span>";
+    }
     std::string out = "<li><a href=\"" + TopicPageName(record.offset) + "\">" +
                       TitleOf(book_, {list, index}, encoding_) + "</a>";
     if (PlaceOfRecord(book_, {list, index}) == RecordPlace::kElsewhere)

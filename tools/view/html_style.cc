@@ -15,7 +15,7 @@ const char kPageStyle[] =
     "nav ul{list-style:none;padding-left:1.2em}"
     ".links{margin:.3em 0}"
     ".stale{background:#fee;border:1px solid #a00;padding:.3em .6em}"
-    ".end,.author{color:#555}"
+    ".end,.author,.noplace{color:#555}"
     "@media print{header{background:none;color:#000}pre{background:none;color:#000}"
     "form,.links,.author{display:none}a{color:#000}}";
 

@@ -26,6 +26,9 @@ void PrintRecord(const HelpBook& book, dump::ListId list, int index, int depth) 
     case RecordPlace::kNone:
       std::printf(", no place in the catalog\n");
       break;
+    case RecordPlace::kImpossible:
+      std::printf(" at %d, which is no place in the text\n", static_cast<int>(record.offset));
+      break;
   }
 }
 

@@ -232,6 +232,11 @@ void ReaderState::Open(RecordRef ref) {
         std::string(1, record.kind) + " record " + record.name + " has no place in the catalog";
     return;
   }
+  if (PlaceOfRecord(book_, ref) == RecordPlace::kImpossible) {
+    message_ =
+        std::string(1, record.kind) + " record " + record.name + " " + OffsetFault(book_, ref);
+    return;
+  }
   Go({Screen::kTopic, 0, 0, ref});
   LoadTopic(ref);
 }
