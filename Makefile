@@ -44,12 +44,12 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds only the program and runs it on a fresh copy of examples/HELP.TXT in
-# $(BUILD)/example, where the catalog stays. On a terminal the program asks for the name
+# Builds the programs (orvcat, orvcat-view, orvcat-dump, orvcat-lint; not the tests) and runs
+# orvcat on a fresh copy of examples/HELP.TXT in $(BUILD)/example, where the catalog stays. On a terminal the program asks for the name
 # itself; without one the name is piped in. A terminal smaller than 80 x 25 is said and fails;
 # the program's own ends after a message are no make error (tools/run_example.sh).
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target orvcat
+	cmake --build $(BUILD) -j $(JOBS) --target orvcat orvcat-view orvcat-dump orvcat-lint
 	@tools/run_example.sh "$(abspath $(BUILD))/orvcat" examples "$(abspath $(BUILD))/example"
 
 # The Debian package, from a Release tree of its own: build-release/orvcat_*.deb.

@@ -3,8 +3,10 @@
 namespace orvcat {
 namespace {
 
-// A wording: before the columns, between columns and rows, after the rows.
+// A wording: the program's name or not, before the columns, between columns and rows, after
+// the rows.
 struct Wording {
+  bool named;
   const char* before;
   const char* between;
   const char* after;
@@ -13,10 +15,10 @@ struct Wording {
 // Longest first. Each shorter one still says the size needed and the size found, so the line
 // never wraps: a wrapped line scrolls the top row away on a terminal of few rows.
 constexpr Wording kWordings[] = {
-    {"orvcat needs at least 80 columns and 25 rows; now ", " columns, ", " rows."},
-    {"orvcat needs 80 columns, 25 rows; now ", " columns, ", " rows."},
-    {"orvcat needs 80x25; now ", "x", "."},
-    {"80x25 needed: ", "x", ""},
+    {true, " needs at least 80 columns and 25 rows; now ", " columns, ", " rows."},
+    {true, " needs 80 columns, 25 rows; now ", " columns, ", " rows."},
+    {true, " needs 80x25; now ", "x", "."},
+    {false, "80x25 needed: ", "x", ""},
 };
 
 size_t Length(const char* text) {
@@ -44,19 +46,27 @@ size_t AppendNumber(int value, char* to, size_t at) {
 
 }  // namespace
 
-size_t ComposeSizeNotice(int cols, int rows, char* to) {
+size_t ComposeSizeNotice(const char* program, int cols, int rows, char* to) {
   if (cols < 0) cols = 0;
   if (rows < 0) rows = 0;
+  char name[kSizeNoticeProgramMax + 1];
+  size_t name_length = 0;
+  for (; program[name_length] != '\0' && name_length < kSizeNoticeProgramMax; ++name_length) {
+    name[name_length] = program[name_length];
+  }
+  name[name_length] = '\0';
   const Wording* chosen = &kWordings[sizeof kWordings / sizeof kWordings[0] - 1];
   for (const Wording& wording : kWordings) {
-    const size_t length = Length(wording.before) + Digits(cols) + Length(wording.between) +
-                          Digits(rows) + Length(wording.after);
+    const size_t length = (wording.named ? name_length : 0) + Length(wording.before) +
+                          Digits(cols) + Length(wording.between) + Digits(rows) +
+                          Length(wording.after);
     if (length <= static_cast<size_t>(cols)) {
       chosen = &wording;
       break;
     }
   }
-  size_t n = Append(chosen->before, to, 0);
+  size_t n = chosen->named ? Append(name, to, 0) : 0;
+  n = Append(chosen->before, to, n);
   n = AppendNumber(cols, to, n);
   n = Append(chosen->between, to, n);
   n = AppendNumber(rows, to, n);

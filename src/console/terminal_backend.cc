@@ -110,8 +110,10 @@ TerminalBackend::~TerminalBackend() {
   if (ownDrawFd_) close(drawFd_);
 }
 
-bool TerminalBackend::Open(int in_fd, int out_fd, void (*hang_up)()) {
+bool TerminalBackend::Open(int in_fd, int out_fd, void (*hang_up)(), TerminalOptions options) {
   if (!isatty(in_fd)) return false;
+  options_ = options;
+  onAlternate_ = 0;
   inFd_ = in_fd;
   outFd_ = out_fd;
   outIsScreen_ = SameTerminal(in_fd, out_fd);
@@ -180,6 +182,7 @@ void TerminalBackend::LeaveRaw() {
   sigaddset(&ttou, SIGTTOU);
   SignalHold held(ttou);
   if (drawn_) WriteAll(drawFd_, restore_, restoreLen_);
+  onAlternate_ = 0;
   tcsetattr(inFd_, TCSANOW, &found_);
 }
 
@@ -228,6 +231,7 @@ void TerminalBackend::ComposeFull() {
   // The window stands at the top left; the rest of a larger screen is cleared around it.
   static constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
   outLen_ = 0;
+  ComposeEnter();
   Emit(kClear, sizeof kClear - 1);
   penRow_ = 0;
   penCol_ = 0;
@@ -250,9 +254,10 @@ void TerminalBackend::ComposeScreen() {
   // the terminal at most, says why it is not shown, until a resize makes room again.
   static constexpr char kClear[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
   outLen_ = 0;
+  ComposeEnter();
   Emit(kClear, sizeof kClear - 1);
   char notice[kSizeNoticeCapacity];
-  Emit(notice, ComposeSizeNotice(cols, rows, notice));
+  Emit(notice, ComposeSizeNotice(options_.programName, cols, rows, notice));
   penRow_ = -1;
   penAttr_ = -1;
 }
@@ -281,11 +286,27 @@ bool TerminalBackend::ComposeChanges(const Window& window) {
   return changed;
 }
 
+void TerminalBackend::ComposeEnter() {
+  // Entered once: entering again would save the alternate screen's cursor over the one the
+  // terminal's own screen gets back.
+  if (!options_.alternateScreen || onAlternate_) return;
+  static constexpr char kEnter[] = "\x1b[?1049h";
+  Emit(kEnter, sizeof kEnter - 1);
+  onAlternate_ = 1;
+}
+
 void TerminalBackend::ComposeRestore() {
   // CAN first: a stop may cut a write in the middle of a sequence, and CAN ends it.
   static constexpr char kReset[] = "\x18\x1b[0m\x1b[?25h";
   size_t n = 0;
   for (size_t i = 0; i + 1 < sizeof kReset; ++i) restore_[n++] = kReset[i];
+  if (options_.alternateScreen) {
+    // The terminal's own screen comes back with its own cursor: no move is needed.
+    static constexpr char kLeave[] = "\x1b[?1049l";
+    for (size_t i = 0; i + 1 < sizeof kLeave; ++i) restore_[n++] = kLeave[i];
+    restoreLen_ = n;
+    return;
+  }
   // On a screen too small the cursor stands after the one line shown.
   if (!tooSmall_) n += FormatCursorMove(cursorRow_, 0, restore_ + n);
   restore_[n++] = '\r';

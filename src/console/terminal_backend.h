@@ -18,6 +18,15 @@ inline constexpr size_t kTerminalRestoreCapacity = 32;
 // How long a lone Esc waits for the rest of a key sequence.
 inline constexpr int kEscapeWaitMs = 50;
 
+// How a program uses the terminal.
+struct TerminalOptions {
+  // The name the too-small notice gives (at most kSizeNoticeProgramMax bytes are shown).
+  const char* programName = "orvcat";
+  // Draw on the terminal's alternate screen, entered at the first draw and left on every way
+  // out, so the screen shows again what it showed before; otherwise the last screen stays.
+  bool alternateScreen = false;
+};
+
 // The console on a terminal: raw keys without echo, the window drawn with PC symbols and
 // colours, standard output shown in the window when it is the same terminal (also through
 // /dev/tty), and written as the screen's symbols when it is another terminal.
@@ -36,7 +45,7 @@ class TerminalBackend : public ConsoleBackend {
   // first Show, so a screen that never shows is never touched. hang_up, when given, is called
   // instead of reporting the end of the keys: a terminal whose keyboard ends or fails has gone
   // away, and that is never an answer. It must not return.
-  bool Open(int in_fd, int out_fd, void (*hang_up)() = nullptr);
+  bool Open(int in_fd, int out_fd, void (*hang_up)() = nullptr, TerminalOptions options = {});
   // True when standard output is the terminal that shows the window.
   bool PrintsOnScreen() const { return outIsScreen_; }
   // The signals whose handlers use this backend; it holds them off while it changes state.
@@ -52,7 +61,9 @@ class TerminalBackend : public ConsoleBackend {
   void Bell() override;
   void PrintOut(const char* bytes, size_t n) override;
   // Resets the colours, shows the cursor at column 0 of the row below the console cursor and
-  // puts back the terminal's mode as found; the screen stays. Later calls do nothing.
+  // puts back the terminal's mode as found; the screen stays. On the alternate screen it
+  // leaves that screen instead, the terminal's own screen and cursor back. Later calls do
+  // nothing.
   void Restore() override;
 
   // Hands the terminal back as Restore does, for a stop that Resume ends.
@@ -83,6 +94,8 @@ class TerminalBackend : public ConsoleBackend {
   bool ComposeChanges(const Window& window);
   void ComposeCursor();
   void ComposeRestore();
+  // Enters the alternate screen, when the program draws there, before a whole screen.
+  void ComposeEnter();
   void Emit(const char* bytes, size_t n);
   void EmitCell(int row, int col);
   void EmitCursorMove(int row, int col);
@@ -112,6 +125,10 @@ class TerminalBackend : public ConsoleBackend {
   int cursorCol_ = 0;
   bool drawn_ = false;
   bool tooSmall_ = false;
+  TerminalOptions options_{};
+  // Whether the terminal shows the alternate screen: entered at a whole screen, left by the
+  // restore bytes.
+  volatile sig_atomic_t onAlternate_ = 0;
 
   // Where the terminal's own cursor and colours stand while a write is composed (-1: unknown).
   int penRow_ = -1;

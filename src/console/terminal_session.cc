@@ -91,8 +91,8 @@ bool FollowTerminalResizes() {
   return terminal.FollowResizes();
 }
 
-ConsoleBackend* OpenTerminalConsole() {
-  if (!terminal.Open(STDIN_FILENO, STDOUT_FILENO, EndOnHangUp)) return nullptr;
+ConsoleBackend* OpenTerminalConsole(const TerminalOptions& options) {
+  if (!terminal.Open(STDIN_FILENO, STDOUT_FILENO, EndOnHangUp, options)) return nullptr;
   const sigset_t ending = EndingSignals();
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sigismember(&ending, sig) == 1 && !IgnoredAtStart(sig)) Install(sig, EndOnSignal);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/terminal_backend.h"
 
 namespace orvcat {
 
@@ -11,8 +12,9 @@ namespace orvcat {
 // keyboard that goes away (as SIGHUP), the fault signals (the program then dies of the
 // signal), SIGTSTP (restored while stopped, redrawn on SIGCONT) and SIGWINCH (redrawn).
 // Returns nullptr, with nothing changed, when standard input is not a terminal.
-// Call it once; the backend lives until the program ends.
-ConsoleBackend* OpenTerminalConsole();
+// options say how the program uses the terminal. Call it once; the backend lives until the
+// program ends.
+ConsoleBackend* OpenTerminalConsole(const TerminalOptions& options = {});
 
 // After OpenTerminalConsole: each SIGWINCH also makes the backend's ReadKey return
 // kResizeKey, for a program that draws its window at the terminal's size. False when the

@@ -317,6 +317,51 @@ TEST_F(TerminalBackendTest, SuspendHandsBackAndResumeRedrawsTheLastScreen) {
   EXPECT_TRUE(testing::SameMode(screen_.ModeNow(), screen_.ModeBefore()));
 }
 
+// A program that asks for the alternate screen draws there and leaves it on restore and on a
+// stop, the terminal's own rows and cursor back as they were; one that does not (orvcat) never
+// enters it and keeps its last screen.
+TEST(TerminalBackendAlternate, EnteredAtTheFirstDrawLeftOnEveryWayOut) {
+  for (const bool alternate : {false, true}) {
+    SCOPED_TRACE(alternate ? "alternate screen" : "orvcat's screen");
+    PtyScreen screen(25, 80);
+    const char shell[] = "$ shell line\r\n";
+    ASSERT_EQ(write(screen.TerminalFd(), shell, sizeof shell - 1),
+              static_cast<ssize_t>(sizeof shell - 1));
+    TerminalBackend backend;
+    ASSERT_TRUE(backend.Open(screen.TerminalFd(), screen.TerminalFd(), nullptr,
+                             {"orvcat-view", alternate}));
+    Window window{};
+    ClearWindow(window, kWindowRows, kWindowCols, kAttrReverse);
+    PutText(window, 3, 0, "WINDOW", kAttrReverse);
+    backend.Show(window);
+    ASSERT_TRUE(screen.WaitUntil([&] { return screen.Text(3, 0, 6) == "WINDOW"; }));
+    EXPECT_EQ(screen.AltScreen(), alternate);
+    // A stop shows the shell's screen, and the continue the window again.
+    backend.Suspend();
+    ASSERT_TRUE(screen.WaitUntil([&] { return screen.AltScreen() == false; }));
+    EXPECT_EQ(screen.Text(0, 0, 12), alternate ? "$ shell line" : "            ");
+    backend.Resume();
+    ASSERT_TRUE(screen.WaitUntil(
+        [&] { return screen.AltScreen() == alternate && screen.Text(3, 0, 6) == "WINDOW"; }));
+    backend.Restore();
+    if (alternate) {
+      ASSERT_TRUE(screen.WaitUntil([&] { return !screen.AltScreen(); })) << screen.Dump();
+      EXPECT_EQ(screen.Text(0, 0, 12), "$ shell line");
+      EXPECT_EQ(screen.Cursor(), (ScreenPos{1, 0}));
+      for (int row = 0; row < 25; ++row) EXPECT_FALSE(screen.ReverseAt(row, 0)) << row;
+    } else {
+      // The row below the window's cursor, the window left standing.
+      ASSERT_TRUE(screen.WaitUntil([&] {
+        return screen.Cursor() == ScreenPos{window.cursorRow + 1, 0};
+      })) << screen.Dump();
+      EXPECT_EQ(screen.Text(3, 0, 6), "WINDOW");
+      EXPECT_EQ(screen.Output().find("\x1b[?1049"), std::string::npos);
+    }
+    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_TRUE(testing::SameMode(screen.ModeNow(), screen.ModeBefore()));
+  }
+}
+
 TEST_F(TerminalBackendTest, ABellRingsTheTerminal) {
   backend_->Show(window_);
   backend_->Bell();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/case_name.h"
 #include "support/pty_screen.h"
@@ -109,6 +110,32 @@ INSTANTIATE_TEST_SUITE_P(
                                "\n Program terminated abnormally because of error"
                                "\norvcat stopped (status 1): WORK/HELP.cat holds 0 bytes\n"}),
     NameFrom<&PipedRun::name>());
+
+// The README's viewer steps, as written, from a top folder whose build/ holds what `make run`
+// leaves: the programs and the example with its catalog.
+TEST(MakeRun, TheReadmesViewerStepsRunAsWrittenAfterIt) {
+  const std::string readme = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/README.md");
+  std::vector<std::string> steps;
+  for (size_t at = readme.find("`build/orvcat-view "); at != std::string::npos;
+       at = readme.find("`build/orvcat-view ", at + 1)) {
+    steps.push_back(readme.substr(at + 1, readme.find('`', at + 1) - at - 1));
+  }
+  ASSERT_EQ(steps.size(), 2u) << "the reading step and the web pages step";
+  TempDir top;
+  const std::string build = top.File("build");
+  std::filesystem::create_directory(build);
+  std::filesystem::create_symlink(ORVCAT_VIEW_BINARY, build + "/orvcat-view");
+  const BinaryRun example =
+      RunBinary(kScript, top.path(), "", {ORVCAT_BINARY, kExamples, build + "/example"});
+  ASSERT_EQ(example.status, 0) << example.err;
+  for (const std::string& step : steps) {
+    SCOPED_TRACE(step);
+    const BinaryRun run = RunBinary("/bin/sh", top.path(), "", {"-c", step});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_NE(ReadFileBytes(top.File("site/index.html")).find(">Welcome</a>"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace orvcat::testing

@@ -84,6 +84,8 @@ PtyScreen::PtyScreen(int rows, int cols)
   callbacks_.settermprop = &PtyScreen::OnSetTermProp;
   callbacks_.bell = &PtyScreen::OnBell;
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  // A program may draw on the alternate screen; the screen's own rows come back when it leaves.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   if (pipe(wake_fds_) != 0) throw std::runtime_error("pipe failed");
   reader_ = std::thread([this] { ReadOutput(); });
@@ -115,6 +117,7 @@ int PtyScreen::OnSetTermProp(VTermProp prop, VTermValue* value, void* self) {
   auto* screen = static_cast<PtyScreen*>(self);
   if (prop == VTERM_PROP_TITLE) screen->title_ = value->string;
   if (prop == VTERM_PROP_CURSORVISIBLE) screen->cursor_visible_ = value->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN) screen->alt_screen_ = value->boolean != 0;
   return 1;
 }
 

@@ -103,6 +103,8 @@ class PtyScreen {
   bool ReverseAt(int row, int col) const;
   ScreenPos Cursor() const;
   bool CursorVisible() const { return cursor_visible_; }
+  // True while the terminal shows its alternate screen.
+  bool AltScreen() const { return alt_screen_; }
   const std::string& Title() const { return title_; }
   int Bells() const { return bells_; }
   // Every row, trailing blanks cut, one line each.
@@ -150,6 +152,7 @@ class PtyScreen {
   std::string output_;
   std::string title_;
   bool cursor_visible_ = true;
+  bool alt_screen_ = false;
   int bells_ = 0;
 };
 

@@ -66,7 +66,6 @@ class ScreenReader : public ::testing::Test {
   }
   uint8_t Attr(int row, int col) const { return backend_.shown.cells[row][col].attr; }
   int Rows() const { return backend_.shown.rows; }
-  static std::string Status(const std::string& rest) { return " HELP.cat | HELP.TXT" + rest; }
   std::vector<std::string> Screen() const {
     std::vector<std::string> rows;
     for (int r = 0; r < Rows(); ++r) rows.push_back(Row(r));
@@ -83,6 +82,8 @@ class ScreenReader : public ::testing::Test {
 
 constexpr const char* kListPrompt =
     "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit";
+constexpr const char* kIndexPrompt =
+    "Enter open  / names  m menu  x index  t T list  c C/S/A  ? keys  q quit";
 constexpr const char* kTopicPrompt =
     "arrows PgUp PgDn Space Home End  / search  n next  l back  ? keys  q quit";
 
@@ -96,7 +97,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Attr(2, 79), kAttrReverse) << "the bar spans the window";
   EXPECT_EQ(Attr(3, 0), kAttrGrey);
   EXPECT_EQ(Row(23), kListPrompt);
-  EXPECT_EQ(Row(24), Status(" | T WELCOME | offset 13 | line 2"));
+  EXPECT_EQ(Row(24), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
   EXPECT_EQ(Attr(24, 79), kAttrReverse);
 
   // Down twice to BERTHS and open it.
@@ -112,7 +113,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Row(3), "-- end of the topic --");
   EXPECT_EQ(Attr(3, 0), kAttrCyan);
   EXPECT_EQ(Row(23), kTopicPrompt);
-  EXPECT_EQ(Row(24), Status(" | M BERTHS | offset 223 | line 7"));
+  EXPECT_EQ(Row(24), " M BERTHS | line 1/1, 100% | HELP.TXT:7 | HELP.cat | offset 223");
 
   // A search in the topic: its prompt, then every match in reverse, letters of either case.
   backend_.keys += "/";
@@ -122,6 +123,9 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Attr(2, depth - 1), kAttrGrey);
   for (int c = depth; c < depth + 5; ++c) EXPECT_EQ(Attr(2, c), kAttrReverse) << c;
   EXPECT_EQ(Attr(2, depth + 5), kAttrGrey);
+  // The only match is shown: the next is none, though the topic cannot scroll to it.
+  Type("n");
+  EXPECT_EQ(Row(1), "no more matches for DEPTH");
   Type("/tides\r");
   EXPECT_EQ(Row(1), "not found: tides");
   EXPECT_EQ(Attr(1, 0), kAttrReverse);
@@ -137,34 +141,54 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Attr(4, 79), kAttrReverse);
   EXPECT_EQ(Attr(2, 79), kAttrGrey);
 
-  // The index: letters narrow it, Backspace takes one back, Esc clears them.
-  Type("xg");
+  // The index: '/' narrows it, each key at once; Backspace takes one back, Esc shows all.
+  Type("x/g");
+  EXPECT_TRUE(state_->narrowing());
   EXPECT_EQ(state_->typeAhead(), "G");
   EXPECT_EQ(Row(0), "orvcat-view  Index                      names beginning G");
+  EXPECT_EQ(Row(1), "Enter keeps these names  Esc shows them all");
+  EXPECT_EQ(Row(23), "Names beginning: G");
   EXPECT_EQ(Row(2), "  N  GLOSSARY");
   EXPECT_EQ(Row(3), "");
   Type("z");
   EXPECT_EQ(Row(2), "  (no records)");
-  EXPECT_EQ(Row(24), Status(""));
+  EXPECT_EQ(Row(24), " HELP.TXT | HELP.cat");
   Type("\b");
   EXPECT_EQ(state_->typeAhead(), "G");
   Type("\x1b");
+  EXPECT_FALSE(state_->narrowing());
   EXPECT_EQ(state_->typeAhead(), "");
   EXPECT_EQ(Row(3), "  N  INDEX");
+  EXPECT_EQ(Row(23), kIndexPrompt);
 
-  // An index search by the name's beginning opens its topic (in the index an i is a letter);
-  // the next match is none.
-  Type("\x1b[H\r");
+  // Narrowed names kept with Enter; then Enter opens, back returns to them, Esc shows every
+  // name, and Esc again goes back.
+  Type("/gq\b\r");
+  EXPECT_FALSE(state_->narrowing());
+  EXPECT_EQ(state_->typeAhead(), "G");
+  EXPECT_EQ(Row(23), kIndexPrompt);
+  Type("\r");
   EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
   Type("l");
-  EXPECT_EQ(state_->typeAhead(), "");
-  Type("ig");
-  EXPECT_EQ(Row(0), "orvcat-view  Index                      names beginning IG");
-  // Esc clears the letters; then Backspace goes back, to the menu, where i asks.
+  EXPECT_EQ(Row(2), "  N  GLOSSARY");
+  EXPECT_EQ(Row(3), "");
   Type("\x1b");
-  Type("\bi");
+  EXPECT_EQ(state_->now().screen, view::Screen::kIndex);
+  EXPECT_EQ(Row(3), "  N  INDEX");
+  Type("\x1b");
   EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
-  EXPECT_EQ(Row(1), "no index entry for") << "the keys ran out in the question";
+  EXPECT_TRUE(state_->history().empty());
+
+  // A prompt left with Esc, an empty Enter or the keys' end searches nothing.
+  Type("i");
+  EXPECT_EQ(Row(1), "");
+  Type("ig\x1b");
+  EXPECT_EQ(Row(1), "");
+  Type("i\r");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
+  Type(",");
+  EXPECT_EQ(Row(1), "no index search yet: i asks for a name");
   Type("igloss\r");
   EXPECT_EQ(state_->now().topic.list, ListId::kN);
   EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
@@ -179,10 +203,10 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(Row(0), "orvcat-view  Check of the catalog against its text");
   EXPECT_EQ(Row(2), "The catalog matches its text.");
   EXPECT_EQ(Row(3), "-- end of the check --");
-  EXPECT_EQ(Row(24), Status(""));
-  Type("l");
+  EXPECT_EQ(Row(24), " line 1/1, 100% | HELP.TXT | HELP.cat");
+  Type("\x1b");
   EXPECT_EQ(Row(0), "orvcat-view  N GLOSSARY");
-  Type("l");
+  Type("\x1b");
   EXPECT_EQ(state_->now().screen, view::Screen::kMenu);
 
   // A record without a place is not opened.
@@ -190,7 +214,7 @@ TEST_F(ScreenReader, WalksTheMenuATopicTheIndexSearchesAndBack) {
   EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
   EXPECT_EQ(Row(1), "S record SEE ALSO has no place in the catalog");
   EXPECT_EQ(Row(3), "  S  SEE ALSO  (no place in the catalog)");
-  EXPECT_EQ(Row(24), Status(" | S SEE ALSO | no place in the catalog"));
+  EXPECT_EQ(Row(24), " S SEE ALSO | 2/4 | no place in the catalog | HELP.TXT | HELP.cat");
 
   Type("q");
   EXPECT_EQ(state_->now().screen, view::Screen::kCsaList);
@@ -206,28 +230,68 @@ TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
       "    Up, Down, PgUp, PgDn, Space,    move the bar, or scroll the topic",
       "    Home, End",
       "    Enter                           open the topic under the bar",
+      "    /   in the index: the names that begin with what you type;",
+      "        in a topic: search it forward; n   the next match",
       "    m   main menu     x   index     t   T list     c   C/S/A list",
       "    i   index search: the first entry whose name matches",
       "    ,   the next entry that matches the last index search",
-      "    /   search the topic forward; n   the next match",
-      "    Backspace or l                  back to where you were",
+      "    Backspace, Esc or l             back to where you were",
       "    k   check the catalog against the whole text (orvcat-dump's check)",
-      "    ?   these keys      q   quit",
+      "    ?   these keys      q   quit, from every screen",
       "",
-      "  In the index, letters narrow the list to the names that begin with",
-      "  them; Backspace takes one back, Esc clears them.",
+      "  In a prompt, Enter takes what you typed; Esc, Ctrl+G or an empty Enter",
+      "  leave it and nothing is searched. While the index is narrowed, Enter",
+      "  keeps the names shown and Esc shows them all again.",
       "",
-      "  Any key goes back.",
+      "  q quits; any other key goes back.",
   };
   const std::vector<std::string> screen = Screen();
   for (size_t r = 0; r < keys.size(); ++r) EXPECT_EQ(screen[r], keys[r]) << "row " << r;
   for (int r = static_cast<int>(keys.size()); r < Rows() - 1; ++r) EXPECT_EQ(screen[r], "") << r;
   EXPECT_EQ(Attr(0, 2), kAttrCyan);
   EXPECT_EQ(Attr(2, 4), kAttrGrey);
-  // Even q only leaves the keys screen.
-  Type("q");
+  // Any key but q goes back, even one that is a command elsewhere.
+  Type("x");
   EXPECT_EQ(state_->now().screen, view::Screen::kTList);
   EXPECT_EQ(Row(0), "orvcat-view  T list");
+}
+
+struct WayOutCase {
+  const char* what;
+  const char* keys;  // from the main menu to the screen or prompt
+  view::Screen afterEsc;
+  bool quitsWithQ;  // false where q is a letter typed
+};
+
+TEST_F(ScreenReader, QQuitsEveryScreenAndEscLeavesEveryPrompt) {
+  const WayOutCase cases[] = {
+      {"main menu", "", view::Screen::kMenu, true},
+      {"index", "x", view::Screen::kMenu, true},
+      {"T list", "t", view::Screen::kMenu, true},
+      {"C/S/A list", "c", view::Screen::kMenu, true},
+      {"topic", "\r", view::Screen::kMenu, true},
+      {"check", "k", view::Screen::kMenu, true},
+      {"keys", "?", view::Screen::kMenu, true},
+      {"narrowing the index", "x/g", view::Screen::kIndex, false},
+      {"index search prompt", "igl", view::Screen::kMenu, false},
+      {"topic search prompt", "\r/dep", view::Screen::kTopic, false},
+  };
+  Open();
+  for (const WayOutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    state_ = std::make_unique<ReaderState>(*book_);
+    // q, then a key that must stay unread when q quit.
+    backend_.keys += c.keys;
+    Type("qm");
+    EXPECT_EQ(backend_.next == backend_.keys.size() - 1, c.quitsWithQ);
+    state_ = std::make_unique<ReaderState>(*book_);
+    Type(std::string(c.keys) + "\x1b");
+    EXPECT_EQ(state_->now().screen, c.afterEsc);
+    EXPECT_FALSE(state_->narrowing());
+    EXPECT_EQ(state_->typeAhead(), "");
+    EXPECT_EQ(state_->search(), "");
+    EXPECT_EQ(Row(1), "") << "nothing was searched";
+  }
 }
 
 struct MoveCase {
@@ -271,12 +335,41 @@ TEST_F(ScreenReader, DrawsAtTheScreensSizeWithinTheCellStorage) {
     EXPECT_EQ(backend_.shown.rows, c.rows);
     EXPECT_EQ(backend_.shown.cols, c.cols);
     EXPECT_EQ(Row(c.rows - 2), kListPrompt);
-    EXPECT_EQ(Row(c.rows - 1), Status(" | T WELCOME | offset 13 | line 2"));
+    EXPECT_EQ(Row(c.rows - 1), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
     EXPECT_EQ(Attr(c.rows - 1, c.cols - 1), kAttrReverse);
     // The screen grows: the window follows at the next screen drawn.
     backend_.rows += 4;
     Type("\x1b[B");
     EXPECT_EQ(backend_.shown.rows, std::min(c.rows + 4, kWindowMaxRows));
+  }
+}
+
+// A line longer than a read is one line again, wrapped at the window's width with a mark in the
+// last column of each row it goes on from; a search finds a word the read cut.
+TEST_F(ScreenReader, LongLinesWrapAtTheWindowsWidth) {
+  const std::string line = std::string(76, 'r') + " colour word";  // a read ends in "colour"
+  const std::string text = "|T|Long|\r\n" + line + "\r\nnext\r\n";
+  for (const int cols : {80, 160}) {
+    SCOPED_TRACE(cols);
+    backend_ = ScriptedBackend();
+    Open(text, text, 25, cols);
+    Type("\r/colour\r");
+    ASSERT_EQ(state_->rows().size(), 2u);
+    EXPECT_EQ(state_->rows()[0], line);
+    if (cols == 80) {
+      EXPECT_EQ(Row(2), line.substr(0, 79) + "\\");
+      EXPECT_EQ(Attr(2, 79), kAttrCyan);
+      EXPECT_EQ(Row(3), line.substr(79));
+      EXPECT_EQ(Row(4), "next");
+      // The match, split by the cut, in reverse on both rows.
+      for (int c = 77; c < 79; ++c) EXPECT_EQ(Attr(2, c), kAttrReverse) << c;
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(Attr(3, c), kAttrReverse) << c;
+      EXPECT_EQ(Attr(3, 4), kAttrGrey);
+    } else {
+      EXPECT_EQ(Row(2), line);
+      EXPECT_EQ(Row(3), "next");
+    }
+    EXPECT_EQ(Row(1), "") << "found";
   }
 }
 

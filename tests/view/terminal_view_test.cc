@@ -3,6 +3,7 @@
 // 80 x 25 and on a larger terminal.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -60,7 +61,8 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ExpectRow(3, "    M  ARRIVALS");
   EXPECT_EQ(screen_.ColoursAt(2, 5), kReverse) << "the bar stands on the first record";
   // The window is the whole terminal: the status line on its bottom row, as wide as it is.
-  ExpectStatusLine(GetParam().rows, GetParam().cols, " HELP.cat | HELP.TXT | T WELCOME | offset 1");
+  ExpectStatusLine(GetParam().rows, GetParam().cols,
+                   " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
   EXPECT_EQ(screen_.ColoursAt(2, GetParam().cols - 1), kReverse) << "the bar spans the terminal";
 
   // Down to BERTHS, the group's second record, and open it.
@@ -71,7 +73,8 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ExpectRow(0, "orvcat-view  M BERTHS");
   ExpectRow(2, "Each berth has a length, a depth and a list of services.");
   ExpectRow(3, "-- end of the topic --");
-  const std::string berths_status = " HELP.cat | HELP.TXT | M BERTHS | offset 223 | line 7";
+  const std::string berths_status =
+      " M BERTHS | line 1/1, 100% | HELP.TXT:7 | HELP.cat | offset 223";
   ExpectStatusLine(GetParam().rows, GetParam().cols, berths_status);
 
   // A new size redraws the screen at that size, by itself; a stop and continue keep it.
@@ -82,7 +85,9 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   ExpectRow(2, "Each berth has a length, a depth and a list of services.");
   // Below 80 x 25 one line says so, until the terminal is large enough again.
   screen_.Resize(20, 70);
-  ASSERT_TRUE(screen_.WaitForText("now 70 columns, 20 rows.")) << screen_.Dump();
+  ASSERT_TRUE(
+      screen_.WaitForText("orvcat-view needs 80 columns, 25 rows; now 70 columns, 20 rows."))
+      << screen_.Dump();
   screen_.Resize(rows, cols);
   ExpectStatusLine(rows, cols, berths_status);
   screen_.Type("\x1A");
@@ -130,6 +135,60 @@ TEST_P(TerminalView, WalksTheMenusTopicsAndSearches) {
   EXPECT_TRUE(SameMode(screen_.ModeNow(), screen_.ModeBefore()))
       << "the terminal's mode was not handed back";
   EXPECT_TRUE(screen_.CursorVisible());
+}
+
+struct WayOut {
+  const char* what;
+  const char* keys;  // typed once the main menu shows
+  int signal;        // sent then, when not 0
+  int status;
+};
+
+// The viewer draws on the alternate screen: whichever way it ends, the shell's screen comes
+// back as it was, the cursor shown and no cell left in reverse. The index lets q through.
+TEST_P(TerminalView, LeavesTheShellsScreenAsItFoundIt) {
+  BuildCatalog(dir_, "HELP.TXT",
+               ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT"));
+  const std::string script = dir_.File("view.sh");
+  WriteFileBytes(script, "#!/bin/sh\nprintf 'shell line\\r\\n'\nexec '" +
+                             std::string(ORVCAT_VIEW_BINARY) + "' HELP.TXT\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  const WayOut ways[] = {
+      {"q in the index", "xq", 0, 0},
+      {"q from an index search left with Esc", "i", 0, 0},
+      {"Ctrl+C", "\r", SIGINT, 130},
+      {"SIGTERM", "", SIGTERM, 143},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.what);
+    PtyScreen screen(GetParam().rows, GetParam().cols);
+    ASSERT_TRUE(screen.Start(script, dir_.path()));
+    ASSERT_TRUE(screen.WaitForTextAt(0, 0, "orvcat-view  Main menu")) << screen.Dump();
+    EXPECT_TRUE(screen.AltScreen());
+    screen.Type(way.keys);
+    if (way.signal != 0) {
+      screen.Drain();
+      screen.Signal(way.signal);
+    } else if (std::string(way.keys) == "i") {
+      // Esc alone, not the start of a key's sequence: typed after the prompt shows.
+      ASSERT_TRUE(screen.WaitForTextAt(GetParam().rows - 2, 0, "Index search:")) << screen.Dump();
+      screen.Type("\x1b");
+      ASSERT_TRUE(screen.WaitForTextAt(GetParam().rows - 2, 0, "Enter open")) << screen.Dump();
+      screen.Type("q");
+    }
+    EXPECT_EQ(screen.WaitForExit(), way.status) << screen.Dump();
+    screen.Drain();
+    EXPECT_FALSE(screen.AltScreen());
+    EXPECT_EQ(screen.Text(0, 0, 10), "shell line") << screen.Dump();
+    EXPECT_EQ(screen.Cursor(), (ScreenPos{1, 0}));
+    for (int row = 0; row < GetParam().rows; ++row) {
+      for (int col = 0; col < GetParam().cols; ++col) {
+        ASSERT_FALSE(screen.ReverseAt(row, col)) << row << "," << col << screen.Dump();
+      }
+    }
+    EXPECT_TRUE(screen.CursorVisible());
+    EXPECT_TRUE(SameMode(screen.ModeNow(), screen.ModeBefore()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalView,

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "view/key_table.h"
+#include "view/prompt_line.h"
+#include "view/status_line.h"
 
 namespace orvcat::view {
 namespace {
@@ -18,6 +20,11 @@ constexpr int kTypeAheadCol = 40;
 constexpr int kKeysCol = 2;
 constexpr int kFieldStorage = 41;
 constexpr const char* kListTitles[] = {"Main menu", "Index", "T list", "C/S/A list"};
+constexpr const char* kNarrowPrompt = "Names beginning: ";
+constexpr const char* kNarrowHint = "Enter keeps these names  Esc shows them all";
+// Ends a row whose line goes on in the next, as a terminal's reader marks a continued line.
+constexpr const char* kContinuedMark = "\\";
+constexpr const char* kPromptHint = "Enter takes it  Esc cancels";
 
 int PromptRowOf(const Window& window) {
   return window.rows - 2;
@@ -45,26 +52,50 @@ void FillRow(Console& console, int row, uint8_t attr) {
   Put(console, row, 0, std::string(static_cast<size_t>(console.current->cols), ' '), attr);
 }
 
-void DrawStatus(Console& console, ReaderState& state, const RecordRef* ref) {
+// The status line: the record, where the reader stands (position, empty for none), its line of
+// the text, the catalog and its offset; parts that do not fit are dropped, offset first.
+void DrawStatus(Console& console, ReaderState& state, const RecordRef* ref,
+                const std::string& position) {
   const HelpBook& book = state.book();
   const int row = StatusRowOf(*console.current);
-  FillRow(console, row, kAttrReverse);
-  std::string status = " " + book.catalogPath + " | " + book.textPath;
+  std::vector<std::string> parts;
+  bool placed = false;
   if (ref != nullptr) {
     const ItemRecord& record = RecordOf(book, *ref);
-    status += std::string(" | ") + record.kind + " " + record.name;
-    if (PlaceOfRecord(book, *ref) == RecordPlace::kNone) {
-      status += " | no place in the catalog";
-    } else {
-      status += " | offset " + std::to_string(record.offset) + " | line " +
-                std::to_string(state.LineOf(record.offset));
-    }
+    parts.push_back(std::string(1, record.kind) + " " + record.name);
+    placed = PlaceOfRecord(book, *ref) != RecordPlace::kNone;
   }
-  Put(console, row, 0, status, kAttrReverse);
+  if (!position.empty()) parts.push_back(position);
+  if (ref != nullptr && !placed) parts.emplace_back("no place in the catalog");
+  if (placed) {
+    // As a compiler names a place: the text and the line the offset falls on.
+    parts.push_back(book.textPath + ":" +
+                    std::to_string(state.LineOf(RecordOf(book, *ref).offset)));
+  } else {
+    parts.push_back(book.textPath);
+  }
+  parts.push_back(book.catalogPath);
+  if (placed) parts.push_back("offset " + std::to_string(RecordOf(book, *ref).offset));
+  FillRow(console, row, kAttrReverse);
+  Put(console, row, 0, StatusLine(parts, console.current->cols), kAttrReverse);
+}
+
+// "line 12/40, 30%" for the topic or check shown.
+std::string TopicPosition(const ReaderState& state, int body_rows) {
+  const std::vector<TopicRow>& rows = state.layout();
+  const int lines = static_cast<int>(state.rows().size());
+  if (rows.empty()) return PositionPart(0, 0, lines);
+  const int size = static_cast<int>(rows.size());
+  const int top = state.now().top;
+  const int first = top < size ? rows[top].line + 1 : lines;
+  const int bottom = rows[std::min(top + body_rows, size) - 1].line + 1;
+  return PositionPart(first, std::max(bottom, first), lines);
 }
 
 void DrawNotice(Console& console, const ReaderState& state) {
-  if (!state.message().empty()) {
+  if (state.narrowing() && state.message().empty()) {
+    Put(console, kNoticeRow, 0, kNarrowHint, kAttrCyan);
+  } else if (!state.message().empty()) {
     Put(console, kNoticeRow, 0, state.message(), kAttrReverse);
   } else if (state.book().elsewhere > 0) {
     Put(console, kNoticeRow, 0, ElsewhereNotice(state.book()), kAttrReverse);
@@ -93,8 +124,18 @@ void DrawList(Console& console, ReaderState& state) {
     Put(console, kBodyTop + row, 0, line, attr);
   }
   if (entries.empty()) Put(console, kBodyTop, 2, "(no records)", kAttrGrey);
-  Put(console, PromptRowOf(*console.current), 0, PromptRow(false), kAttrCyan);
-  DrawStatus(console, state, entries.empty() ? nullptr : &entries[now.selected].ref);
+  if (state.narrowing()) {
+    Put(console, PromptRowOf(*console.current), 0, kNarrowPrompt, kAttrCyan);
+    Put(console, PromptRowOf(*console.current), static_cast<int>(std::strlen(kNarrowPrompt)),
+        state.typeAhead(), kAttrReverse);
+  } else {
+    Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
+        kAttrCyan);
+  }
+  DrawStatus(console, state, entries.empty() ? nullptr : &entries[now.selected].ref,
+             entries.empty()
+                 ? std::string()
+                 : std::to_string(now.selected + 1) + "/" + std::to_string(entries.size()));
 }
 
 const char* EndLine(const ReaderState& state) {
@@ -117,8 +158,10 @@ void DrawTopic(Console& console, ReaderState& state) {
       check ? "orvcat-view  Check of the catalog against its text"
             : std::string("orvcat-view  ") + record.kind + " " + record.name,
       kAttrCyan);
-  const std::vector<std::string>& rows = state.rows();
+  const std::vector<std::string>& lines = state.rows();
+  const std::vector<TopicRow>& rows = state.layout();
   const int body_rows = BodyRows(*console.current);
+  const int cols = console.current->cols;
   const int total = static_cast<int>(rows.size()) + 1;  // and the line that ends it
   for (int r = 0; r < body_rows && now.top + r < total; ++r) {
     const int i = now.top + r;
@@ -126,18 +169,25 @@ void DrawTopic(Console& console, ReaderState& state) {
       Put(console, kBodyTop + r, 0, EndLine(state), kAttrCyan);
       continue;
     }
-    const std::string& row = rows[i];
-    Put(console, kBodyTop + r, 0, row, kAttrGrey);
-    // Matches of the last search, in reverse.
-    for (size_t at = state.FindMatch(row, 0); at != std::string::npos;
-         at = state.FindMatch(row, at + 1)) {
-      WriteRowAttribute(console, kBodyTop + r, static_cast<int>(at),
-                        static_cast<int>(state.search().size()), Foreground(kAttrReverse),
+    const TopicRow& row = rows[i];
+    const std::string& line = lines[row.line];
+    Put(console, kBodyTop + r, 0, line.substr(row.from, row.length), kAttrGrey);
+    if (row.continues) Put(console, kBodyTop + r, cols - 1, kContinuedMark, kAttrCyan);
+    // Matches of the last search in the whole line, in reverse where they stand in this row.
+    const size_t search = state.search().size();
+    for (size_t at = state.FindMatch(line, 0); at != std::string::npos;
+         at = state.FindMatch(line, at + 1)) {
+      const size_t from = std::max(at, row.from);
+      const size_t to = std::min(at + search, row.from + row.length);
+      if (from >= to) continue;
+      WriteRowAttribute(console, kBodyTop + r, static_cast<int>(from - row.from),
+                        static_cast<int>(to - from), Foreground(kAttrReverse),
                         Background(kAttrReverse));
     }
   }
-  Put(console, PromptRowOf(*console.current), 0, PromptRow(true), kAttrCyan);
-  DrawStatus(console, state, check ? nullptr : &now.topic);
+  Put(console, PromptRowOf(*console.current), 0, PromptRow(now.screen, console.current->cols),
+      kAttrCyan);
+  DrawStatus(console, state, check ? nullptr : &now.topic, TopicPosition(state, body_rows));
 }
 
 void DrawKeys(Console& console, ReaderState& state) {
@@ -146,7 +196,7 @@ void DrawKeys(Console& console, ReaderState& state) {
     Put(console, row, kKeysCol, line, row == 0 ? kAttrCyan : kAttrGrey);
     ++row;
   }
-  DrawStatus(console, state, nullptr);
+  DrawStatus(console, state, nullptr, "");
 }
 
 }  // namespace
@@ -172,7 +222,7 @@ void DrawReader(Console& console, ReaderState& state) {
   ReaderWindowSize(*console.backend, rows, cols);
   // The window is made again at the screen's size for each screen, and shown once drawn.
   MakeWindow(console, rows, cols, kAttrGrey);
-  state.Settle(BodyRows(*console.current));
+  state.Settle(BodyRows(*console.current), console.current->cols);
   HoldShow(console);
   switch (state.now().screen) {
     case Screen::kTopic:
@@ -187,23 +237,39 @@ void DrawReader(Console& console, ReaderState& state) {
       break;
   }
   DrawNotice(console, state);
-  PlaceCursor(console, PromptRowOf(*console.current), 0);
+  PlaceCursor(console, PromptRowOf(*console.current),
+              state.narrowing()
+                  ? static_cast<int>(std::strlen(kNarrowPrompt) + state.typeAhead().size())
+                  : 0);
   ReleaseShow(console);
 }
 
-std::string AskOnPrompt(Console& console, Question question) {
+bool AskOnPrompt(Console& console, ReaderState& state, Question question, std::string& answer) {
   const char* prompt = question == Question::kIndexSearch ? "Index search: " : "/";
-  const int row = PromptRowOf(*console.current);
-  HoldShow(console);
-  FillRow(console, row, kAttrGrey);
-  Put(console, row, 0, prompt, kAttrCyan);
-  PlaceCursor(console, row, static_cast<int>(std::strlen(prompt)));
-  ReleaseShow(console);
-  SetTextAttribute(console, console.current, kAttrReverse);
-  char field[kFieldStorage] = "";
-  ReadField(console, field, kFieldStorage);
-  SetTextAttribute(console, console.current, kAttrGrey);
-  return field;
+  PromptLine line(kFieldStorage - 1);
+  for (;;) {
+    const int row = PromptRowOf(*console.current);
+    const int col = static_cast<int>(std::strlen(prompt));
+    HoldShow(console);
+    FillRow(console, row, kAttrGrey);
+    Put(console, row, 0, prompt, kAttrCyan);
+    Put(console, row, col, line.text(), kAttrReverse);
+    FillRow(console, kNoticeRow, kAttrGrey);
+    Put(console, kNoticeRow, 0, kPromptHint, kAttrCyan);
+    PlaceCursor(console, row, col + static_cast<int>(line.text().size()));
+    ReleaseShow(console);
+    const Key key = console.backend->ReadKey();
+    const int bells = line.bells();
+    const PromptResult result = line.Feed(key);
+    if (line.bells() != bells) console.backend->Bell();
+    if (result == PromptResult::kTaken) {
+      answer = line.text();
+      return true;
+    }
+    if (result == PromptResult::kCancelled) return false;
+    // A new size: the screen under the prompt is drawn again at it.
+    if (key.scan == kScanResize) DrawReader(console, state);
+  }
 }
 
 }  // namespace orvcat::view

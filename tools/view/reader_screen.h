@@ -19,7 +19,8 @@ int BodyRows(const Window& window);
 // draws state's screen there, shown once whole. Nothing without a current window.
 void DrawReader(Console& console, ReaderState& state);
 
-// Puts question on the prompt row of the screen drawn and reads the answer there.
-std::string AskOnPrompt(Console& console, Question question);
+// Puts question on the prompt row of the screen drawn (state's) and reads the answer there, key
+// by key. False when the reader left the prompt (Esc, Ctrl+G, an empty Enter, the keys' end).
+bool AskOnPrompt(Console& console, ReaderState& state, Question question, std::string& answer);
 
 }  // namespace orvcat::view

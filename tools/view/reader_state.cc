@@ -13,9 +13,11 @@ namespace {
 
 using dump::ListId;
 
-// A topic longer than this many rows is shown up to there.
+// A topic longer than this many lines, or bytes, is shown up to there.
 constexpr size_t kTopicRowsMax = 1000000;
+constexpr size_t kTopicBytesMax = size_t{64} << 20;
 constexpr int kEscapeCode = 27;
+constexpr int kCtrlGCode = 7;
 
 }  // namespace
 
@@ -73,7 +75,7 @@ size_t ReaderState::FindMatch(const std::string& row, size_t at) const {
   return it == row.end() ? std::string::npos : static_cast<size_t>(it - row.begin());
 }
 
-void ReaderState::Settle(int body_rows) {
+void ReaderState::Settle(int body_rows, int cols) {
   if (now_.screen == Screen::kKeys) return;
   if (OnList()) {
     const int count = static_cast<int>(Entries().size());
@@ -87,18 +89,31 @@ void ReaderState::Settle(int body_rows) {
     message_ = "leads elsewhere: offset " + std::to_string(RecordOf(book_, now_.topic).offset) +
                " does not follow its marker line";
   }
-  const int total = static_cast<int>(rows_.size()) + 1;  // and the line that ends it
+  if (cols != layoutCols_) {
+    const int line = now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                                 : static_cast<int>(rows_.size());
+    layoutCols_ = cols;
+    LayOutRows();
+    now_.top = line < static_cast<int>(rows_.size()) ? FirstRowOf(layout_, line)
+                                                     : static_cast<int>(layout_.size());
+  }
+  const int total = static_cast<int>(layout_.size()) + 1;  // and the line that ends it
   now_.top = std::clamp(now_.top, 0, std::max(0, total - body_rows));
 }
 
 Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
   quit = false;
+  const Action action = ActionOf(key);
+  // On the keys screen q still quits; any other key goes back.
   if (now_.screen == Screen::kKeys) {
-    Back();
+    if (action == Action::kQuit) {
+      quit = true;
+    } else {
+      Back();
+    }
     return Question::kNone;
   }
-  if (now_.screen == Screen::kIndex && TypeAhead(key)) return Question::kNone;
-  const Action action = ActionOf(key);
+  if (narrowing_ && Narrow(key)) return Question::kNone;
   // An extended key only moves, and leaves the notice standing.
   if (key.code == 0) {
     Move(action, body_rows);
@@ -120,13 +135,19 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
       }
       break;
     case Action::kBack:
-      Back();
+      // Esc first shows every name of a narrowed index again.
+      if (key.code == kEscapeCode && now_.screen == Screen::kIndex && !typeAhead_.empty()) {
+        typeAhead_.clear();
+      } else {
+        Back();
+      }
       break;
     case Action::kMenu:
       Go({Screen::kMenu, 0, 0, {}});
       break;
     case Action::kIndex:
       typeAhead_.clear();
+      narrowing_ = false;
       Go({Screen::kIndex, 0, 0, {}});
       break;
     case Action::kTList:
@@ -138,13 +159,28 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
     case Action::kIndexSearch:
       return Question::kIndexSearch;
     case Action::kIndexNext:
-      IndexSearch(true);
+      if (indexQuery_.empty()) {
+        message_ = "no index search yet: i asks for a name";
+      } else {
+        IndexSearch(true);
+      }
       break;
-    case Action::kTopicSearch:
+    case Action::kFind:
       if (!list) return Question::kTopicSearch;
+      if (now_.screen == Screen::kIndex) {
+        narrowing_ = true;
+        typeAhead_.clear();
+        now_.selected = 0;
+        now_.top = 0;
+      }
       break;
     case Action::kTopicNext:
-      if (!list) TopicSearch(true);
+      if (list) break;
+      if (search_.empty()) {
+        message_ = "no search yet: / asks for a word";
+      } else {
+        TopicSearch(true);
+      }
       break;
     case Action::kCheck:
       Check();
@@ -191,7 +227,7 @@ void ReaderState::Move(Action action, int page) {
       at = 0;
       break;
     case Action::kEnd:
-      at = list ? static_cast<int>(Entries().size()) - 1 : static_cast<int>(rows_.size());
+      at = list ? static_cast<int>(Entries().size()) - 1 : static_cast<int>(layout_.size());
       break;
     default:
       break;
@@ -200,20 +236,25 @@ void ReaderState::Move(Action action, int page) {
   now_.top = std::max(now_.top, 0);
 }
 
-bool ReaderState::TypeAhead(const Key& key) {
-  if (key.code == kEscapeCode && !typeAhead_.empty()) {
+bool ReaderState::Narrow(const Key& key) {
+  if (key.code == 0) return false;
+  message_.clear();
+  if (key.code == kEscapeCode || key.code == kCtrlGCode) {
     typeAhead_.clear();
+    narrowing_ = false;
     return true;
   }
-  if (key.code == kBackspace && !typeAhead_.empty()) {
-    typeAhead_.pop_back();
+  if (key.code == '\r' || key.code == '\n') {
+    narrowing_ = false;
     return true;
   }
-  // '?' and ',' keep their keys in the index: the keys screen and the next index match.
-  const bool printable = key.code > ' ' && key.code < 0x7F && key.code != '?' && key.code != ',';
-  if (!printable || typeAhead_.size() >= static_cast<size_t>(kNameMax)) return false;
-  typeAhead_ +=
-      static_cast<char>(key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code);
+  if (key.code == kBackspace) {
+    if (!typeAhead_.empty()) typeAhead_.pop_back();
+  } else if (key.code >= ' ' && key.code != 0x7F &&
+             typeAhead_.size() < static_cast<size_t>(kNameMax)) {
+    typeAhead_ +=
+        static_cast<char>(key.code >= 'a' && key.code <= 'z' ? key.code - 'a' + 'A' : key.code);
+  }
   now_.selected = 0;
   now_.top = 0;
   return true;
@@ -252,13 +293,18 @@ void ReaderState::Back() {
 
 void ReaderState::LoadTopic(RecordRef ref) {
   rows_.clear();
-  std::string row;
+  match_ = -1;
+  // A line is shown whole however many reads it took, so a long line wraps at the window's
+  // width and a search finds a word a read cut.
+  LineJoiner joiner(rows_);
   topicEnd_ = WalkTopic(book_.text, RecordOf(book_, ref).offset, [&](const ReadWalk& reads) {
-    row.assign(reads.text(), reads.length());
-    if (!row.empty() && row.back() == '\n') row.pop_back();
-    rows_.push_back(row);
-    return rows_.size() < kTopicRowsMax;
+    return joiner.Add(reads.text(), reads.length(), kTopicBytesMax) && rows_.size() < kTopicRowsMax;
   });
+  LayOutRows();
+}
+
+void ReaderState::LayOutRows() {
+  layout_ = LayOut(rows_, layoutCols_);
 }
 
 void ReaderState::IndexSearch(bool next) {
@@ -274,14 +320,20 @@ void ReaderState::IndexSearch(bool next) {
 
 void ReaderState::TopicSearch(bool next) {
   if (search_.empty()) return;
-  for (size_t i = now_.top + (next ? 1 : 0); i < rows_.size(); ++i) {
+  // The next match is after the last one, which may stand below the top when the topic's last
+  // rows are all shown; scrolled above it, from the top.
+  const int top_line = now_.top < static_cast<int>(layout_.size()) ? layout_[now_.top].line
+                                                                   : static_cast<int>(rows_.size());
+  const int from = next && match_ >= top_line ? match_ + 1 : top_line;
+  for (size_t i = static_cast<size_t>(from); i < rows_.size(); ++i) {
     if (FindMatch(rows_[i], 0) != std::string::npos) {
-      now_.top = static_cast<int>(i);
+      match_ = static_cast<int>(i);
+      now_.top = FirstRowOf(layout_, match_);
       message_.clear();
       return;
     }
   }
-  message_ = "not found: " + search_;
+  message_ = (next ? "no more matches for " : "not found: ") + search_;
 }
 
 void ReaderState::Check() {
@@ -294,6 +346,7 @@ void ReaderState::Check() {
   }
   Go({Screen::kCheck, 0, 0, now_.topic});
   rows_ = std::move(report);
+  LayOutRows();
   topicEnd_ = TopicEnd::kTextEnd;
 }
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "console/window.h"
 #include "dump/check_run.h"
 #include "view/help_book.h"
 #include "view/key_table.h"
 #include "view/known_lines.h"
+#include "view/topic_lines.h"
 #include "view/topic_walk.h"
 
 namespace orvcat::view {
-
-enum class Screen { kMenu, kIndex, kTList, kCsaList, kTopic, kKeys, kCheck };
 
 // Where the reader stands: what the history keeps and Backspace goes back to.
 struct Standpoint {
@@ -45,11 +45,13 @@ class ReaderState {
   // can end (answered through Answer), kNone when it has ended. False in quit when the key
   // quits the reader.
   Question Act(const Key& key, int body_rows, bool& quit);
-  // The answer to the question Act put: an index search or a topic search for it.
+  // The answer to the question Act put: an index search or a topic search for it. A question
+  // left without an answer (Esc, an empty Enter) is not answered: nothing is searched.
   void Answer(Question question, const std::string& answer);
-  // Keeps the bar and the rows shown within the body's body_rows rows before a screen is drawn,
-  // and tells of a topic that leads elsewhere.
-  void Settle(int body_rows);
+  // Keeps the bar and the rows shown within the body's body_rows rows of cols columns before a
+  // screen is drawn (the topic laid out again at a new width, its top line kept), and tells of
+  // a topic that leads elsewhere.
+  void Settle(int body_rows, int cols);
 
   // The entries of the list screen shown; none on another screen.
   std::vector<Entry> Entries() const;
@@ -62,23 +64,31 @@ class ReaderState {
   const HelpBook& book() const { return book_; }
   const Standpoint& now() const { return now_; }
   const std::vector<Standpoint>& history() const { return history_; }
-  // The rows of the topic or the check shown.
+  // The lines of the topic or the check shown.
   const std::vector<std::string>& rows() const { return rows_; }
+  // Those lines laid out at the width of the last Settle: the rows the screen shows.
+  const std::vector<TopicRow>& layout() const { return layout_; }
   TopicEnd topicEnd() const { return topicEnd_; }
   const std::string& search() const { return search_; }
+  // The beginning the index is narrowed to; empty for every name.
   const std::string& typeAhead() const { return typeAhead_; }
+  // True while the keys typed narrow the index ('/' there), until Enter or Esc.
+  bool narrowing() const { return narrowing_; }
   // The notice over the screen; empty for none.
   const std::string& message() const { return message_; }
 
  private:
-  // In the index, printable keys narrow the list; true when key was taken so.
-  bool TypeAhead(const Key& key);
+  // While the index narrows, characters narrow it; Enter keeps it so, Esc or Ctrl+G shows every
+  // name again. False for a key that is not the narrowing's (it moves the bar).
+  bool Narrow(const Key& key);
   // Moves the bar or the rows shown; the action of an extended key.
   void Move(Action action, int page);
   void Go(Standpoint next);
   void Open(RecordRef ref);
   void Back();
   void LoadTopic(RecordRef ref);
+  // Lays the lines out again at layoutCols_.
+  void LayOutRows();
   void IndexSearch(bool next);
   void TopicSearch(bool next);
   // Runs the whole check of the catalog against its text and shows what it says.
@@ -89,9 +99,13 @@ class ReaderState {
   Standpoint now_{};
   std::vector<Standpoint> history_;
   std::vector<std::string> rows_;
+  std::vector<TopicRow> layout_;
+  int layoutCols_ = kWindowCols;
   TopicEnd topicEnd_ = TopicEnd::kTextEnd;
   std::string search_;
   std::string typeAhead_;
+  bool narrowing_ = false;
+  int match_ = -1;  // the topic's line of the last match shown; -1 for none
   std::string indexQuery_;
   int indexMatch_ = -1;
   std::string message_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "console/terminal_session.h"
 #include "view/reader_screen.h"
@@ -17,12 +18,16 @@ int RunReader(Console& console, ReaderState& state) {
     bool quit = false;
     const Question question = state.Act(key, BodyRows(*console.current), quit);
     if (quit) return 0;
-    if (question != Question::kNone) state.Answer(question, AskOnPrompt(console, question));
+    std::string answer;
+    if (question != Question::kNone && AskOnPrompt(console, state, question, answer)) {
+      state.Answer(question, answer);
+    }
   }
 }
 
 int RunScreenReader(HelpBook& book) {
-  ConsoleBackend* backend = OpenTerminalConsole();
+  // The shell's screen comes back as it was, as a pager leaves it.
+  ConsoleBackend* backend = OpenTerminalConsole({"orvcat-view", true});
   if (backend == nullptr) return 2;
   // The window's cells are large for the stack.
   const auto console = std::make_unique<Console>();
