@@ -121,7 +121,15 @@ TEST_P(ListMaxima, EveryToolReadsEveryRecord) {
   const BinaryRun html = RunView(dir, {"--html=site", "HELP.TXT"});
   ASSERT_EQ(html.status, 0) << html.err;
   const std::string index = ReadFileBytes(dir.File("site/index.html"));
-  EXPECT_EQ(Count(index, "no place in the catalog"), static_cast<size_t>(c.unplaced));
+  // The S and A records are named, one after another, in the author's details only.
+  const size_t details = index.find("<details class=\"author\">");
+  if (c.unplaced > 0) {
+    ASSERT_NE(details, std::string::npos);
+    const std::string told = index.substr(details, index.find("</details>", details) - details);
+    EXPECT_EQ(Count(told, ", ") + 1, static_cast<size_t>(c.unplaced)) << told;
+  } else {
+    EXPECT_EQ(details, std::string::npos);
+  }
   for (size_t at = index.find("<a href=\""); at != std::string::npos;
        at = index.find("<a href=\"", at + 1)) {
     const size_t from = at + 9;

@@ -134,7 +134,7 @@ TEST(MakeRun, TheReadmesViewerStepsRunAsWrittenAfterIt) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
   }
-  EXPECT_NE(ReadFileBytes(top.File("site/index.html")).find("WELCOME"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(top.File("site/index.html")).find(">Welcome</a>"), std::string::npos);
 }
 
 }  // namespace

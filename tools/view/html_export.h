@@ -15,11 +15,12 @@ struct HtmlOutcome {
 };
 
 // Writes dir/index.html (the main menu, the index, the C/S/A list and the T list as
-// navigation) and one dir/topic-OFFSET.html per offset that a record leads to, with the text
-// in encoding turned into UTF-8, all through one SiteWriter: dir is new, empty or an earlier
-// site, and on failure the earlier site is left whole. Links are relative, so
-// the pages work from file:// and from any server; a record that leads elsewhere is exported
-// as it leads, and its page says so.
+// navigation, and the search), one dir/topic-OFFSET.html per offset that a record leads to,
+// with the text in encoding turned into UTF-8 and next, previous and up links in reading
+// order, and dir/words.js, the words of every page for the search; all through one
+// SiteWriter: dir is new, empty or an earlier site, and on failure the earlier site is left
+// whole. Links are relative, so the pages (and the search) work from file:// and from any
+// server; a record that leads elsewhere is exported as it leads, and its page says so.
 HtmlOutcome ExportHtml(HelpBook& book, const std::string& dir, TextEncoding encoding);
 
 // The file name of the page of the topic at offset: "topic-OFFSET.html".
