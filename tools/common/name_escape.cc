@@ -118,6 +118,15 @@ std::string EscapeFileName(const char* bytes) {
   return out;
 }
 
+std::string QuotedFileName(const char* bytes) {
+  // Appended rather than added to a literal: g++ 12 at -O3 warns of an overlap in the
+  // literal + temporary form that cannot happen (-Wrestrict).
+  std::string quoted = "'";
+  quoted += EscapeFileName(bytes);
+  quoted += '\'';
+  return quoted;
+}
+
 namespace {
 
 // Hands the quoted JSON string of bytes to put, a piece (pointer, length) at a time.

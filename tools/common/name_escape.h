@@ -23,6 +23,9 @@ int EscapeName(const char* name, char out[kEscapedNameStorage]);
 // and the noncharacters count as not printable: each of their bytes is escaped.
 std::string EscapeFileName(const char* bytes);
 
+// EscapeFileName of bytes between single quotes, as messages name a file: 'site/index.html'.
+std::string QuotedFileName(const char* bytes);
+
 // Writes bytes (NUL-terminated) as a quoted JSON string whose code points are the bytes:
 // \" \\ \n \r \t, and \u00XX for every other byte below 0x20 and from 0x7F up, so the
 // output is plain ASCII and therefore valid UTF-8.

@@ -83,10 +83,6 @@ TopicNeighbours NeighboursOf(HelpBook& book, RecordRef ref, TextEncoding encodin
   return n;
 }
 
-std::string Quoted(const std::string& path) {
-  return "'" + tools::EscapeFileName(path.c_str()) + "'";
-}
-
 }  // namespace
 
 std::string TopicPageName(int64_t offset) {
@@ -96,8 +92,9 @@ std::string TopicPageName(int64_t offset) {
 HtmlOutcome ExportHtml(HelpBook& book, const std::string& dir, TextEncoding encoding) {
   HtmlOutcome outcome{"", 0, false};
   SiteWriter site;
-  outcome.error = site.Open(dir, {{book.textPath, "the text " + Quoted(book.textPath)},
-                                  {book.catalogPath, "the catalog " + Quoted(book.catalogPath)}});
+  outcome.error = site.Open(
+      dir, {{book.textPath, "the text " + tools::QuotedFileName(book.textPath.c_str())},
+            {book.catalogPath, "the catalog " + tools::QuotedFileName(book.catalogPath.c_str())}});
   if (!outcome.error.empty()) return outcome;
   WordIndex words;
   KnownLines lines;

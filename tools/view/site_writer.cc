@@ -27,8 +27,12 @@ bool AllDigits(std::string_view digits) {
 
 // A temporary is hidden, so that a browser's listing of the folder never shows a half page.
 std::string TemporaryOf(std::string_view name) {
-  std::string temporary = name.front() == '.' ? std::string(name) : "." + std::string(name);
-  return temporary + kTemporaryTag + std::to_string(::getpid());
+  std::string temporary;
+  if (name.front() != '.') temporary += '.';
+  temporary += name;
+  temporary += kTemporaryTag;
+  temporary += std::to_string(::getpid());
+  return temporary;
 }
 
 // A temporary that an export, this one or an earlier one that was killed, leaves behind.
@@ -38,10 +42,6 @@ bool IsTemporary(std::string_view name) {
     return false;
   const std::string_view of = name.substr(0, tag);
   return of == kSiteMarkName || (of.size() > 1 && of[0] == '.' && IsSitePageName(of.substr(1)));
-}
-
-std::string Quoted(const std::string& path) {
-  return "'" + tools::EscapeFileName(path.c_str()) + "'";
 }
 
 // The names the mark in dir_fd lists; false when there is a mark that orvcat-view did not
@@ -99,11 +99,13 @@ SiteWriter::~SiteWriter() {
 
 std::string SiteWriter::PathOf(std::string_view name) const {
   const bool joined = dir_.empty() || dir_.back() == '/';
-  return Quoted(joined ? dir_ + std::string(name) : dir_ + "/" + std::string(name));
+  const std::string path = joined ? dir_ + std::string(name) : dir_ + "/" + std::string(name);
+  return tools::QuotedFileName(path.c_str());
 }
 
 std::string SiteWriter::FailureOf(std::string_view name, int error) const {
-  return PathOf(name) + ": " + std::strerror(error) + "; " + Quoted(dir_) + " is left as it was";
+  return PathOf(name) + ": " + std::strerror(error) + "; " + tools::QuotedFileName(dir_.c_str()) +
+         " is left as it was";
 }
 
 std::string SiteWriter::Open(const std::string& dir, const std::vector<SiteKeptFile>& kept) {
@@ -114,15 +116,15 @@ std::string SiteWriter::Open(const std::string& dir, const std::vector<SiteKeptF
       kept_.push_back({info.st_dev, info.st_ino, file.what});
   }
   if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
-    return Quoted(dir) + ": " + std::strerror(errno);
+    return tools::QuotedFileName(dir.c_str()) + ": " + std::strerror(errno);
   dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0) return Quoted(dir) + ": " + std::strerror(errno);
+  if (dirFd_ < 0) return tools::QuotedFileName(dir.c_str()) + ": " + std::strerror(errno);
   const bool marked = ReadMark(dirFd_, earlier_);
   const int list_fd = ::dup(dirFd_);
   DIR* listing = list_fd < 0 ? nullptr : ::fdopendir(list_fd);
   if (listing == nullptr) {
     if (list_fd >= 0) ::close(list_fd);
-    return Quoted(dir) + ": " + std::strerror(errno);
+    return tools::QuotedFileName(dir.c_str()) + ": " + std::strerror(errno);
   }
   ::rewinddir(listing);
   std::string refusal;
@@ -142,7 +144,8 @@ std::string SiteWriter::Open(const std::string& dir, const std::vector<SiteKeptF
     if (IsTemporary(name)) {
       leftovers.push_back(name);
     } else if (!(marked && (name == kSiteMarkName || Listed(earlier_, name)))) {
-      refusal = Quoted(dir) + " holds " + Quoted(name) +
+      refusal = tools::QuotedFileName(dir.c_str()) + " holds " +
+                tools::QuotedFileName(name.c_str()) +
                 ", which orvcat-view did not write: give a new or empty folder";
       break;
     }

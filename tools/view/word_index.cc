@@ -140,9 +140,15 @@ void WordIndex::EndPage() {
 
 std::string WordIndex::Script() const {
   std::string out = "orvcatWords({\"pages\":[";
-  for (size_t i = 0; i < pages_.size(); ++i) out += (i ? "," : "") + JsonString(pages_[i]);
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    if (i != 0) out += ',';
+    out += JsonString(pages_[i]);
+  }
   out += "],\n\"titles\":[";
-  for (size_t i = 0; i < titles_.size(); ++i) out += (i ? "," : "") + JsonString(titles_[i]);
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    if (i != 0) out += ',';
+    out += JsonString(titles_[i]);
+  }
   out += "],\n\"words\":{";
   // In the words' order, so that an export of the same text gives the same bytes.
   std::vector<const Word*> sorted;
@@ -155,9 +161,11 @@ std::string WordIndex::Script() const {
   for (const Word* word : sorted) {
     out += first ? "\n" : ",\n";
     first = false;
-    out += JsonString(text_.substr(word->at, word->length)) + ":[";
+    out += JsonString(text_.substr(word->at, word->length));
+    out += ":[";
     for (size_t i = 0; i < word->pages.size(); ++i) {
-      out += (i ? "," : "") + std::to_string(word->pages[i]);
+      if (i != 0) out += ',';
+      out += std::to_string(word->pages[i]);
     }
     out += "]";
   }
