@@ -2,6 +2,8 @@
 // it fixes, applied as the client applies it: the built orvcat then files the line as its
 // author meant, and lint leaves no warning on it.
 
+#include "support/lint_fixes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,40 +81,52 @@ Written RandomLine(std::mt19937& rng, int index) {
   }
 }
 
-// A marker line that lint warns about but whose fix the author must make: the server offers
-// none.
-std::string UnfixedLine(std::mt19937& rng, int index) {
-  const std::string name = "Unfixed " + std::to_string(index);
-  switch (rng() % 3) {
+// A marker line that lint warns about and says how to fix, where the server offers no fix:
+// the author makes it by the message's words.
+Written WordedLine(std::mt19937& rng, int index) {
+  const std::string n = std::to_string(index);
+  switch (rng() % 6) {
     case 0:
-      return "|M|" + name.substr(0, 4) + std::string(1, '\0') + name.substr(4) + "|";
+      return {"|M|Unfi" + std::string(1, '\0') + "xed " + n + "|", 'M', "UNFIXED " + n, false};
     case 1:
-      return "|M|" + name.substr(0, 4) + "\t" + name.substr(5) + "|";
+      return {"|M|Unfixed\t" + n + "|", 'M', "UNFIXED " + n, false};
+    case 2:
+      return {"|M|\tUnfixed " + n + "|", 'M', "UNFIXED " + n, false};
+    case 3:
+      return {"|N" + std::string(1, '\0') + "Keys " + n + "|", 'N', "KEYS " + n, false};
+    case 4:
+      return {"|C|What\xE2\x80\x99s " + n + "|", 'C', "WHAT'S " + n, false};
     default:
-      return "|M|\t" + name + "|";
+      return {"|M|Wide " + n + "|" + std::string(75, ' '), 'M', "WIDE " + n, false};
   }
 }
 
-// A text of a few such lines among lines of prose and lines without a fix, each ended by
-// CR LF or LF.
+// A text of a few such lines among lines of prose, each ended by CR LF or LF; the last may
+// hold a 0x1A in its name, after which orvcat reads nothing.
 struct RandomText {
   std::string bytes;
   std::vector<Written> lines;
   std::vector<size_t> begins;  // where each of lines begins in bytes
+  std::vector<bool> served;    // whether the server has a fix for each of lines
 };
 
 RandomText MakeText(std::mt19937& rng) {
   RandomText text;
   const auto end = [&] { return rng() % 2 == 0 ? "\r\n" : "\n"; };
+  const auto add = [&](Written written, bool served) {
+    text.begins.push_back(text.bytes.size());
+    text.bytes += written.bytes + end();
+    text.lines.push_back(std::move(written));
+    text.served.push_back(served);
+  };
   text.bytes = std::string("|T|Top|") + end();
   const int count = 2 + static_cast<int>(rng() % 5);
   for (int i = 0; i < count; ++i) {
     if (rng() % 2 == 0) text.bytes += std::string("Text of the topic.") + end();
-    if (rng() % 4 == 0) text.bytes += UnfixedLine(rng, i) + end();
-    text.begins.push_back(text.bytes.size());
-    text.lines.push_back(RandomLine(rng, i));
-    text.bytes += text.lines.back().bytes + end();
+    if (rng() % 3 == 0) add(WordedLine(rng, 50 + i), false);
+    add(RandomLine(rng, i), true);
   }
+  if (rng() % 5 == 0) add({"|M|End\x1A 99|", 'M', "END 99", false}, false);
   return text;
 }
 
@@ -178,21 +192,71 @@ std::vector<Filed> FiledRecords(const std::string& stored) {
   return filed;
 }
 
-int64_t LineOf(const std::string& text, size_t at) {
+int64_t LineNumberAt(const std::string& text, size_t at) {
   return 1 + std::count(text.begin(), text.begin() + static_cast<int64_t>(at), '\n');
 }
 
-TEST(LintFixes, EveryQuickFixMakesTheLineWhatWasMeant) {
+// Checks the text after one fix of the written line which: the built orvcat files it as was
+// meant (or passes over a table row), and lint warns of nothing on it.
+void ExpectMeant(const RandomText& text, size_t which, const std::string& fixed,
+                 const std::string& fix, const TempDir& dir, lint::LintStorage& storage) {
+  const Written& w = text.lines[which];
+  const std::string what = fix + " on \"" + w.bytes + "\" in:\n" + text.bytes;
+  // The marker line as the fix leaves it: after the CR the fix ends a line at, or where the
+  // written line begins.
+  size_t begin = text.begins[which];
+  if (w.loneCr) begin = fixed.find('\n', begin) + 1;
+  const size_t lineEnd = fixed.find('\n', begin);
+  const size_t next = lineEnd == std::string::npos ? fixed.size() : lineEnd + 1;
+  const auto offset = static_cast<int64_t>(next);
+  const std::vector<Filed> filed = FiledRecords(BuildCatalog(dir, "HELP.TXT", fixed));
+  const auto at =
+      std::find_if(filed.begin(), filed.end(), [&](const Filed& f) { return f.offset == offset; });
+  if (w.kind == '\0') {
+    EXPECT_TRUE(at == filed.end())
+        << "the row is filed as " << at->kind << " \"" << at->name << "\" after " << what;
+  } else {
+    const auto meant = std::find_if(filed.begin(), filed.end(), [&](const Filed& f) {
+      return f.kind == w.kind && f.name == w.name && (f.kind == 'S' || f.offset == offset);
+    });
+    EXPECT_TRUE(meant != filed.end())
+        << "no " << w.kind << " \"" << w.name << "\" at " << offset << " after " << what;
+  }
+  LintCapture capture;
+  MemoryText memory(fixed.data(), fixed.size());
+  lint::LintSource(memory, storage, capture);
+  const int64_t first = LineNumberAt(fixed, text.begins[which]);
+  const int64_t last = LineNumberAt(fixed, next - 1);
+  for (const lint::Finding& f : capture.findings) {
+    EXPECT_FALSE(f.severity == lint::Severity::kWarning && f.line >= first && f.line <= last)
+        << "line " << f.line << ": " << f.message << "\nafter " << what;
+  }
+}
+
+// The written line that begins the text's line, or lines.size().
+size_t WrittenAt(const RandomText& text, int64_t line) {
+  size_t which = 0;
+  while (which < text.lines.size() && LineNumberAt(text.bytes, text.begins[which]) != line) {
+    ++which;
+  }
+  return which;
+}
+
+TEST(LintFixes, EveryFixMakesTheLineWhatWasMeant) {
   std::mt19937 rng(3208);
   auto storage = std::make_unique<lint::LintStorage>();
   TempDir dir;
-  int fixes = 0;
+  int served = 0;
+  int worded = 0;
   for (int t = 0; t < 300; ++t) {
     const RandomText text = MakeText(rng);
+    // The quick fixes, as the client applies them: one for every line the server fixes.
     Buffer buffer(text.bytes);
     const Json actions = buffer.Actions();
-    // Every written line gets one fix, and no other line any.
-    ASSERT_EQ(actions.size(), text.lines.size()) << actions.dump() << "\n" << text.bytes;
+    ASSERT_EQ(actions.size(),
+              static_cast<size_t>(std::count(text.served.begin(), text.served.end(), true)))
+        << actions.dump() << "\n"
+        << text.bytes;
     for (const Json& action : actions) {
       const std::string fixed = buffer.Applied(action);
       const auto differs = static_cast<size_t>(
@@ -200,43 +264,32 @@ TEST(LintFixes, EveryQuickFixMakesTheLineWhatWasMeant) {
           fixed.begin());
       size_t which = 0;
       while (which + 1 < text.begins.size() && text.begins[which + 1] <= differs) ++which;
-      const Written& w = text.lines[which];
-      const std::string what =
-          action.value("title", "") + " on \"" + w.bytes + "\" in:\n" + text.bytes;
-      // The marker line as the fix leaves it: after the CR the fix ends a line at, or where
-      // the written line begins.
-      size_t begin = text.begins[which];
-      if (w.loneCr) begin = fixed.find('\n', begin) + 1;
-      const size_t lineEnd = fixed.find('\n', begin);
-      const int64_t offset = lineEnd == std::string::npos ? static_cast<int64_t>(fixed.size())
-                                                          : static_cast<int64_t>(lineEnd + 1);
-      ++fixes;
-      const std::vector<Filed> filed = FiledRecords(BuildCatalog(dir, "HELP.TXT", fixed));
-      const auto at = std::find_if(filed.begin(), filed.end(),
-                                   [&](const Filed& f) { return f.offset == offset; });
-      if (w.kind == '\0') {
-        EXPECT_TRUE(at == filed.end())
-            << "the row is filed as " << at->kind << " \"" << at->name << "\" after " << what;
-      } else {
-        const auto meant = std::find_if(filed.begin(), filed.end(), [&](const Filed& f) {
-          return f.kind == w.kind && f.name == w.name && (f.kind == 'S' || f.offset == offset);
-        });
-        EXPECT_TRUE(meant != filed.end())
-            << "no " << w.kind << " \"" << w.name << "\" at " << offset << " after " << what;
-      }
-      // Nothing is left to warn about on the fixed lines.
-      LintCapture capture;
-      MemoryText memory(fixed.data(), fixed.size());
-      lint::LintSource(memory, *storage, capture);
-      const int64_t first = LineOf(fixed, text.begins[which]);
-      const int64_t last = LineOf(fixed, lineEnd == std::string::npos ? fixed.size() : lineEnd);
-      for (const lint::Finding& f : capture.findings) {
-        EXPECT_FALSE(f.severity == lint::Severity::kWarning && f.line >= first && f.line <= last)
-            << "line " << f.line << ": " << f.message << "\nafter " << what;
+      EXPECT_TRUE(text.served[which]) << action.dump() << "\n" << text.bytes;
+      ExpectMeant(text, which, fixed, action.value("title", ""), dir, *storage);
+      ++served;
+    }
+    // The fixes in the messages' words: every line the server leaves has one.
+    LintCapture capture;
+    MemoryText memory(text.bytes.data(), text.bytes.size());
+    lint::LintSource(memory, *storage, capture);
+    std::vector<bool> fixable = text.served;
+    for (const lint::Finding& f : capture.findings) {
+      if (f.severity != lint::Severity::kWarning) continue;
+      const size_t which = WrittenAt(text, f.line);
+      ASSERT_LT(which, text.lines.size()) << "line " << f.line << ": " << f.message << "\n"
+                                          << text.bytes;
+      for (const std::string& fixed : FixesOf(text.bytes, f.line, f.column, f.message)) {
+        fixable[which] = true;
+        ExpectMeant(text, which, fixed, f.message, dir, *storage);
+        ++worded;
       }
     }
+    for (size_t i = 0; i < fixable.size(); ++i) {
+      EXPECT_TRUE(fixable[i]) << "no fix for \"" << text.lines[i].bytes << "\"";
+    }
   }
-  EXPECT_GE(fixes, 600);
+  EXPECT_GE(served, 600);
+  EXPECT_GE(worded, 600);
 }
 
 }  // namespace
