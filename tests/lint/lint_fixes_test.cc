@@ -102,7 +102,8 @@ Written WordedLine(std::mt19937& rng, int index) {
 }
 
 // A text of a few such lines among lines of prose, each ended by CR LF or LF; the last may
-// hold a 0x1A in its name, after which orvcat reads nothing.
+// hold a 0x1A in its name, after which orvcat reads nothing. Or a text whose first line
+// holds a byte order mark.
 struct RandomText {
   std::string bytes;
   std::vector<Written> lines;
@@ -119,6 +120,18 @@ RandomText MakeText(std::mt19937& rng) {
     text.lines.push_back(std::move(written));
     text.served.push_back(served);
   };
+  if (rng() % 6 == 0) {
+    // A byte order mark, maybe with more before the '|', loses the first marker line; the
+    // items after it stay plain, or they would be lost with it.
+    const char* const kLeads[] = {"", "\t", " ", "|"};
+    const std::string lead = kLeads[rng() % 4];
+    const char letter = lead != "|" && rng() % 2 == 0 ? 't' : 'T';
+    add({"\xEF\xBB\xBF" + lead + "|" + letter + "|Top|", 'T', "TOP", false}, false);
+    for (int i = static_cast<int>(rng() % 4); i >= 0; --i) {
+      text.bytes += "|M|Item " + std::to_string(i) + "|" + end() + "Text of the topic." + end();
+    }
+    return text;
+  }
   text.bytes = std::string("|T|Top|") + end();
   const int count = 2 + static_cast<int>(rng() % 5);
   for (int i = 0; i < count; ++i) {
