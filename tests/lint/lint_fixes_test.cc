@@ -85,7 +85,8 @@ Written RandomLine(std::mt19937& rng, int index) {
 // the author makes it by the message's words.
 Written WordedLine(std::mt19937& rng, int index) {
   const std::string n = std::to_string(index);
-  switch (rng() % 6) {
+  const char kind = "MNCS"[rng() % 4];
+  switch (rng() % 11) {
     case 0:
       return {"|M|Unfi" + std::string(1, '\0') + "xed " + n + "|", 'M', "UNFIXED " + n, false};
     case 1:
@@ -96,6 +97,16 @@ Written WordedLine(std::mt19937& rng, int index) {
       return {"|N" + std::string(1, '\0') + "Keys " + n + "|", 'N', "KEYS " + n, false};
     case 4:
       return {"|C|What\xE2\x80\x99s " + n + "|", 'C', "WHAT'S " + n, false};
+    case 5:
+      return {std::string("|") + kind + " |Over " + n + "|", kind, "OVER " + n, false};
+    case 6:
+      return {std::string("|") + kind + "Help " + n + "|", kind, "HELP " + n, false};
+    case 7:
+      return {"\x01|M|Ctl " + n + "|", 'M', "CTL " + n, false};
+    case 8:
+      return {"|M|Ab " + n + "\rcd|", 'M', "AB " + n, false};
+    case 9:
+      return {"|C|Del\x7F " + n + "|", 'C', "DEL " + n, false};
     default:
       return {"|M|Wide " + n + "|" + std::string(75, ' '), 'M', "WIDE " + n, false};
   }
@@ -214,6 +225,8 @@ int64_t LineNumberAt(const std::string& text, size_t at) {
 void ExpectMeant(const RandomText& text, size_t which, const std::string& fixed,
                  const std::string& fix, const TempDir& dir, lint::LintStorage& storage) {
   const Written& w = text.lines[which];
+  // A fix for a table row, offered beside the one for a marker line, means a row.
+  const bool row = w.kind == '\0' || fixed.compare(text.begins[which], 2, "| ") == 0;
   const std::string what = fix + " on \"" + w.bytes + "\" in:\n" + text.bytes;
   // The marker line as the fix leaves it: after the CR the fix ends a line at, or where the
   // written line begins.
@@ -225,7 +238,7 @@ void ExpectMeant(const RandomText& text, size_t which, const std::string& fixed,
   const std::vector<Filed> filed = FiledRecords(BuildCatalog(dir, "HELP.TXT", fixed));
   const auto at =
       std::find_if(filed.begin(), filed.end(), [&](const Filed& f) { return f.offset == offset; });
-  if (w.kind == '\0') {
+  if (row) {
     EXPECT_TRUE(at == filed.end())
         << "the row is filed as " << at->kind << " \"" << at->name << "\" after " << what;
   } else {
