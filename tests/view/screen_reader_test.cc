@@ -427,6 +427,12 @@ TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
       {"stide\r}", "orvcat-view  T TIDES", "not found after here: tide"},
       {"sHARBOUR\r}", "orvcat-view  M FIRST STEPS", ""},
       {"szebra\r", "orvcat-view  Main menu", "not found after here: zebra"},
+      // Back through the whole text: the topic of the match before opened, S and A text and
+      // marker lines passed over as on the way on.
+      {"sHARBOUR\r{", "orvcat-view  T WELCOME", "not found before here: HARBOUR"},
+      {"sHARBOUR\r}{", "orvcat-view  T WELCOME", ""},
+      {"stide\rn{", "orvcat-view  T TIDES", ""},
+      {"stide\rn{{", "orvcat-view  T TIDES", "not found before here: tide"},
       {"\r}", "orvcat-view  T WELCOME", "no search yet: / finds in the topic, s in the whole text"},
       {"x\r/depth\r{", "orvcat-view  N GLOSSARY", "no earlier match for depth"},
       {"ghi\t\r", "orvcat-view  M HIGH WATER", ""},
@@ -449,6 +455,30 @@ TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
   Type("sthe berth plan\r");
   EXPECT_EQ(Row(0), "orvcat-view  T REPORTS");
   EXPECT_EQ(Row(2), "Reports print the berth plan for a day or a week.");
+  // Back from the last match: over a topic between, to the match's line on top; a match in the
+  // topic shown goes to its line without opening it again.
+  Type("sday\r}");
+  EXPECT_EQ(Row(0), "orvcat-view  M WEEKLY PLAN");
+  Type("{{");
+  EXPECT_EQ(Row(0), "orvcat-view  T REPORTS");
+  EXPECT_EQ(Row(2), "Reports print the berth plan for a day or a week.");
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("shelp\r}");
+  EXPECT_EQ(Row(0), "orvcat-view  T WELCOME");
+  EXPECT_EQ(Row(1), "");
+  // The match on the topic's last line stays below the top; the search goes on after it, and
+  // back from it to the line above in the same topic, opened once.
+  Type("}");
+  EXPECT_EQ(Row(0), "orvcat-view  N INDEX");
+  Type("{");
+  EXPECT_EQ(Row(0), "orvcat-view  T WELCOME");
+  const size_t opened = state_->history().size();
+  Type("{");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(state_->history().size(), opened);
+  Type("{");
+  EXPECT_EQ(Row(0), "orvcat-view  T WELCOME");
+  EXPECT_EQ(Row(1), "not found before here: help");
 }
 
 // With a vi user's keys: j and k move, g and G go to the ends, n and N step through matches,
