@@ -457,6 +457,10 @@ TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
       {"ghi\t\r", "orvcat-view  M HIGH WATER", ""},
       {"gglo\t\r", "orvcat-view  N GLOSSARY", ""},
       {"gxyz\r", "orvcat-view  Main menu", "no topic named xyz"},
+      // An empty prompt is left: nothing searched, nothing opened.
+      {"s\r", "orvcat-view  Main menu", ""},
+      {"g\r", "orvcat-view  Main menu", ""},
+      {"\rs\x07", "orvcat-view  T WELCOME", ""},
   };
   Open();
   for (const StepCase& c : cases) {
