@@ -31,6 +31,20 @@ std::string Example() {
   return ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/examples/HELP.TXT");
 }
 
+// Where a key is pressed: a screen, and the keys that lead there from the main menu.
+struct Place {
+  view::Screen screen;
+  const char* keys;  // from the main menu
+};
+constexpr Place kPlaces[] = {
+    {view::Screen::kMenu, ""},
+    {view::Screen::kIndex, "x"},
+    {view::Screen::kTList, "t"},
+    {view::Screen::kCsaList, "c"},
+    {view::Screen::kTopic, "\x1b[B\x1b[B\r"},
+    {view::Screen::kCheck, "K"},
+};
+
 class ScreenReader : public ::testing::Test {
  protected:
   // Builds the example's catalog from catalog_text, then reads the book with text as its text.
@@ -77,12 +91,16 @@ class ScreenReader : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<HelpBook> book_ = std::make_unique<HelpBook>();
   std::unique_ptr<Console> console_ = std::make_unique<Console>();
+  // True when binding's key, pressed at place in set, moves the reader, asks a question, says
+  // something or quits.
+  bool Acts(KeySet set, const Place& place, const KeyBinding& binding);
+
   ScriptedBackend backend_;
   std::unique_ptr<ReaderState> state_;
 };
 
 constexpr const char* kListPrompt =
-    "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit";
+    "Enter open  m menu  x index  t T list  c C/S/A  i search  s text  ? keys  q quit";
 constexpr const char* kIndexPrompt =
     "Enter open  / names  m menu  x index  t T list  c C/S/A  ? keys  q quit";
 constexpr const char* kTopicPrompt =
@@ -265,7 +283,7 @@ TEST_F(ScreenReader, TheKeysScreenNamesEveryKeyAndAnyKeyLeavesIt) {
       "        , the next entry that matches",
       "    g   go to a topic by its name (Tab completes it)",
       "    k or K   check the catalog against the whole text (orvcat-dump's check)",
-      "    ?   these keys      q   quit, from every screen",
+      "    ?   these keys      q or Q   quit, from every screen",
       "",
       "  In a prompt Enter takes it; Esc, Ctrl+G or an empty Enter leave it.",
       "  q quits; any other key goes back.",
@@ -361,7 +379,8 @@ TEST_F(ScreenReader, DrawsAtTheScreensSizeWithinTheCellStorage) {
     EXPECT_EQ(backend_.shown.cols, c.cols);
     // Wider than 80, the label 80 columns leave out.
     EXPECT_EQ(Row(c.rows - 2),
-              "Enter open  m menu  x index  t T list  c C/S/A  i search  g go to  ? keys  q quit");
+              "Enter open  m menu  x index  t T list  c C/S/A  i search  s text  g go to  ? keys  "
+              "q quit");
     EXPECT_EQ(Row(c.rows - 1), " T WELCOME | 1/10 | HELP.TXT:2 | HELP.cat | offset 13");
     EXPECT_EQ(Attr(c.rows - 1, c.cols - 1), kAttrReverse);
     // The screen grows: the window follows at the next screen drawn.
@@ -427,11 +446,21 @@ TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
       {"stide\r}", "orvcat-view  T TIDES", "not found after here: tide"},
       {"sHARBOUR\r}", "orvcat-view  M FIRST STEPS", ""},
       {"szebra\r", "orvcat-view  Main menu", "not found after here: zebra"},
+      // Back through the whole text: the topic of the match before opened, S and A text and
+      // marker lines passed over as on the way on.
+      {"sHARBOUR\r{", "orvcat-view  T WELCOME", "not found before here: HARBOUR"},
+      {"sHARBOUR\r}{", "orvcat-view  T WELCOME", ""},
+      {"stide\rn{", "orvcat-view  T TIDES", ""},
+      {"stide\rn{{", "orvcat-view  T TIDES", "not found before here: tide"},
       {"\r}", "orvcat-view  T WELCOME", "no search yet: / finds in the topic, s in the whole text"},
       {"x\r/depth\r{", "orvcat-view  N GLOSSARY", "no earlier match for depth"},
       {"ghi\t\r", "orvcat-view  M HIGH WATER", ""},
       {"gglo\t\r", "orvcat-view  N GLOSSARY", ""},
       {"gxyz\r", "orvcat-view  Main menu", "no topic named xyz"},
+      // An empty prompt is left: nothing searched, nothing opened.
+      {"s\r", "orvcat-view  Main menu", ""},
+      {"g\r", "orvcat-view  Main menu", ""},
+      {"\rs\x07", "orvcat-view  T WELCOME", ""},
   };
   Open();
   for (const StepCase& c : cases) {
@@ -449,6 +478,30 @@ TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
   Type("sthe berth plan\r");
   EXPECT_EQ(Row(0), "orvcat-view  T REPORTS");
   EXPECT_EQ(Row(2), "Reports print the berth plan for a day or a week.");
+  // Back from the last match: over a topic between, to the match's line on top; a match in the
+  // topic shown goes to its line without opening it again.
+  Type("sday\r}");
+  EXPECT_EQ(Row(0), "orvcat-view  M WEEKLY PLAN");
+  Type("{{");
+  EXPECT_EQ(Row(0), "orvcat-view  T REPORTS");
+  EXPECT_EQ(Row(2), "Reports print the berth plan for a day or a week.");
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("shelp\r}");
+  EXPECT_EQ(Row(0), "orvcat-view  T WELCOME");
+  EXPECT_EQ(Row(1), "");
+  // The match on the topic's last line stays below the top; the search goes on after it, and
+  // back from it to the line above in the same topic, opened once.
+  Type("}");
+  EXPECT_EQ(Row(0), "orvcat-view  N INDEX");
+  Type("{");
+  EXPECT_EQ(Row(0), "orvcat-view  T WELCOME");
+  const size_t opened = state_->history().size();
+  Type("{");
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(state_->history().size(), opened);
+  Type("{");
+  EXPECT_EQ(Row(0), "orvcat-view  T WELCOME");
+  EXPECT_EQ(Row(1), "not found before here: help");
 }
 
 // With a vi user's keys: j and k move, g and G go to the ends, n and N step through matches,
@@ -464,7 +517,8 @@ TEST_F(ScreenReader, ViKeysMoveFindAndStep) {
   EXPECT_EQ(state_->now().selected, 9);
   Type("g");
   EXPECT_EQ(state_->now().selected, 0);
-  EXPECT_EQ(Row(23), "Enter open  m menu  x index  t T list  c C/S/A  i search  ? keys  q quit");
+  EXPECT_EQ(Row(23),
+            "Enter open  m menu  x index  t T list  c C/S/A  i search  s text  ? keys  q quit");
   Type("x\x1b[B\r/e\r");
   EXPECT_EQ(Row(0), "orvcat-view  N INDEX");
   EXPECT_EQ(Row(23),
@@ -512,46 +566,121 @@ TEST_F(ScreenReader, ChoppedLinesShiftSidewaysAndTabMovesTheBar) {
   EXPECT_EQ(state_->now().selected, 2);
 }
 
+bool InKeySet(const KeyBinding& binding, KeySet set) {
+  return binding.sets == InSets::kBoth || (binding.sets == InSets::kVi) == (set == KeySet::kVi);
+}
+
+// How the keys screen names binding's key.
+std::string KeyWord(const KeyBinding& binding) {
+  switch (binding.name) {
+    case KeyName::kUp:
+      return "Up";
+    case KeyName::kDown:
+      return "Down";
+    case KeyName::kPageUp:
+      return "PgUp";
+    case KeyName::kPageDown:
+      return "PgDn";
+    case KeyName::kHome:
+      return "Home";
+    case KeyName::kEnd:
+      return "End";
+    case KeyName::kLeft:
+      return "Left";
+    case KeyName::kRight:
+      return "Right";
+    case KeyName::kBackTab:
+      return "Shift+Tab";
+    case KeyName::kOther:
+      break;
+  }
+  switch (binding.code) {
+    case ' ':
+      return "Space";
+    case '\t':
+      return "Tab";
+    case '\r':
+    case '\n':  // Ctrl+J, the other code of Enter
+      return "Enter";
+    case kBackspace:
+      return "Backspace";
+    case 27:
+      return "Esc";
+    default:
+      return std::string(1, static_cast<char>(binding.code));
+  }
+}
+
+// The words of rows, split at blanks, a comma or semicolon ending one dropped.
+std::vector<std::string> Words(const std::vector<std::string>& rows) {
+  std::vector<std::string> words;
+  for (const std::string& row : rows) {
+    size_t at = 0;
+    while ((at = row.find_first_not_of(' ', at)) != std::string::npos) {
+      const size_t end = std::min(row.find(' ', at), row.size());
+      std::string word = row.substr(at, end - at);
+      if (word.size() > 1 && (word.back() == ',' || word.back() == ';')) word.pop_back();
+      words.push_back(word);
+      at = end;
+    }
+  }
+  return words;
+}
+
+bool ScreenReader::Acts(KeySet set, const Place& place, const KeyBinding& binding) {
+  state_ = std::make_unique<ReaderState>(*book_, set);
+  Type(place.keys);
+  EXPECT_EQ(state_->now().screen, place.screen);
+  const Standpoint before = state_->now();
+  const size_t history = state_->history().size();
+  bool quit = false;
+  const Key key{binding.code, binding.code == 0 ? kScanExtended : kScanNone, binding.name};
+  const Question question = state_->Act(key, 21, quit);
+  const Standpoint& after = state_->now();
+  const bool moved = after.screen != before.screen || after.selected != before.selected ||
+                     after.top != before.top || after.topic.list != before.topic.list ||
+                     after.topic.index != before.topic.index || state_->history().size() != history;
+  return quit || question != Question::kNone || moved || !state_->message().empty() ||
+         state_->narrowing();
+}
+
 // No hint row names a key that does nothing on its screen: each key a hint row labels, pressed
 // there, moves the reader, asks a question, says something or quits.
 TEST_F(ScreenReader, EveryKeyAHintRowNamesDoesSomethingThere) {
-  struct Place {
-    view::Screen screen;
-    const char* keys;  // from the main menu
-  };
-  const Place places[] = {
-      {view::Screen::kMenu, ""},
-      {view::Screen::kIndex, "x"},
-      {view::Screen::kTList, "t"},
-      {view::Screen::kCsaList, "c"},
-      {view::Screen::kTopic, "\x1b[B\x1b[B\r"},
-      {view::Screen::kCheck, "K"},
-  };
   Open();
   for (const KeySet set : {KeySet::kDefault, KeySet::kVi}) {
-    for (const Place& place : places) {
+    for (const Place& place : kPlaces) {
       for (const KeyBinding& binding : KeyTable()) {
-        const bool in_set =
-            binding.sets == InSets::kBoth || (binding.sets == InSets::kVi) == (set == KeySet::kVi);
-        if (binding.label == nullptr || !in_set || (binding.screens & ScreenBit(place.screen)) == 0)
+        if (binding.label == nullptr || !InKeySet(binding, set) ||
+            (binding.screens & ScreenBit(place.screen)) == 0)
           continue;
         SCOPED_TRACE(std::string(binding.label) + " on screen " +
                      std::to_string(static_cast<int>(place.screen)));
-        state_ = std::make_unique<ReaderState>(*book_, set);
-        Type(place.keys);
-        ASSERT_EQ(state_->now().screen, place.screen);
-        const Standpoint before = state_->now();
-        const size_t history = state_->history().size();
-        bool quit = false;
-        const Key key{binding.code, binding.code == 0 ? kScanExtended : kScanNone, binding.name};
-        const Question question = state_->Act(key, 21, quit);
-        const Standpoint& after = state_->now();
-        const bool moved = after.screen != before.screen || after.selected != before.selected ||
-                           after.top != before.top || after.topic.list != before.topic.list ||
-                           after.topic.index != before.topic.index ||
-                           state_->history().size() != history;
-        EXPECT_TRUE(quit || question != Question::kNone || moved || !state_->message().empty() ||
-                    state_->narrowing());
+        EXPECT_TRUE(Acts(set, place, binding));
+      }
+    }
+  }
+}
+
+// And no key that does something on a screen is hidden: its label is on that screen's hint row
+// (at a width that drops none) or the keys screen names it.
+TEST_F(ScreenReader, EveryKeyThatActsIsNamedOnItsHintRowOrTheKeysScreen) {
+  Open();
+  for (const KeySet set : {KeySet::kDefault, KeySet::kVi}) {
+    const std::vector<std::string> named = Words(KeysScreenRows(set));
+    for (const Place& place : kPlaces) {
+      const std::string hints = PromptRow(place.screen, 1000, set);
+      for (const KeyBinding& binding : KeyTable()) {
+        if (!InKeySet(binding, set) ||
+            ActionOf({binding.code, 0, binding.name}, set) != binding.action)
+          continue;  // a key the set takes for another action
+        const std::string word = KeyWord(binding);
+        SCOPED_TRACE(word + " on screen " + std::to_string(static_cast<int>(place.screen)));
+        if (!Acts(set, place, binding)) continue;
+        const bool labelled = binding.label != nullptr &&
+                              (binding.screens & ScreenBit(place.screen)) != 0 &&
+                              hints.find(binding.label) != std::string::npos;
+        EXPECT_TRUE(labelled || std::find(named.begin(), named.end(), word) != named.end());
       }
     }
   }

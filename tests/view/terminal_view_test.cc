@@ -200,8 +200,9 @@ struct KeyStep {
 class TerminalKeys : public ::testing::TestWithParam<TerminalSize> {};
 
 // A walk through the keys of the table on a real terminal: the index left with q's neighbours,
-// Esc out of each prompt and narrowing, the topic steps, the search of the whole text, the go-to
-// with Tab, the status line, q at the end.
+// Esc out of each prompt and narrowing, Tab over the menu, the topic steps, the search of the
+// whole text forward and back, back, the go-to left with Ctrl+G and completed with Tab, the
+// status line, q at the end.
 TEST_P(TerminalKeys, EveryKeyOfTheTableDoesWhatItsHintSays) {
   TempDir dir;
   BuildCatalog(dir, "HELP.TXT",
@@ -221,6 +222,8 @@ TEST_P(TerminalKeys, EveryKeyOfTheTableDoesWhatItsHintSays) {
       {"\r", 0, "orvcat-view  N GLOSSARY"},
       {",", 1, "no index search yet: i asks for a name"},
       {"m", 0, "orvcat-view  Main menu"},
+      {"\t", -1, " M ARRIVALS | 2/10"},
+      {"\x1b[Z", -1, " T WELCOME | 1/10"},
       {"\x1b[B\x1b[B\r", 0, "orvcat-view  M BERTHS"},
       {"n", 0, "orvcat-view  M FIRST STEPS"},
       {"pp", 0, "orvcat-view  M ARRIVALS"},
@@ -230,8 +233,14 @@ TEST_P(TerminalKeys, EveryKeyOfTheTableDoesWhatItsHintSays) {
       {"s", -2, "Search the text:"},
       {"\x1b", -2, "n next  p previous  u up  l back"},
       {"stide\r", 0, "orvcat-view  T TIDES"},
+      {"n", 0, "orvcat-view  M HIGH WATER"},
+      {"{", 0, "orvcat-view  T TIDES"},
+      {"}", 1, "not found after here: tide"},
+      {"l", 0, "orvcat-view  M HIGH WATER"},
       {"g", -2, "Go to topic:"},
       {"\x1b", -2, "n next  p previous  u up  l back"},
+      {"g", -2, "Go to topic:"},
+      {"\x07", -2, "n next  p previous  u up  l back"},
       {"ghi\t", -2, "Go to topic: HIGH WATER"},
       {"\r", 0, "orvcat-view  M HIGH WATER"},
       {"", -1, " M HIGH WATER | line 1/1, 100% | HELP.TXT:22 | HELP.cat | offset 724"},

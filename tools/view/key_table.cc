@@ -16,7 +16,7 @@ constexpr ScreenSet kTopicScreens = kTextScreens;
 
 constexpr ScreenSet kTopicScreen = ScreenBit(Screen::kTopic);
 
-constexpr std::array<KeyBinding, 48> kKeys{{
+constexpr std::array<KeyBinding, 49> kKeys{{
     {0, KeyName::kUp, Action::kUp, 0,
      "  Up, Down, PgUp, PgDn, Space,    move the bar, or scroll the topic\n  Home, End\n", nullptr},
     {0, KeyName::kDown, Action::kDown, 0, "", nullptr},
@@ -75,6 +75,8 @@ constexpr std::array<KeyBinding, 48> kKeys{{
     {'i', KeyName::kOther, Action::kIndexSearch, kListScreens,
      "  i   index search: the first entry whose name matches;\n", "i search"},
     {',', KeyName::kOther, Action::kIndexNext, 0, "      , the next entry that matches\n", nullptr},
+    // s on a list searches from the text's start: named after the index search there.
+    {'s', KeyName::kOther, Action::kTextSearch, kListScreens, "", "s text"},
     {'g', KeyName::kOther, Action::kGoTo, kReadScreens,
      "  g   go to a topic by its name (Tab completes it)\n", "g go to", InSets::kDefault},
     {'k', KeyName::kOther, Action::kCheck, 0,
@@ -87,7 +89,8 @@ constexpr std::array<KeyBinding, 48> kKeys{{
      "  K   check the catalog against the whole text (orvcat-dump's check)\n", nullptr,
      InSets::kVi},
     {'?', KeyName::kOther, Action::kKeys, kReadScreens, "  ?   these keys      ", "? keys"},
-    {'q', KeyName::kOther, Action::kQuit, kReadScreens, "q   quit, from every screen\n", "q quit"},
+    {'q', KeyName::kOther, Action::kQuit, kReadScreens, "q or Q   quit, from every screen\n",
+     "q quit"},
     {'Q', KeyName::kOther, Action::kQuit, 0, "", nullptr},
 }};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -196,6 +197,8 @@ Question ReaderState::Act(const Key& key, int body_rows, bool& quit) {
         TextSearch();
       } else if (action == Action::kMatchNext) {
         TopicSearch(true);
+      } else if (textSearch_) {
+        TextSearchBack();
       } else {
         TopicSearchBack();
       }
@@ -446,8 +449,9 @@ void ReaderState::TopicSearchBack() {
 void ReaderState::TextSearch() {
   int64_t from = 0;
   if (now_.screen == Screen::kTopic) {
-    // After the line on top: the search goes on from the place shown.
-    const int line = TopLine();
+    // After the line on top, or after the last match when it stands below the top (the topic's
+    // end shown, the match could not come to the top): the search goes on from the place shown.
+    const int line = std::max(TopLine(), match_);
     from = line + 1 < static_cast<int>(lineStarts_.size())
                ? lineStarts_[static_cast<size_t>(line) + 1]
                : topicEndOffset_;
@@ -459,24 +463,52 @@ void ReaderState::TextSearch() {
       return;
     }
     from = match.lineEnd;
-    // A line outside every topic shown (a marker line, an S or A record's text) is passed over.
-    const Standpoint before = now_;
-    const bool same = now_.screen == Screen::kTopic && now_.topic.list == match.topic.list &&
-                      now_.topic.index == match.topic.index;
-    if (!same) Open(match.topic);
-    const auto at = std::find(lineStarts_.begin(), lineStarts_.end(), match.line);
-    if (at == lineStarts_.end()) {
-      if (!same) {
-        Back();
-        now_ = before;
-      }
-      continue;
-    }
-    match_ = static_cast<int>(at - lineStarts_.begin());
-    now_.top = FirstRowOf(layout_, match_);
-    message_.clear();
-    return;
+    if (ShowMatch(match)) return;
   }
+}
+
+void ReaderState::TextSearchBack() {
+  // Before the line on top, so that the match shown on top is passed; a few matches a pass,
+  // as most lines that hold the word stand in a topic.
+  constexpr size_t kMatchesAPass = 16;
+  int64_t before = std::numeric_limits<int64_t>::max();
+  if (now_.screen == Screen::kTopic) {
+    const int line = std::max(TopLine(), match_);
+    before = line < static_cast<int>(lineStarts_.size()) ? lineStarts_[static_cast<size_t>(line)]
+                                                         : topicEndOffset_;
+  }
+  for (;;) {
+    const std::vector<TextMatch> matches = FindInTextBefore(book_, before, search_, kMatchesAPass);
+    if (matches.empty()) {
+      message_ = "not found before here: " + search_;
+      return;
+    }
+    for (auto at = matches.rbegin(); at != matches.rend(); ++at) {
+      if (ShowMatch(*at)) return;
+    }
+    before = matches.front().line;
+  }
+}
+
+bool ReaderState::ShowMatch(const TextMatch& match) {
+  const Standpoint before = now_;
+  const int match_before = match_;
+  const bool same = now_.screen == Screen::kTopic && now_.topic.list == match.topic.list &&
+                    now_.topic.index == match.topic.index;
+  if (!same) Open(match.topic);
+  const auto at = std::find(lineStarts_.begin(), lineStarts_.end(), match.line);
+  if (at == lineStarts_.end()) {
+    if (!same) {
+      Back();
+      now_ = before;
+      match_ = match_before;
+    }
+    return false;
+  }
+  match_ = static_cast<int>(at - lineStarts_.begin());
+  now_.top = FirstRowOf(layout_, match_);
+  message_.clear();
+  return true;
 }
 
 void ReaderState::StepTopic(bool next) {

@@ -10,6 +10,7 @@
 #include "view/help_book.h"
 #include "view/key_table.h"
 #include "view/known_lines.h"
+#include "view/text_search.h"
 #include "view/topic_lines.h"
 #include "view/topic_walk.h"
 
@@ -106,6 +107,13 @@ class ReaderState {
   // Searches the whole text for search_ from after the top line shown (the start of the text on
   // a list) and opens the topic of the first match, its line on top.
   void TextSearch();
+  // Searches the whole text back for search_ from before the top line shown and opens the
+  // topic of the last match there, its line on top.
+  void TextSearchBack();
+  // Shows match's line on top of its topic, opened when another is shown; false, and the
+  // reader left where it stood, when that topic does not show the line (a marker line, an S
+  // or A record's text).
+  bool ShowMatch(const TextMatch& match);
   void StepTopic(bool next);
   void Up();
   void GoTo(const std::string& name);

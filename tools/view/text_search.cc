@@ -40,6 +40,12 @@ bool TopicAt(const HelpBook& book, int64_t at, RecordRef& out) {
   return found;
 }
 
+// Keeps the last max of the matches pushed.
+void Keep(std::vector<TextMatch>& kept, const TextMatch& match, size_t max) {
+  if (kept.size() == max) kept.erase(kept.begin());
+  kept.push_back(match);
+}
+
 }  // namespace
 
 TextMatch FindInText(HelpBook& book, int64_t from, const std::string& word) {
@@ -66,6 +72,36 @@ TextMatch FindInText(HelpBook& book, int64_t from, const std::string& word) {
     match.lineEnd = reads.end();
   }
   return match;
+}
+
+std::vector<TextMatch> FindInTextBefore(HelpBook& book, int64_t before, const std::string& word,
+                                        size_t max) {
+  std::vector<TextMatch> kept;
+  if (word.empty() || max == 0 || before <= 0) return kept;
+  ReadWalk reads(book.text, 0);
+  std::string line;
+  int64_t line_start = 0;
+  TextMatch match{true, 0, 0, {ListId::kMenu, 0}};
+  while (reads.Next()) {
+    if (line.empty()) {
+      line_start = reads.start();
+      if (line_start >= before) return kept;
+    }
+    line.append(reads.text(), static_cast<size_t>(reads.length()));
+    if (line.back() != '\n') continue;
+    if (Holds(line, word) && TopicAt(book, line_start, match.topic)) {
+      match.line = line_start;
+      match.lineEnd = reads.end();
+      Keep(kept, match, max);
+    }
+    line.clear();
+  }
+  if (!line.empty() && Holds(line, word) && TopicAt(book, line_start, match.topic)) {
+    match.line = line_start;
+    match.lineEnd = reads.end();
+    Keep(kept, match, max);
+  }
+  return kept;
 }
 
 }  // namespace orvcat::view

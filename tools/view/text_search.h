@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "view/help_book.h"
 
@@ -21,5 +22,11 @@ struct TextMatch {
 // record is the one whose offset is the last at or before the line (the menu's record first).
 // A match never spans a line end. found is false when no line after from holds it.
 TextMatch FindInText(HelpBook& book, int64_t from, const std::string& word);
+
+// The last matches, at most max of them and in the text's order, that FindInText would find on
+// lines that begin before raw offset before; none when no such line holds word. Reads the text
+// from its start up to before.
+std::vector<TextMatch> FindInTextBefore(HelpBook& book, int64_t before, const std::string& word,
+                                        size_t max);
 
 }  // namespace orvcat::view
