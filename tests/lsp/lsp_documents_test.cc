@@ -545,6 +545,12 @@ TEST(LspPositions, KeepTheWidthOfCharactersTheEncodingCannotHold) {
   EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J??yB\n");
   buffer.Change(Json::array({Change(2, 14, 2, 17, "H"), Change(2, 15, 2, 15, "K")}));
   EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J?HKyB\n");
+  // Taken back from after the typed text to before where it began: the character it keeps
+  // keeps its width.
+  buffer.Change(Json::array({Change(2, 16, 2, 16, "L\u2019"), Change(2, 14, 2, 17, "M")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J?M?yB\n");
+  buffer.Change(Json::array({Change(2, 18, 2, 18, "N")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J?M?NyB\n");
 }
 
 // --- The outline: the catalog as orvcat writes it ---

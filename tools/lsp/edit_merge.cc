@@ -45,8 +45,9 @@ struct PendingEdits {
   std::optional<Position> endAt;
 };
 
-// A change found inside the one pending edit's replacement, or touching it: the bytes of the
-// replacement it replaces and the line starts it adds.
+// A change found inside the one pending edit's replacement, or touching it, or reaching back
+// from it to bytes before the edit: the bytes of the replacement it replaces (from below 0 for
+// those before it) and, from 0 on, the line starts it adds.
 struct Inside {
   int64_t from = 0;
   int64_t to = 0;
@@ -72,8 +73,9 @@ class Merge {
   // Whether range, in the buffer as the pending edits leave it, lies wholly after them on
   // lines they do not touch; then *edit is the change, in the buffer as it stands.
   bool After(const Range& range, Edit* edit) const;
-  // Whether range, in the buffer as the one pending edit leaves it, lies within that edit's
-  // replacement or touches it; then *inside says where, and what replacement would add.
+  // Whether range, in the buffer as the one pending edit leaves it, ends within that edit's
+  // replacement or touches it, from there or from before the edit; then *inside says where,
+  // and what replacement would add.
   bool Within(const Range& range, std::string_view replacement,
               const std::vector<Unsaveable>& marks, Inside* inside);
   // Takes every change made so far back, the last first.
@@ -195,6 +197,27 @@ MergeStop Merge::Run(const std::vector<TextChange>& changes, size_t bytes_max, s
       TakeBack(unsaveable);
       return stop;
     }
+    if (within && inside.from < 0) {
+      // Reaching back before the edit (a key that takes back the character before it): the
+      // edit begins earlier, and its replacement is the change's text and what is left of it.
+      Edit& last = pending_.edits.back();
+      std::vector<Unsaveable> kept = std::move(marks);
+      for (const Unsaveable& u : last.marks) {
+        if (u.offset >= inside.to) {
+          kept.push_back(
+              {u.offset - inside.to + static_cast<int64_t>(replacement.size()), u.codePoint});
+        }
+      }
+      last.marks = std::move(kept);
+      last.start += inside.from;
+      last.removed -= inside.from;
+      last.replacement = replacement + last.replacement.substr(static_cast<size_t>(inside.to));
+      pending_.lineDelta =
+          StartsAdded(map_.lines(), document_.bytes, last.start, last.removed, last.replacement);
+      pending_.byteDelta = static_cast<int64_t>(last.replacement.size()) - last.removed;
+      pending_.firstAt.reset();
+      continue;
+    }
     if (within) {
       Edit& last = pending_.edits.back();
       SpliceUnsaveable(last.marks, inside.from, inside.to - inside.from, marks,
@@ -305,24 +328,26 @@ bool Merge::Within(const Range& range, std::string_view replacement,
     if (typed_at_end(*pending_.endAt)) return true;
   }
   // A place in the window's terms: its first line begins at the edit's start.
-  const auto place = [&](Position position, int64_t* offset) {
+  // A place in the window's terms, its first line beginning at the edit's start; one before
+  // the edit is found in the buffer, whose bytes before the edit are as the edit leaves them.
+  const auto place = [&](Position position) {
     if (position.line < at.line ||
         (position.line == at.line && position.character < at.character)) {
-      return false;
+      return map_.OffsetAt(bytes, position) - last.start;
     }
     const int64_t character =
         position.line == at.line ? position.character - at.character : position.character;
-    *offset = lines.OffsetAt(window, {position.line - at.line, character});
-    return true;
+    return lines.OffsetAt(window, {position.line - at.line, character});
   };
-  int64_t from = 0;
-  int64_t to = 0;
-  if (!place(range.start, &from) || !place(range.end, &to)) return false;
+  int64_t from = place(range.start);
+  int64_t to = place(range.end);
   if (to < from) std::swap(from, to);
-  if (to > inserted) return false;
+  if (to < 0 || to > inserted) return false;
   inside->from = from;
   inside->to = to;
-  inside->linesAdded = StartsAdded(lines.lines(), window, from, to - from, replacement);
+  if (from >= 0) {
+    inside->linesAdded = StartsAdded(lines.lines(), window, from, to - from, replacement);
+  }
   pending_.endAt.reset();
   return true;
 }
