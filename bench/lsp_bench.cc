@@ -112,11 +112,13 @@ BENCHMARK(BM_FindingsAlongOneLine)
     ->Unit(benchmark::kMillisecond);
 
 // One didChange of arg changes, each a character typed at the start of a line spread over the
-// text, on a 100-line text (arg 1 = 0) or an 8 MiB one (arg 1 = 1). 5,000 changes on the large
-// text should cost about 5,000 on the small one plus one on the large one, not 5,000 times one.
+// text (arg 2 = 0) or one after the other at one place in its middle (arg 2 = 1), on a 100-line
+// text (arg 1 = 0) or an 8 MiB one (arg 1 = 1). 5,000 changes on the large text should cost
+// about 5,000 on the small one plus one on the large one, not 5,000 times one.
 void BM_ChangesInOneMessage(benchmark::State& state) {
   const int changes = static_cast<int>(state.range(0));
   const bool large = state.range(1) == 1;
+  const bool one_place = state.range(2) == 1;
   std::string text = orvcat::testing::MakeText(orvcat::testing::TextShape::kProse,
                                                large ? int64_t{8} << 20 : int64_t{1} << 20);
   if (!large) {
@@ -127,10 +129,11 @@ void BM_ChangesInOneMessage(benchmark::State& state) {
   const auto lines = static_cast<int64_t>(std::count(text.begin(), text.end(), '\n'));
   Json list = Json::array();
   for (int i = 0; i < changes; ++i) {
-    const int64_t line = lines * i / changes;
+    const int64_t line = one_place ? lines / 2 : lines * i / changes;
+    const int64_t character = one_place ? i : 0;
     list.push_back({{"range",
-                     {{"start", {{"line", line}, {"character", 0}}},
-                      {"end", {{"line", line}, {"character", 0}}}}},
+                     {{"start", {{"line", line}, {"character", character}}},
+                      {"end", {{"line", line}, {"character", character}}}}},
                     {"text", "x"}});
   }
   OpenServer open(text);
@@ -151,10 +154,12 @@ void BM_ChangesInOneMessage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ChangesInOneMessage)
-    ->ArgNames({"changes", "large"})
-    ->Args({5000, 0})
-    ->Args({1, 1})
-    ->Args({5000, 1})
+    ->ArgNames({"changes", "large", "one_place"})
+    ->Args({5000, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({5000, 1, 0})
+    ->Args({5000, 0, 1})
+    ->Args({5000, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

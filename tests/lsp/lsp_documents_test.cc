@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <span>
@@ -73,6 +74,8 @@ struct EditCase {
 };
 
 const EditCase kEdits[] = {
+    {"typed after a CR that the LF after it joins", nullptr, "utf-16", "|T|a|\r\nab\n",
+     Json::array({Change(1, 2, 1, 2, "\r"), Change(1, 3, 1, 3, "x")}), "|T|a|\r\nabx\r\n"},
     {"start of a line", nullptr, "utf-16", "|T|abc|\r\nline two\r\n",
      Json::array({Change(1, 0, 1, 0, "X")}), "|T|abc|\r\nXline two\r\n"},
     {"middle of a line", nullptr, "utf-16", "|T|abc|\r\nline two\r\n",
@@ -456,12 +459,13 @@ TEST(LspPositions, CountedOnFromEarlierPlacesAsFromTheLineStart) {
 }
 
 // Many changes in one didChange, from the end of the buffer to its start or from its start to
-// its end (spliced in one pass), or in any order: the buffer and its lines are those of each change
-// applied in turn to the text as it then was, every index made anew.
+// its end (spliced in one pass), in any order, or each in or beside the text the one before put
+// in (made one edit): the buffer and its lines are those of each change applied in turn to the
+// text as it then was, every index made anew.
 TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
   std::mt19937 random(26);
   const char* const pieces[] = {"", "x", "\n", "\r", "\r\n", "|M|m|\n", "\xC3\xA9"};
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < 400; ++trial) {
     std::string text =
         "|T|a|\r\nb\rc\xC3\xA9"
         "d\n\n|M|e|\r\nlast";
@@ -469,27 +473,45 @@ TEST(LspPositions, ManyChangesInOneMessageLandAsOneByOne) {
     Json changes = Json::array();
     const int count = 1 + static_cast<int>(random() % 8);
     // From the end to the start, from the start to the end, or in any order.
-    const int order = trial % 3;
+    const int order = trial % 4;
     int64_t line = order == 0 ? 6 : 0;
+    int64_t put_from = 9;  // the text the last change put in, by offset
+    int64_t put_to = 9;
     for (int i = 0; i < count; ++i) {
       const auto step = static_cast<int64_t>(random() % 3);
       line = order == 0   ? std::max<int64_t>(0, line - step)
              : order == 1 ? line + step
                           : static_cast<int64_t>(random() % 7);
-      const int64_t from = random() % 5;
-      const int64_t to = from + static_cast<int64_t>(random() % 3);
+      int64_t from = random() % 5;
+      int64_t to = from + static_cast<int64_t>(random() % 3);
       const char* piece = pieces[random() % std::size(pieces)];
-      changes.push_back(Change(line, from, line, to, piece));
       // The model: the text as it then is, its lines made anew.
       const lsp::LineIndex index = lsp::IndexLines(text);
-      const auto offset = [&](int64_t l, int64_t c) {
-        return lsp::OffsetOf(index, text, {l, c}, lsp::BufferEncoding::kUtf8,
+      lsp::Position first{line, from};
+      lsp::Position second{line, to};
+      if (order == 3) {
+        // From a byte before the last piece to one after it, within it, or touching it.
+        const auto near = [&](int64_t low, int64_t high) {
+          const int64_t at = low + static_cast<int64_t>(random() % (high - low + 1));
+          return lsp::PositionOf(index, text, at, lsp::BufferEncoding::kUtf8,
+                                 lsp::PositionEncoding::kUtf16);
+        };
+        first = near(std::max<int64_t>(put_from - 1, 0), put_to + 1);
+        second = near(put_from, put_to + 1);
+        // Often typed on at its end, or one character past it.
+        if (random() % 2 == 0) second = first = near(put_to, put_to + 1);
+      }
+      changes.push_back(Change(first.line, first.character, second.line, second.character, piece));
+      const auto offset = [&](lsp::Position position) {
+        return lsp::OffsetOf(index, text, position, lsp::BufferEncoding::kUtf8,
                              lsp::PositionEncoding::kUtf16);
       };
-      int64_t start = offset(line, from);
-      int64_t end = offset(line, to);
+      int64_t start = offset(first);
+      int64_t end = offset(second);
       if (end < start) std::swap(start, end);
       text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), piece);
+      put_from = start;
+      put_to = start + static_cast<int64_t>(std::strlen(piece));
     }
     buffer.Change(changes);
     const lsp::Document& document = *buffer.session.server.store().Find(kUri);
@@ -512,6 +534,23 @@ TEST(LspPositions, KeepTheWidthOfCharactersTheEncodingCannotHold) {
   buffer.Change(Json::array({Change(1, 0, 1, 3, "")}));
   buffer.Change(Json::array({Change(1, 1, 1, 1, "D")}));
   EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\n?yB\n");
+  // Typed at one place, after and before one, and one taken out again: one edit.
+  buffer.Change(
+      Json::array({Change(2, 0, 2, 0, "\u2019"), Change(2, 3, 2, 3, "E"), Change(2, 0, 2, 0, "F"),
+                   Change(2, 1, 2, 4, ""), Change(2, 2, 2, 2, "G")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?yB\n");
+  // A place inside the second of two typed stands for its end, not for the end of both.
+  buffer.Change(Json::array({Change(2, 3, 2, 3, "\u2019"), Change(2, 6, 2, 6, "I"),
+                             Change(2, 7, 2, 7, "\u2019\u2019"), Change(2, 9, 2, 9, "J")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J??yB\n");
+  buffer.Change(Json::array({Change(2, 14, 2, 17, "H"), Change(2, 15, 2, 15, "K")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J?HKyB\n");
+  // Taken back from after the typed text to before where it began: the character it keeps
+  // keeps its width.
+  buffer.Change(Json::array({Change(2, 16, 2, 16, "L\u2019"), Change(2, 14, 2, 17, "M")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J?M?yB\n");
+  buffer.Change(Json::array({Change(2, 18, 2, 18, "N")}));
+  EXPECT_EQ(buffer.Bytes(), "|T|a|??C\nxDA\nFEG?I?J?M?NyB\n");
 }
 
 // --- The outline: the catalog as orvcat writes it ---

@@ -217,5 +217,57 @@ TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
   }
 }
 
+// A body that is no JSON, of 32 MiB, with a header near its start: the reader goes on at that
+// header, which needs room for the bytes after it. The margins above the probe's peak leave
+// room for the body but not for them, or for both: the server answers the message after the
+// broken one either way, and says what it lost.
+class OutOfMemoryInTheFraming : public ::testing::TestWithParam<long> {};
+
+TEST_P(OutOfMemoryInTheFraming, DropsWhatItCannotHoldAndReadsOn) {
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "an address-space limit cannot hold ASan's shadow";
+  TempDir dir;
+  const long peak = ProbePeakKiB(dir);
+  ASSERT_GT(peak, 0);
+  const rlim_t limit = static_cast<rlim_t>(peak + GetParam() * 1024) * 1024;
+  constexpr size_t kBody = size_t{32} << 20;
+  std::string broken = "x" + Framed(HoverOn(20, kSmall, 2));
+  broken.resize(kBody, 'x');
+  const std::string input = Start() + "Content-Length: " + std::to_string(kBody) + "\r\n\r\n" +
+                            broken + Framed(HoverOn(21, kSmall, 0)) +
+                            Framed(Request(22, "shutdown", nullptr)) +
+                            Framed(Notification("exit", Json::object()));
+  RunSetup limited;
+  limited.inChild = [limit] {
+    const rlimit as{limit, limit};
+    setrlimit(RLIMIT_AS, &as);
+  };
+  StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, limited, {"--lsp"});
+  const BinaryRun run = FinishBinary(started);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Json answers = Json::object();
+  bool lost = false;
+  for (const Json& m : Messages(run.out)) {
+    if (m.contains("id") && !m["id"].is_null()) answers[m["id"].dump()] = m;
+    if (m.contains("error") &&
+        m["error"]["message"].get<std::string>().find("no memory to read the messages inside it") !=
+            std::string::npos) {
+      lost = true;
+    }
+  }
+  for (int id : {1, 21, 22}) {
+    ASSERT_TRUE(answers.contains(std::to_string(id)))
+        << "no answer to " << id << ": " << run.out.substr(0, 2000);
+  }
+  EXPECT_TRUE(answers["21"]["result"].is_object()) << answers["21"].dump();
+  // The message inside the broken one is answered, or the server said it lost it.
+  EXPECT_NE(answers.contains("20"), lost) << run.out.substr(0, 2000);
+  if (GetParam() < 64) {
+    EXPECT_TRUE(lost) << "nothing ran out of memory";
+  }
+}
+
+// In MiB: room for the body and a few MiB more, or for the body three times.
+INSTANTIATE_TEST_SUITE_P(Lsp, OutOfMemoryInTheFraming, ::testing::Values(40, 96));
+
 }  // namespace
 }  // namespace orvcat::testing

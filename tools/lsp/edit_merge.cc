@@ -1,10 +1,15 @@
 #include "lsp/edit_merge.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "lsp/line_ends.h"
+#include "lsp/line_index.h"
+#include "lsp/position_map.h"
+#include "lsp/unsaveable_chars.h"
 
 namespace orvcat::lsp {
 namespace {
@@ -34,6 +39,19 @@ struct PendingEdits {
   bool ascending = false;
   int64_t lineDelta = 0;
   int64_t byteDelta = 0;
+  // The client's positions of the first edit's start and of its replacement's end, once a
+  // change was looked for in it.
+  std::optional<Position> firstAt;
+  std::optional<Position> endAt;
+};
+
+// A change found inside the one pending edit's replacement, or touching it, or reaching back
+// from it to bytes before the edit: the bytes of the replacement it replaces (from below 0 for
+// those before it) and, from 0 on, the line starts it adds.
+struct Inside {
+  int64_t from = 0;
+  int64_t to = 0;
+  int64_t linesAdded = 0;
 };
 
 // The changes of one message on one buffer, with how to take back those made so far.
@@ -55,6 +73,11 @@ class Merge {
   // Whether range, in the buffer as the pending edits leave it, lies wholly after them on
   // lines they do not touch; then *edit is the change, in the buffer as it stands.
   bool After(const Range& range, Edit* edit) const;
+  // Whether range, in the buffer as the one pending edit leaves it, ends within that edit's
+  // replacement or touches it, from there or from before the edit; then *inside says where,
+  // and what replacement would add.
+  bool Within(const Range& range, std::string_view replacement,
+              const std::vector<Unsaveable>& marks, Inside* inside);
   // Takes every change made so far back, the last first.
   void TakeBack(std::vector<Unsaveable> unsaveable);
 
@@ -141,8 +164,15 @@ MergeStop Merge::Run(const std::vector<TextChange>& changes, size_t bytes_max, s
   for (const TextChange& change : changes) {
     std::vector<Unsaveable> marks;
     std::string replacement = SavedForm(change.text, document_.lineEnds, map_.buffer(), &marks);
-    Edit edit = Find(change);
-    if (!pending_.edits.empty()) {
+    // Typing at one place: each change lands in the text the one before it put in, so the
+    // two make one edit, found without looking in the buffer, which is not spliced once a
+    // keystroke.
+    Inside inside;
+    const bool within = change.range && pending_.edits.size() == 1 &&
+                        Within(*change.range, replacement, marks, &inside);
+    Edit edit{0, inside.to - inside.from, {}, {}};
+    if (!within) edit = Find(change);
+    if (!within && !pending_.edits.empty()) {
       const Edit& last = pending_.edits.back();
       const bool before = change.range && !pending_.ascending &&
                           Before(*change.range, edit.start + edit.removed, last.start);
@@ -166,6 +196,37 @@ MergeStop Merge::Run(const std::vector<TextChange>& changes, size_t bytes_max, s
     if (stop != MergeStop::kMerged) {
       TakeBack(unsaveable);
       return stop;
+    }
+    if (within && inside.from < 0) {
+      // Reaching back before the edit (a key that takes back the character before it): the
+      // edit begins earlier, and its replacement is the change's text and what is left of it.
+      Edit& last = pending_.edits.back();
+      std::vector<Unsaveable> kept = std::move(marks);
+      for (const Unsaveable& u : last.marks) {
+        if (u.offset >= inside.to) {
+          kept.push_back(
+              {u.offset - inside.to + static_cast<int64_t>(replacement.size()), u.codePoint});
+        }
+      }
+      last.marks = std::move(kept);
+      last.start += inside.from;
+      last.removed -= inside.from;
+      last.replacement = replacement + last.replacement.substr(static_cast<size_t>(inside.to));
+      pending_.lineDelta =
+          StartsAdded(map_.lines(), document_.bytes, last.start, last.removed, last.replacement);
+      pending_.byteDelta = static_cast<int64_t>(last.replacement.size()) - last.removed;
+      pending_.firstAt.reset();
+      continue;
+    }
+    if (within) {
+      Edit& last = pending_.edits.back();
+      SpliceUnsaveable(last.marks, inside.from, inside.to - inside.from, marks,
+                       static_cast<int64_t>(replacement.size()));
+      last.replacement.replace(static_cast<size_t>(inside.from),
+                               static_cast<size_t>(inside.to - inside.from), replacement);
+      pending_.lineDelta += inside.linesAdded;
+      pending_.byteDelta += static_cast<int64_t>(replacement.size()) - (inside.to - inside.from);
+      continue;
     }
     edit.replacement = std::move(replacement);
     edit.marks = std::move(marks);
@@ -202,6 +263,92 @@ bool Merge::After(const Range& range, Edit* edit) const {
   int64_t end = map_.OffsetAt(bytes, {range.end.line - pending_.lineDelta, range.end.character});
   if (end < start) std::swap(start, end);
   *edit = {start, end - start, {}, {}};
+  return true;
+}
+
+bool Merge::Within(const Range& range, std::string_view replacement,
+                   const std::vector<Unsaveable>& marks, Inside* inside) {
+  const Edit& last = pending_.edits.back();
+  const std::string& bytes = document_.bytes;
+  // The edit's start keeps its position, and is still where a line begins or not, when the
+  // byte before it is no CR and ends no character that what follows could continue.
+  if (last.start > 0) {
+    const auto before = static_cast<unsigned char>(bytes[static_cast<size_t>(last.start - 1)]);
+    if (before == '\r' || (before >= 0x80 && map_.buffer() == BufferEncoding::kUtf8)) return false;
+  }
+  if (!pending_.firstAt) pending_.firstAt = map_.PositionAt(bytes, last.start);
+  const Position at = *pending_.firstAt;
+  const auto inserted = static_cast<int64_t>(last.replacement.size());
+  // Text typed at the replacement's end, on its line, moves only that end along the line: no
+  // line start comes or goes, since neither it nor the byte before it is a line's end.
+  const auto typed_at_end = [&](Position end) {
+    const auto same = [](Position a, Position b) {
+      return a.line == b.line && a.character == b.character;
+    };
+    if (!same(range.start, end) || !same(range.end, end) ||
+        replacement.find_first_of("\r\n") != std::string_view::npos ||
+        (inserted > 0 && last.replacement.back() == '\r')) {
+      return false;
+    }
+    int64_t units = 0;
+    for (size_t i = 0; i < replacement.size();) {
+      const BufferChar c = CharAt(replacement, i, map_.buffer(), map_.units());
+      i += static_cast<size_t>(c.bytes);
+      units += c.units;
+    }
+    for (const Unsaveable& u : marks) units += UnitsOf(u.codePoint, map_.units()) - 1;
+    *inside = {inserted, inserted, 0};
+    pending_.endAt = Position{end.line, end.character + units};
+    return true;
+  };
+  if (pending_.endAt && typed_at_end(*pending_.endAt)) return true;
+  // The replacement and a few bytes after it are made apart from the buffer, counted from the
+  // edit's start: the bytes that could make a line start, a line's end or a character of a
+  // place within the replacement lie there, and a place past them lies past it.
+  constexpr int64_t kAfter = 8;
+  const int64_t rest = last.start + last.removed;
+  const int64_t tail = std::min<int64_t>(kAfter, static_cast<int64_t>(bytes.size()) - rest);
+  std::string window = last.replacement;
+  window.append(bytes, static_cast<size_t>(rest), static_cast<size_t>(tail));
+  std::vector<Unsaveable> window_marks = last.marks;
+  const std::vector<Unsaveable>& all = map_.unsaveable();
+  for (auto mark =
+           std::lower_bound(all.begin(), all.end(), rest,
+                            [](const Unsaveable&u, int64_t wanted) { return u.offset < wanted; });
+       mark != all.end() && mark->offset < rest + tail; ++mark) {
+    window_marks.push_back({mark->offset - rest + inserted, mark->codePoint});
+  }
+  PositionMap lines;
+  lines.Reset(window, std::move(window_marks), map_.buffer(), map_.units(),
+              map_.lines().loneCrEndsLine);
+  if (!pending_.endAt) {
+    const Position end = lines.PositionAt(window, inserted);
+    pending_.endAt =
+        Position{at.line + end.line, end.character + (end.line == 0 ? at.character : 0)};
+    if (typed_at_end(*pending_.endAt)) return true;
+  }
+  // A place in the window's terms: its first line begins at the edit's start.
+  // A place in the window's terms, its first line beginning at the edit's start; one before
+  // the edit is found in the buffer, whose bytes before the edit are as the edit leaves them.
+  const auto place = [&](Position position) {
+    if (position.line < at.line ||
+        (position.line == at.line && position.character < at.character)) {
+      return map_.OffsetAt(bytes, position) - last.start;
+    }
+    const int64_t character =
+        position.line == at.line ? position.character - at.character : position.character;
+    return lines.OffsetAt(window, {position.line - at.line, character});
+  };
+  int64_t from = place(range.start);
+  int64_t to = place(range.end);
+  if (to < from) std::swap(from, to);
+  if (to < 0 || to > inserted) return false;
+  inside->from = from;
+  inside->to = to;
+  if (from >= 0) {
+    inside->linesAdded = StartsAdded(lines.lines(), window, from, to - from, replacement);
+  }
+  pending_.endAt.reset();
   return true;
 }
 

@@ -19,7 +19,8 @@ enum class MergeStop {
 // Applies changes to document in order, each change's text with its line ends and in its
 // encoding, all or none: kMerged, or the limit one would take the buffer past (bytes_max, the
 // most it may hold, checked first; open_room, what the other open buffers leave), with the
-// buffer as it was. Edits of one message in the order of their places are spliced in one pass.
+// buffer as it was. Edits of one message in the order of their places are spliced in one pass,
+// and changes typed at one place are made one edit first.
 MergeStop MergeChanges(Document& document, const std::vector<TextChange>& changes, size_t bytes_max,
                        size_t open_room);
 

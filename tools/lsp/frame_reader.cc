@@ -56,7 +56,20 @@ bool FrameReader::Fill() {
     at_ -= keep;
     headerStart_ -= std::min(headerStart_, keep);
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == buffer_.size()) {
+    try {
+      buffer_.resize(buffer_.size() * 2);
+    } catch (const std::bad_alloc&) {
+      // No room to keep the header read so far: it is given up, so that should it prove
+      // broken the reader goes on at the next "Content-Length" after it, not inside it.
+      keeping_ = false;
+      std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+      end_ -= at_;
+      at_ = 0;
+      headerStart_ = 0;
+      if (end_ == buffer_.size()) return false;
+    }
+  }
   const long n = input_.Read(buffer_.data() + end_, buffer_.size() - end_);
   if (n <= 0) {
     ended_ = true;
@@ -66,16 +79,23 @@ bool FrameReader::Fill() {
   return true;
 }
 
-void FrameReader::PutBack(std::string_view bytes) {
+bool FrameReader::PutBack(std::string_view bytes) {
   if (bytes.size() > at_) {
     const size_t unread = end_ - at_;
-    if (buffer_.size() < unread + bytes.size()) buffer_.resize(unread + bytes.size());
+    if (buffer_.size() < unread + bytes.size()) {
+      try {
+        buffer_.resize(unread + bytes.size());
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
     std::memmove(buffer_.data() + bytes.size(), buffer_.data() + at_, unread);
     at_ = bytes.size();
     end_ = bytes.size() + unread;
   }
   at_ -= bytes.size();
   std::memcpy(buffer_.data() + at_, bytes.data(), bytes.size());
+  return true;
 }
 
 void FrameReader::SeekHeader(size_t from) {
@@ -96,9 +116,9 @@ void FrameReader::SeekHeader(size_t from) {
   }
 }
 
-void FrameReader::Resync(std::string_view body) {
+bool FrameReader::Resync(std::string_view body) {
   const size_t found = FindHeader(body);
-  if (found != std::string_view::npos) PutBack(body.substr(found));
+  return found == std::string_view::npos || PutBack(body.substr(found));
 }
 
 FrameReader::LineStep FrameReader::ReadLine(std::string* line) {
@@ -190,7 +210,7 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   bool lengths_differ = false;
   int lines = 0;
   const char* fault = nullptr;
-  std::string line;
+  std::string& line = line_;
   for (;;) {
     if (lines == 0 && fault == nullptr) {
       headerStart_ = at_;
@@ -237,19 +257,25 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   const bool kept = keeping_;
   keeping_ = false;
   if (fault == nullptr && length < 0) fault = "the header has no Content-Length";
+  // Each refusal is said once the reader stands after the message: should the words find no
+  // memory, the reader has moved on all the same.
   if (fault != nullptr) {
+    if (length >= 0 && !length_broken) {
+      if (!Skip(length)) return FrameStep::kEnd;
+    } else {
+      // Which bytes are the body is not known: the next message begins at the next header,
+      // which may stand inside this one's lines when its body ran into them. Two lengths
+      // that differ are both this header's own: the next header is after its blank line,
+      // never the second of them.
+      SeekHeader(kept && !lengths_differ ? headerStart_ + 1 : at_);
+    }
     *problem = std::string("malformed message header: ") + fault;
-    if (length >= 0 && !length_broken) return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
-    // Which bytes are the body is not known: the next message begins at the next header, which
-    // may stand inside this one's lines when its body ran into them.
-    // Two lengths that differ are both this header's own: the next header is after its blank
-    // line, never the second of them.
-    SeekHeader(kept && !lengths_differ ? headerStart_ + 1 : at_);
     return FrameStep::kRefused;
   }
   if (length > kMessageBytesMax) {
+    if (!Skip(length)) return FrameStep::kEnd;
     *problem = "message of " + std::to_string(length) + " bytes refused: larger than 64 MiB";
-    return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
+    return FrameStep::kRefused;
   }
   try {
     body->clear();
@@ -257,18 +283,21 @@ FrameStep FrameReader::Next(std::string* body, std::string* problem) {
   } catch (const std::bad_alloc&) {
     // No room for the body: it is read past, and the messages after it are read as ever.
     std::string().swap(*body);
+    if (!Skip(length)) return FrameStep::kEnd;
     *problem = "message of " + std::to_string(length) +
                " bytes refused: the server had no memory to read it";
-    return Skip(length) ? FrameStep::kRefused : FrameStep::kEnd;
+    return FrameStep::kRefused;
   }
   if (ReadBody(static_cast<size_t>(length), body)) return FrameStep::kMessage;
   // The input ended inside the body: a length longer than the body may have taken in the
   // messages after it, whose header then stands in what was read.
   const size_t found = FindHeader(*body);
   if (found == std::string::npos) return FrameStep::kEnd;
-  PutBack(std::string_view(*body).substr(found));
+  const bool put_back = PutBack(std::string_view(*body).substr(found));
   *problem = "message of " + std::to_string(length) +
-             " bytes refused: the input ended before its end, and a header stands in it";
+             (put_back ? " bytes refused: the input ended before its end, and a header stands in it"
+                       : " bytes refused: the input ended before its end, and the server had no "
+                         "memory to read the messages in it");
   return FrameStep::kRefused;
 }
 

@@ -37,14 +37,15 @@ enum class FrameStep {
 // bytes, so that one broken message costs only itself.
 class FrameReader {
  public:
-  explicit FrameReader(ByteInput& input) : input_(input) {}
+  explicit FrameReader(ByteInput& input) : input_(input) { line_.reserve(kHeaderLineMax); }
   // The next message. kMessage: body holds it. kRefused: problem says what was wrong, and the
   // reader stands after it. kEnd: the input ended.
   FrameStep Next(std::string* body, std::string* problem);
   // Tells the reader that body, the last message, was no message at all: its header said a
   // length longer than the body it came with, which took in the header after it. The reader
-  // goes on at the first "Content-Length" in body, if there is one.
-  void Resync(std::string_view body);
+  // goes on at the first "Content-Length" in body, if there is one; false when it had no
+  // memory to hold what follows it, which is then dropped, the reader going on after body.
+  bool Resync(std::string_view body);
 
  private:
   // kCutAtHeader: a line past the limit held another "Content-Length", where the reader
@@ -55,8 +56,9 @@ class FrameReader {
   // Reads length bytes into body, whose room the caller reserved.
   bool ReadBody(size_t length, std::string* body);
   bool Skip(int64_t length);
-  // Puts bytes back in front of what is still to be read.
-  void PutBack(std::string_view bytes);
+  // Puts bytes back in front of what is still to be read; false, with nothing put back, when
+  // there was no memory for them.
+  bool PutBack(std::string_view bytes);
   // Moves to the next "Content-Length" at or after the buffer's offset from, or to the end.
   void SeekHeader(size_t from);
 
@@ -69,6 +71,8 @@ class FrameReader {
   size_t headerStart_ = 0;
   bool keeping_ = false;
   bool ended_ = false;
+  // A header line, its room taken once, so that reading headers needs no memory.
+  std::string line_;
 };
 
 // A message with its header, ready to be written.

@@ -160,7 +160,11 @@ void LspServer::Show(const std::string& message) {
 }
 
 void LspServer::Refuse(std::string_view problem) {
-  Send(ErrorMessage(nullptr, kInvalidRequest, std::string(problem)));
+  // As SayUnserved: when even the refusal finds no memory, nothing is sent.
+  try {
+    Send(ErrorMessage(nullptr, kInvalidRequest, std::string(problem)));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool LspServer::Handle(std::string_view body) {

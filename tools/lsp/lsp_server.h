@@ -37,7 +37,8 @@ class LspServer {
 
   // Handles one message body. False when it is no JSON (and has been answered so).
   bool Handle(std::string_view body);
-  // Answers a message the framing refused, with an error that names no request.
+  // Answers a message the framing refused, with an error that names no request; sends nothing
+  // when even that finds no memory.
   void Refuse(std::string_view problem);
 
   // The client said "exit": the server ends with ExitStatus().
