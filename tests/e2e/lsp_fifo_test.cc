@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/dump_runs.h"
+#include "support/lsp_session.h"
 #include "support/run_binary.h"
 #include "support/worked_example.h"
 
@@ -23,46 +24,42 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string Framed(const Json& message) {
-  const std::string body = message.dump();
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
 TEST(LspFifos, SwappedInWhileTheServerChecksAndBuildsNeverHoldIt) {
   TempDir dir;
   const std::string catalog = BuildCatalog(dir, "HELP.TXT", kWorkedExampleText);
   const std::string uri = "file://" + dir.File("HELP.TXT");
-  std::string input = Framed({{"jsonrpc", "2.0"},
-                              {"id", 0},
-                              {"method", "initialize"},
-                              {"params",
-                               {{"capabilities", Json::object()},
-                                {"initializationOptions", {{"replaceCatalog", true}}}}}});
-  input += Framed({{"jsonrpc", "2.0"},
-                   {"method", "textDocument/didOpen"},
-                   {"params",
-                    {{"textDocument",
-                      {{"uri", uri},
-                       {"languageId", "orvcat"},
-                       {"version", 1},
-                       {"text", kWorkedExampleText}}}}}});
+  std::string input = FramedMessage({{"jsonrpc", "2.0"},
+                                     {"id", 0},
+                                     {"method", "initialize"},
+                                     {"params",
+                                      {{"capabilities", Json::object()},
+                                       {"initializationOptions", {{"replaceCatalog", true}}}}}});
+  input += FramedMessage({{"jsonrpc", "2.0"},
+                          {"method", "textDocument/didOpen"},
+                          {"params",
+                           {{"textDocument",
+                             {{"uri", uri},
+                              {"languageId", "orvcat"},
+                              {"version", 1},
+                              {"text", kWorkedExampleText}}}}}});
   std::set<int> asked;
   for (int i = 1; i <= 50; ++i) {
-    input += Framed({{"jsonrpc", "2.0"},
-                     {"method", "textDocument/didSave"},
-                     {"params", {{"textDocument", {{"uri", uri}}}}}});
+    input += FramedMessage({{"jsonrpc", "2.0"},
+                            {"method", "textDocument/didSave"},
+                            {"params", {{"textDocument", {{"uri", uri}}}}}});
     const bool build = i % 5 == 0;
-    input += Framed({{"jsonrpc", "2.0"},
-                     {"id", i},
-                     {"method", build ? "workspace/executeCommand" : "textDocument/hover"},
-                     {"params", build ? Json{{"command", "orvcat.buildCatalog"},
-                                             {"arguments", Json::array({uri})}}
-                                      : Json{{"textDocument", {{"uri", uri}}},
-                                             {"position", {{"line", 0}, {"character", 1}}}}}});
+    input +=
+        FramedMessage({{"jsonrpc", "2.0"},
+                       {"id", i},
+                       {"method", build ? "workspace/executeCommand" : "textDocument/hover"},
+                       {"params", build ? Json{{"command", "orvcat.buildCatalog"},
+                                               {"arguments", Json::array({uri})}}
+                                        : Json{{"textDocument", {{"uri", uri}}},
+                                               {"position", {{"line", 0}, {"character", 1}}}}}});
     asked.insert(i);
   }
-  input += Framed({{"jsonrpc", "2.0"}, {"id", 99}, {"method", "shutdown"}});
-  input += Framed({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  input += FramedMessage({{"jsonrpc", "2.0"}, {"id", 99}, {"method", "shutdown"}});
+  input += FramedMessage({{"jsonrpc", "2.0"}, {"method", "exit"}});
 
   // Each name in turn a FIFO and a regular file, put in place by rename as an editor saves.
   std::atomic<bool> done{false};

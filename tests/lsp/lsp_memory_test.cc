@@ -13,17 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "support/lsp_session.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
 namespace {
 
 using Json = nlohmann::json;
-
-std::string Framed(const Json& message) {
-  const std::string body = message.dump();
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
 
 Json Request(int id, const char* method, Json params) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
@@ -55,9 +51,9 @@ const char kSmall[] = "file:///mem/SMALL.TXT";
 const char kSmallText[] = "|T|welcome|\r\nText.\r\n|M|setup|\r\nMore.\r\n";
 
 std::string Start() {
-  return Framed(Request(0, "initialize", {{"capabilities", Json::object()}})) +
-         Framed(Notification("initialized", Json::object())) + Framed(OpenOf(kSmall, kSmallText)) +
-         Framed(HoverOn(1, kSmall, 2));
+  return FramedMessage(Request(0, "initialize", {{"capabilities", Json::object()}})) +
+         FramedMessage(Notification("initialized", Json::object())) +
+         FramedMessage(OpenOf(kSmall, kSmallText)) + FramedMessage(HoverOn(1, kSmall, 2));
 }
 
 // The bodies of the framed messages in out.
@@ -76,8 +72,8 @@ std::vector<Json> Messages(const std::string& out) {
 // The most address space the server takes for a small document's open, hover and edit.
 long ProbePeakKiB(const TempDir& dir) {
   StartedRun run = StartBinary(ORVCAT_LINT_BINARY, dir.path(), "", RunSetup{nullptr, 0}, {"--lsp"});
-  const std::string probe =
-      Start() + Framed(WholeChange(kSmall, 2, kSmallText)) + Framed(HoverOn(2, kSmall, 0));
+  const std::string probe = Start() + FramedMessage(WholeChange(kSmall, 2, kSmallText)) +
+                            FramedMessage(HoverOn(2, kSmall, 0));
   EXPECT_EQ(write(run.inFd, probe.data(), probe.size()), static_cast<ssize_t>(probe.size()));
   std::string out;
   while (out.find("\"id\":2") == std::string::npos) {
@@ -124,16 +120,17 @@ TEST_P(OutOfMemory, LeavesTheServerAnsweringWithEveryDocumentWholeOrNotKept) {
   const std::vector<std::string> big = {"file:///mem/BIG1.TXT", "file:///mem/BIG2.TXT",
                                         "file:///mem/BIG3.TXT"};
   std::string input = Start();
-  for (const std::string& uri : big) input += Framed(OpenOf(uri, "|T|big|\n" + lines));
+  for (const std::string& uri : big) input += FramedMessage(OpenOf(uri, "|T|big|\n" + lines));
   // A change too large for what is left, to a document open before.
-  input += Framed(OpenOf("file:///mem/GROWN.TXT", kSmallText));
-  input += Framed(WholeChange("file:///mem/GROWN.TXT", 2, lines));
-  input += Framed(HoverOn(10, big[0], 0)) + Framed(HoverOn(11, big[2], 0)) +
-           Framed(HoverOn(12, "file:///mem/GROWN.TXT", 0));
+  input += FramedMessage(OpenOf("file:///mem/GROWN.TXT", kSmallText));
+  input += FramedMessage(WholeChange("file:///mem/GROWN.TXT", 2, lines));
+  input += FramedMessage(HoverOn(10, big[0], 0)) + FramedMessage(HoverOn(11, big[2], 0)) +
+           FramedMessage(HoverOn(12, "file:///mem/GROWN.TXT", 0));
   // The small document is still served, and changed.
-  input += Framed(WholeChange(kSmall, 2, "|T|again|\r\n" + std::string(kSmallText)));
-  input += Framed(HoverOn(13, kSmall, 0));
-  input += Framed(Request(14, "shutdown", nullptr)) + Framed(Notification("exit", Json::object()));
+  input += FramedMessage(WholeChange(kSmall, 2, "|T|again|\r\n" + std::string(kSmallText)));
+  input += FramedMessage(HoverOn(13, kSmall, 0));
+  input += FramedMessage(Request(14, "shutdown", nullptr)) +
+           FramedMessage(Notification("exit", Json::object()));
 
   RunSetup limited;
   limited.inChild = [limit] {
@@ -199,14 +196,16 @@ TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
   const std::string shapes[] = {std::string(8u << 20, '\n'), prose};
   for (const std::string& text : shapes) {
     TempDir dir;
-    std::string input = Framed(Request(0, "initialize", {{"capabilities", Json::object()}}));
+    std::string input = FramedMessage(Request(0, "initialize", {{"capabilities", Json::object()}}));
     size_t largest = 0;
     for (int k = 0; k < 8; ++k) {
-      const std::string open = Framed(OpenOf("file:///mem/D" + std::to_string(k) + ".TXT", text));
+      const std::string open =
+          FramedMessage(OpenOf("file:///mem/D" + std::to_string(k) + ".TXT", text));
       largest = std::max(largest, open.size());
       input += open;
     }
-    input += Framed(Request(1, "shutdown", nullptr)) + Framed(Notification("exit", Json::object()));
+    input += FramedMessage(Request(1, "shutdown", nullptr)) +
+             FramedMessage(Notification("exit", Json::object()));
     StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, RunSetup{}, {"--lsp"});
     const BinaryRun run = FinishBinary(started);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -230,12 +229,12 @@ TEST_P(OutOfMemoryInTheFraming, DropsWhatItCannotHoldAndReadsOn) {
   ASSERT_GT(peak, 0);
   const rlim_t limit = static_cast<rlim_t>(peak + GetParam() * 1024) * 1024;
   constexpr size_t kBody = size_t{32} << 20;
-  std::string broken = "x" + Framed(HoverOn(20, kSmall, 2));
+  std::string broken = "x" + FramedMessage(HoverOn(20, kSmall, 2));
   broken.resize(kBody, 'x');
   const std::string input = Start() + "Content-Length: " + std::to_string(kBody) + "\r\n\r\n" +
-                            broken + Framed(HoverOn(21, kSmall, 0)) +
-                            Framed(Request(22, "shutdown", nullptr)) +
-                            Framed(Notification("exit", Json::object()));
+                            broken + FramedMessage(HoverOn(21, kSmall, 0)) +
+                            FramedMessage(Request(22, "shutdown", nullptr)) +
+                            FramedMessage(Notification("exit", Json::object()));
   RunSetup limited;
   limited.inChild = [limit] {
     const rlimit as{limit, limit};

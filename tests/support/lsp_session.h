@@ -17,6 +17,12 @@ inline Json LspRequest(int id, const char* method, Json params = Json::object())
   return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
 }
 
+// message as a client frames it on the stream: its Content-Length header, then its body.
+inline std::string FramedMessage(const Json& message) {
+  const std::string body = message.dump();
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 inline Json LspNotification(const char* method, Json params = Json::object()) {
   return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
 }
