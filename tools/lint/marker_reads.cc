@@ -100,8 +100,15 @@ void Fill(MarkerReads& r) {
     r.at = 0;
   }
   while (!r.ended && r.end - r.at < kReadNeeds) {
-    const long n = r.file->ReadAt(r.buffer + r.end, sizeof r.buffer - r.end,
-                                  r.base + static_cast<int64_t>(r.end));
+    // A range ends at a line start, so its last read ends with its LF and needs nothing after.
+    const int64_t left = r.endAt - (r.base + static_cast<int64_t>(r.end));
+    if (left <= 0) {
+      r.ended = true;
+      break;
+    }
+    const size_t want =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(sizeof r.buffer - r.end), left));
+    const long n = r.file->ReadAt(r.buffer + r.end, want, r.base + static_cast<int64_t>(r.end));
     if (n <= 0) {
       r.failed = n < 0;
       r.error = n < 0 ? errno : 0;
@@ -283,6 +290,7 @@ void StartReads(MarkerReads& reads, TextSource& file, int64_t offset, int64_t li
   reads.line = line;
   reads.lineBegin = line_begin;
   reads.subAt = -1;
+  reads.endAt = INT64_MAX;
 }
 
 ReadStep NextRead(MarkerReads& r, TextRead* read) {

@@ -90,6 +90,8 @@ struct MarkerReads {
   int64_t line;       // line of buffer[at]
   int64_t lineBegin;  // raw offset where that line begins
   int64_t subAt;      // raw offset of the 0x1A byte that ended the text, -1 without one
+  int64_t endAt;      // no byte from this raw offset on is read: a line start where a range of
+                      // the text ends, or INT64_MAX after StartReads
 };
 
 // Closes the text. False when another program changed it while it was read.
