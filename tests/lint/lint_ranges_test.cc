@@ -133,5 +133,19 @@ TEST(LintRanges, TextsWithoutALineToCutAtGiveTheirFindings) {
   }
 }
 
+// A range of a finding on every line fills the blocks it may keep and is read on in order by
+// the taker, from the read it could not keep.
+TEST(LintRanges, ARangeThatKeepsNoMoreIsReadOnInOrder) {
+  std::string text = "|T|Keys|\r\n";
+  for (int i = 0; i < 600000; ++i) {
+    text += i % 1000 == 999 ? "|M|Item|\r\n" : "|Z|passed over line\r\n";
+  }
+  const auto in_order = LintIn(text, 1);
+  const auto ranged = LintIn(text, 2);
+  ASSERT_GT(in_order->capture.findings.size(), 590000u);
+  EXPECT_EQ(FindingsOf(ranged->capture), FindingsOf(in_order->capture));
+  EXPECT_EQ(FiledOf(ranged->capture), FiledOf(in_order->capture));
+}
+
 }  // namespace
 }  // namespace orvcat::testing

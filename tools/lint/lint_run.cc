@@ -212,7 +212,7 @@ RangedLint LintReadsInRanges(Lint& lint, TextSource& source, int ranges, int64_t
                 [&](const TextRead& read) { TakeRead(lint, read, first_cr, cr_noted); });
     const MarkerReads* ended = range.reads.get();
     if (range.full) {
-      // Out of memory for its reads: the rest of the range is read here, in order.
+      // No room for more of its reads: the rest of the range is read here, in order.
       MarkerReads& rest = lint.s.reads;
       lint.reads = &rest;
       StartReads(rest, source, range.resumeAt, line_base + range.resumeLine, range.resumeLineBegin,
@@ -291,11 +291,8 @@ LintSummary LintSourceInRanges(TextSource& source, int ranges, LintStorage& stor
 }
 
 LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink) {
-  Lint lint = StartLint(storage, sink, ColumnEncoding::kBytes);
-  if (!LintReads(lint, source)) return lint.summary;
-  lint.summary.readable = true;
-  SummariseCounts(lint);
-  return lint.summary;
+  // In order: an editor's buffer is linted on each change, and its memory stays flat.
+  return LintSourceInRanges(source, 1, storage, sink);
 }
 
 namespace {

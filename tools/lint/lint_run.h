@@ -77,8 +77,9 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
 LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink,
                            ColumnEncoding columns = ColumnEncoding::kBytes);
 
-// LintText on the text that source holds, such as an editor's buffer: read from its start,
-// and not looked at for changes. Its findings name no file; the caller knows which it is.
+// LintText on the text that source holds, such as an editor's buffer: read from its start in
+// order, whatever its size, and not looked at for changes. Its findings name no file; the caller
+// knows which it is.
 LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink);
 
 // LintSource read in at most ranges ranges side by side, whatever the text's size (1: in

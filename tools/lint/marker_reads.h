@@ -77,10 +77,11 @@ struct MarkerReads {
   bool endAtSub;     // a 0x1A byte ends the text, as in a catalog run
   bool findLoneCrs;  // hand out the reads that hold a marker behind a lone CR; off after
                      // StartReads
-  char buffer[kReadBufferBytes];
+  alignas(64) char buffer[kReadBufferBytes];
   char delivered[kReadLength + 1];  // the characters of the read handed out last
   int64_t base;                     // raw offset of buffer[0]
-  size_t at;                        // the next read begins at buffer[at]
+  size_t at;                        // the next read begins at buffer[at]; what lies before
+                                    // it is stale
   size_t end;                       // one past the last byte known
   KnownByte lf;                     // where the next LF is
   KnownByte cr;                     // where the next CR is

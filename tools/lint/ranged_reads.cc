@@ -26,6 +26,7 @@ int64_t LineStartFrom(TextSource& source, int64_t from, int64_t to, char* scratc
 
 // Takes the next block for range's kept reads, one kept from an earlier lint if there is one.
 bool NewBlock(ReadRange& range) {
+  if (range.used.size() == kKeptBlocksMax) return false;
   if (range.used.size() == range.blocks.size()) {
     void* block = nullptr;
     if (posix_memalign(&block, kKeptBlockBytes, kKeptBlockBytes) != 0) return false;

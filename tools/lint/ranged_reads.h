@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct KeptRead {
 // The bytes of one block of kept reads: blocks are made once and never moved, so that a text
 // of a finding on every line costs no copies of what its ranges kept.
 inline constexpr size_t kKeptBlockBytes = 2 << 20;
+// The blocks one range keeps at most, so that a text of findings on every line takes at most
+// 16 MiB a range beside the text: past them the taker reads the rest of the range itself, in
+// order. A range of the 1 GiB bench shapes keeps under 4 MiB.
+inline constexpr size_t kKeptBlocksMax = 8;
 
 // The bytes one kept read takes in its block, its characters with it, 8-aligned.
 constexpr size_t KeptBytes(int length) {
@@ -44,8 +49,8 @@ struct ReadRange {
   std::vector<std::unique_ptr<char, FreeBlock>> blocks;
   std::vector<size_t> used;  // bytes used of each block; blocks past the range's last are empty
   ReadStep step;             // how its reads ended: kEnd at its end or the text's, or kReadError
-  // A block could not be made: the range stopped keeping at the read that begins at raw
-  // offset resumeAt, on its line resumeLine, which begins at resumeLineBegin; its reads from
+  // No block was left, or one could not be made: the range stopped keeping at the read that begins
+  // at raw offset resumeAt, on its line resumeLine, which begins at resumeLineBegin; its reads from
   // there on are still to be read.
   bool full;
   int64_t resumeAt;
@@ -61,7 +66,7 @@ void ForEachKept(const ReadRange& range, int64_t line_base, Take&& take) {
     const char* end = at + range.used[b];
     while (at < end) {
       KeptRead kept;
-      __builtin_memcpy(&kept, at, sizeof kept);
+      std::memcpy(&kept, at, sizeof kept);
       const char* text = at + sizeof kept;
       take(TextRead{text, kept.length, kept.start, kept.position, line_base + kept.line,
                     kept.column, kept.lineStart, kept.lineGoesOn, kept.crInside, kept.after});
