@@ -30,13 +30,13 @@ void KeepLargestGroup(Lint& lint) {
 }  // namespace
 
 int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
-  const MarkerReads& reads = lint.s.reads;
+  const MarkerReads& reads = *lint.reads;
   *t_line = 0;
   if (!CanReadAhead(reads)) return -1;
   // The M items still to come are the marker reads orvcat's own scan finds from the next read
   // on, in ranges side by side when the rest of the text is large.
   PieceScanner& ahead = lint.s.ahead;
-  StartPieceScannerAt(ahead, *reads.file, ReadsOffset(reads), reads.line, LineCount::kCounted);
+  StartPieceScannerAt(ahead, *reads.file, lint.nextReadAt, lint.nextReadLine, LineCount::kCounted);
   int64_t count = 0;
   MarkerRead read{};
   while (NextMarkerRead(ahead, &read) == PieceStep::kMarker) {

@@ -56,9 +56,9 @@ void FileMarker(Lint& lint, const TextRead& read) {
   lint.recordKind = '\0';
 }
 
-void EndText(Lint& lint) {
-  const MarkerReads& reads = lint.s.reads;
-  const TextPlace end{reads.line, ReadsColumn(reads), ReadsOffset(reads)};
+// Ends the text where reads ended it; their lines count from line_base + 1.
+void EndText(Lint& lint, const MarkerReads& reads, int64_t line_base) {
+  const TextPlace end{line_base + reads.line, ReadsColumn(reads), ReadsOffset(reads)};
   // A text that ends with its LF has no line after it; editors know the last line only.
   const bool past_last_line = reads.subAt < 0 && end.column == 1 && end.line > 1;
   const TextPlace last_line = past_last_line ? TextPlace{end.line - 1, 1, 0} : end;
@@ -108,19 +108,69 @@ Lint StartLint(LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
   storage.nNames.count = 0;
   storage.cNames.count = 0;
   storage.topItems.count = 0;
-  return Lint{storage, sink,  {},    {},        nullptr, columns,
-              false,   false, false, {0, 0, 0}, '\0',    nullptr};
+  return Lint{storage, sink,      {},   {},      nullptr,        columns, false, false,
+              false,   {0, 0, 0}, '\0', nullptr, &storage.reads, 0,       1};
 }
 
-// Reads source from its start and reports what its reads show. False: reading it failed
-// before its end, which is reported.
-bool LintReads(Lint& lint, TextSource& source) {
+// A lint that only checks single reads, on one thread of many: it touches nothing of storage.
+Lint StartProbe(LintStorage& storage, LintSink& sink) {
+  return Lint{storage,        sink,  {},    {},        nullptr, ColumnEncoding::kBytes,
+              false,          false, false, {0, 0, 0}, '\0',    nullptr,
+              &storage.reads, 0,     1};
+}
+
+// Files or checks read, one of the reads that may matter, in text order.
+void TakeRead(Lint& lint, const TextRead& read, int64_t first_cr, bool& cr_noted) {
+  lint.nextReadAt = read.position;
+  lint.nextReadLine = read.line + (read.text[read.length - 1] == '\n' ? 1 : 0);
+  // In text order: after the findings of the reads before it.
+  if (!cr_noted && read.start > first_cr) cr_noted = NoteCrLines(lint, first_cr);
+  if (IsMarkerRead({read.text, static_cast<size_t>(read.length)})) {
+    FileMarker(lint, read);
+  } else {
+    CheckPassedOver(lint, read);
+  }
+  if (!lint.oneLine) CheckHiddenMarkers(lint, read);
+}
+
+// Counts findings and reports none: whether a read gives any.
+class CountingSink : public LintSink {
+ public:
+  void Report(const Finding&) override { ++count; }
+  int count = 0;
+};
+
+// What the ranges of a lint share: the lint, which only the calling thread touches, and the
+// storage the probes of the other threads name.
+struct RangesContext {
+  Lint* lint;
+  LintStorage* storage;
+  int64_t firstCr;
+  bool* crNoted;
+};
+
+// Whether a range keeps read: a marker read, or one whose checks find anything. The checks
+// of a read that files nothing look at the read alone, so they are made again in text order
+// only for the reads that give a finding; what the group names in those findings comes then.
+bool ReadMatters(const TextRead& read, void* context) {
+  if (IsMarkerRead({read.text, static_cast<size_t>(read.length)})) return true;
+  CountingSink counted;
+  Lint probe = StartProbe(*static_cast<RangesContext*>(context)->storage, counted);
+  CheckPassedOver(probe, read);
+  CheckHiddenMarkers(probe, read);
+  return counted.count > 0;
+}
+
+void TakeFirstRangeRead(const TextRead& read, const MarkerReads& reads, void* context) {
+  auto& c = *static_cast<RangesContext*>(context);
+  c.lint->reads = &reads;
+  TakeRead(*c.lint, read, c.firstCr, *c.crNoted);
+}
+
+// Reads source from its start in order, from the one MarkerReads of the lint.
+bool LintReadsInOrder(Lint& lint, TextSource& source, int64_t first_cr, bool& cr_noted) {
   MarkerReads& reads = lint.s.reads;
-  lint.source = &source;
-  CheckTextStart(lint, source);
-  const int64_t first_cr = FirstCrOfCrLines(lint, source);
-  lint.oneLine = first_cr >= 0;
-  bool cr_noted = !lint.oneLine;
+  lint.reads = &reads;
   StartReads(reads, source, 0, 1, 0, true);
   reads.findLoneCrs = !lint.oneLine;
   TextRead read{};
@@ -133,18 +183,84 @@ bool LintReads(Lint& lint, TextSource& source) {
           std::strerror(reads.error));
       return false;
     }
-    // In text order: after the findings of the reads before it.
-    if (!cr_noted && read.start > first_cr) cr_noted = NoteCrLines(lint, first_cr);
-    if (IsMarkerRead({read.text, static_cast<size_t>(read.length)})) {
-      FileMarker(lint, read);
-    } else {
-      CheckPassedOver(lint, read);
-    }
-    if (!lint.oneLine) CheckHiddenMarkers(lint, read);
+    TakeRead(lint, read, first_cr, cr_noted);
   }
   if (!cr_noted) NoteCrLines(lint, first_cr);
-  EndText(lint);
+  EndText(lint, reads, 0);
   return true;
+}
+
+// Reads source from its start in ranges side by side, the first range's reads taken as they
+// come, and then the reads the others kept, in text order, each range's lines counted on from
+// the line feeds of the ranges before it.
+enum class RangedLint { kRead, kFailed, kNotRanged };
+
+RangedLint LintReadsInRanges(Lint& lint, TextSource& source, int ranges, int64_t first_cr,
+                             bool& cr_noted) {
+  RangedReads& ranged = lint.s.ranged;
+  RangesContext context{&lint, &lint.s, first_cr, &cr_noted};
+  if (!ReadInRanges(ranged, source, ranges, ReadMatters, TakeFirstRangeRead, &context,
+                    lint.s.scratch, sizeof lint.s.scratch)) {
+    return RangedLint::kNotRanged;
+  }
+  int64_t line_base = 0;
+  for (int i = 0; i < ranged.count; ++i) {
+    ReadRange& range = ranged.ranges[static_cast<size_t>(i)];
+    // Its reads as they ended: a 0x1A that ends the text is known to the reads before it.
+    lint.reads = range.reads.get();
+    ForEachKept(range, line_base,
+                [&](const TextRead& read) { TakeRead(lint, read, first_cr, cr_noted); });
+    const MarkerReads* ended = range.reads.get();
+    if (range.full) {
+      // No room for more of its reads: the rest of the range is read here, in order.
+      MarkerReads& rest = lint.s.reads;
+      lint.reads = &rest;
+      StartReads(rest, source, range.resumeAt, line_base + range.resumeLine, range.resumeLineBegin,
+                 true);
+      rest.findLoneCrs = true;
+      rest.endAt = range.reads->endAt;
+      TextRead read{};
+      range.step = ReadStep::kRead;
+      while (range.step == ReadStep::kRead) {
+        range.step = NextRead(rest, &read);
+        if (range.step == ReadStep::kRead) TakeRead(lint, read, first_cr, cr_noted);
+      }
+      ended = &rest;
+      line_base = 0;  // its lines count from the text's start
+    }
+    const MarkerReads& reads = *ended;
+    if (range.step == ReadStep::kReadError) {
+      Say(lint, Severity::kError, FindingKind::kCantRead,
+          {line_base + reads.line, ReadsColumn(reads), ReadsOffset(reads)},
+          "cannot read the text: %s", std::strerror(reads.error));
+      return RangedLint::kFailed;
+    }
+    if (ReadsEndText(reads, range.step) || i + 1 == ranged.count) {
+      if (!cr_noted) NoteCrLines(lint, first_cr);
+      EndText(lint, reads, line_base);
+      return RangedLint::kRead;
+    }
+    line_base += reads.line - 1;
+  }
+  return RangedLint::kRead;
+}
+
+// Reads source from its start and reports what its reads show: a large text in ranges side
+// by side, as orvcat reads it, at most ranges_most of them (0: as PlanScan plans). False:
+// reading it failed before its end, which is reported.
+bool LintReads(Lint& lint, TextSource& source, int ranges_most = 0) {
+  lint.source = &source;
+  CheckTextStart(lint, source);
+  const int64_t first_cr = FirstCrOfCrLines(lint, source);
+  lint.oneLine = first_cr >= 0;
+  bool cr_noted = !lint.oneLine;
+  // A text read as one line has no line start to cut it at.
+  const int ranges = lint.oneLine ? 1 : ranges_most > 0 ? ranges_most : PlanScan(source).ranges;
+  if (ranges > 1) {
+    const RangedLint ranged = LintReadsInRanges(lint, source, ranges, first_cr, cr_noted);
+    if (ranged != RangedLint::kNotRanged) return ranged == RangedLint::kRead;
+  }
+  return LintReadsInOrder(lint, source, first_cr, cr_noted);
 }
 
 void SummariseCounts(Lint& lint) {
@@ -165,12 +281,18 @@ void SummariseCounts(Lint& lint) {
 
 }  // namespace
 
-LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink) {
+LintSummary LintSourceInRanges(TextSource& source, int ranges, LintStorage& storage,
+                               LintSink& sink) {
   Lint lint = StartLint(storage, sink, ColumnEncoding::kBytes);
-  if (!LintReads(lint, source)) return lint.summary;
+  if (!LintReads(lint, source, ranges)) return lint.summary;
   lint.summary.readable = true;
   SummariseCounts(lint);
   return lint.summary;
+}
+
+LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink) {
+  // In order: an editor's buffer is linted on each change, and its memory stays flat.
+  return LintSourceInRanges(source, 1, storage, sink);
 }
 
 namespace {

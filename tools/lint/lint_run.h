@@ -6,6 +6,7 @@
 #include "lint/finding.h"
 #include "lint/marker_reads.h"
 #include "lint/name_books.h"
+#include "lint/ranged_reads.h"
 #include "run/item_lists.h"
 #include "scan/piece_scanner.h"
 
@@ -43,6 +44,7 @@ struct LintSummary {
 struct LintStorage {
   FileText file;
   MarkerReads reads;
+  RangedReads ranged;                // a large text's reads, in ranges read side by side
   PieceScanner ahead;                // orvcat's scan from a read on, which counts the M items
                                      // still to come
   char scratch[kReadBufferBytes];    // for the passes over raw bytes before and after the reads
@@ -75,8 +77,14 @@ LintSummary LintText(const char* path, LintStorage& storage, LintSink& sink,
 LintSummary LintDescriptor(int fd, LintStorage& storage, LintSink& sink,
                            ColumnEncoding columns = ColumnEncoding::kBytes);
 
-// LintText on the text that source holds, such as an editor's buffer: read from its start,
-// and not looked at for changes. Its findings name no file; the caller knows which it is.
+// LintText on the text that source holds, such as an editor's buffer: read from its start in
+// order, whatever its size, and not looked at for changes. Its findings name no file; the caller
+// knows which it is.
 LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink);
+
+// LintSource read in at most ranges ranges side by side, whatever the text's size (1: in
+// order); the findings are the same whatever ranges is.
+LintSummary LintSourceInRanges(TextSource& source, int ranges, LintStorage& storage,
+                               LintSink& sink);
 
 }  // namespace orvcat::lint

@@ -46,6 +46,10 @@ struct Lint {
   TextPlace recordAt;
   char recordKind;
   const char* recordName;
+  // The reads that gave the read being taken, where the read after it begins and its line.
+  const MarkerReads* reads;
+  int64_t nextReadAt;
+  int64_t nextReadLine;
 };
 
 // Reports a finding at at, its message made from format as printf makes it.

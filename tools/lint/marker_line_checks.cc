@@ -217,7 +217,7 @@ void CheckLongMarkerLine(Lint& lint, const char* name, const TextRead& read,
 // more of the name after it: the name is cut there. The usual 0x1A at the end of a DOS text
 // cuts nothing; what follows it cannot be looked at in a pipe.
 bool CutByEndOfText(Lint& lint, int name_length, const TextRead& read) {
-  const MarkerReads& reads = lint.s.reads;
+  const MarkerReads& reads = *lint.reads;
   if (reads.subAt < 0 || read.position != reads.subAt || name_length >= kNameMax ||
       read.text[read.length - 1] == '\n' || lint.source == nullptr || lint.source->Size() < 0) {
     return false;

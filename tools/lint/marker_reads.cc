@@ -15,6 +15,9 @@ constexpr size_t kNoLf = KnownByte::kNone;
 // Bytes a read may look at: 80 characters, and the CR LF that may follow them, which tells
 // whether the line goes on.
 constexpr size_t kReadNeeds = kReadBytesMax + 1;
+// Read into the buffer at an address that agrees with the file's offset within this: a copy
+// into a buffer off the cache line of its source is slower (see TextRange's block).
+constexpr size_t kCopyAlignment = 64;
 
 // The first index at or after at that holds c, or kNoLf when none is known; known keeps
 // what the search found.
@@ -89,19 +92,32 @@ void ShiftKnown(KnownByte& known, size_t shift) {
 // Keeps the unread bytes and appends what the file holds next, until a read can be taken
 // or nothing follows.
 void Fill(MarkerReads& r) {
-  if (r.at > 0) {
+  // Each byte is kept at an address that agrees with its offset in the text within a cache
+  // line, so that the kernel copies the file's pages in at full speed: the bytes kept move
+  // only once a cache line or more of the buffer lies behind them.
+  if (r.at >= kCopyAlignment) {
     const size_t kept = r.end - r.at;
-    std::memmove(r.buffer, r.buffer + r.at, kept);
-    r.base += static_cast<int64_t>(r.at);
+    const size_t lead = static_cast<size_t>((r.base + static_cast<int64_t>(r.at)) %
+                                            static_cast<int64_t>(kCopyAlignment));
+    const size_t shift = r.at - lead;
+    std::memmove(r.buffer + lead, r.buffer + r.at, kept);
+    r.base += static_cast<int64_t>(shift);
     // Indexes behind at are stale; nothing before at is looked at again.
-    ShiftKnown(r.lf, r.at);
-    ShiftKnown(r.cr, r.at);
-    r.end = kept;
-    r.at = 0;
+    ShiftKnown(r.lf, shift);
+    ShiftKnown(r.cr, shift);
+    r.end = lead + kept;
+    r.at = lead;
   }
   while (!r.ended && r.end - r.at < kReadNeeds) {
-    const long n = r.file->ReadAt(r.buffer + r.end, sizeof r.buffer - r.end,
-                                  r.base + static_cast<int64_t>(r.end));
+    // A range ends at a line start, so its last read ends with its LF and needs nothing after.
+    const int64_t left = r.endAt - (r.base + static_cast<int64_t>(r.end));
+    if (left <= 0) {
+      r.ended = true;
+      break;
+    }
+    const size_t want =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(sizeof r.buffer - r.end), left));
+    const long n = r.file->ReadAt(r.buffer + r.end, want, r.base + static_cast<int64_t>(r.end));
     if (n <= 0) {
       r.failed = n < 0;
       r.error = n < 0 ? errno : 0;
@@ -272,9 +288,10 @@ void StartReads(MarkerReads& reads, TextSource& file, int64_t offset, int64_t li
   reads.file = &file;
   reads.endAtSub = end_at_sub;
   reads.findLoneCrs = false;
-  reads.base = offset;
-  reads.at = 0;
-  reads.end = 0;
+  const size_t lead = static_cast<size_t>(offset % static_cast<int64_t>(kCopyAlignment));
+  reads.base = offset - static_cast<int64_t>(lead);
+  reads.at = lead;
+  reads.end = lead;
   reads.lf = {kNoLf, 0};
   reads.cr = {kNoLf, 0};
   reads.ended = false;
@@ -283,6 +300,7 @@ void StartReads(MarkerReads& reads, TextSource& file, int64_t offset, int64_t li
   reads.line = line;
   reads.lineBegin = line_begin;
   reads.subAt = -1;
+  reads.endAt = INT64_MAX;
 }
 
 ReadStep NextRead(MarkerReads& r, TextRead* read) {

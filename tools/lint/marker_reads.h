@@ -77,10 +77,11 @@ struct MarkerReads {
   bool endAtSub;     // a 0x1A byte ends the text, as in a catalog run
   bool findLoneCrs;  // hand out the reads that hold a marker behind a lone CR; off after
                      // StartReads
-  char buffer[kReadBufferBytes];
+  alignas(64) char buffer[kReadBufferBytes];
   char delivered[kReadLength + 1];  // the characters of the read handed out last
   int64_t base;                     // raw offset of buffer[0]
-  size_t at;                        // the next read begins at buffer[at]
+  size_t at;                        // the next read begins at buffer[at]; what lies before
+                                    // it is stale
   size_t end;                       // one past the last byte known
   KnownByte lf;                     // where the next LF is
   KnownByte cr;                     // where the next CR is
@@ -90,6 +91,8 @@ struct MarkerReads {
   int64_t line;       // line of buffer[at]
   int64_t lineBegin;  // raw offset where that line begins
   int64_t subAt;      // raw offset of the 0x1A byte that ended the text, -1 without one
+  int64_t endAt;      // no byte from this raw offset on is read: a line start where a range of
+                      // the text ends, or INT64_MAX after StartReads
 };
 
 // Closes the text. False when another program changed it while it was read.
