@@ -1,4 +1,4 @@
-// Two real clients, headless: Neovim and Emacs with eglot (through the setup of
+// Two real clients, headless: Neovim and Emacs with eglot (each through its setup of
 // docs/editors.md) open a CR LF, an LF, a lone-CR, a CR CR LF and a CP437 text, edit it (a line
 // put above a marker line, a marker line deleted, one typed, the last edit undone, the text
 // saved under a new name and edited) and save it after each step. What they show must be what
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/editor_setups.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -29,9 +30,10 @@ using Json = nlohmann::json;
 // Both clients: after each step, STEP.json holds {"diagnostics": orvcat-lint's as the client
 // has them, "outline": the documentSymbol result, "hover": the hover on |M|Berths|}, and
 // STEP.TXT the file as saved. A failure quits with status 3 and says why.
+// Neovim runs the page's setup (kRunNeovimSetup first), which starts the server as a text of
+// the pattern is read; the client only edits, saves and asks.
 constexpr char kNeovimClient[] = R"LUA(
-local lint, dir, text = os.getenv('LSP_LINT'), os.getenv('LSP_DIR'), os.getenv('LSP_TEXT')
-local enc, served = os.getenv('LSP_READ'), os.getenv('LSP_SERVED')
+local dir, enc = os.getenv('LSP_DIR'), os.getenv('LSP_READ')
 local function copy(from, to)
   local f = assert(io.open(from, 'rb'))
   local bytes = f:read('*a')
@@ -46,40 +48,56 @@ local function line_of(buf, start)
   end
   error('no line ' .. start)
 end
-local ok, err = pcall(function()
-  vim.o.fileformats = 'unix,dos'
-  vim.cmd('edit ++enc=' .. enc .. ' ' .. vim.fn.fnameescape(dir .. '/' .. text))
-  local buf = vim.api.nvim_get_current_buf()
-  local published, count, last = -1, 0, nil
-  local publish = vim.lsp.handlers['textDocument/publishDiagnostics']
-  vim.lsp.handlers['textDocument/publishDiagnostics'] = function(e, result, ctx, config)
-    publish(e, result, ctx, config)
-    published, count, last = result.version or published, count + 1, result.diagnostics
-  end
-  local id = vim.lsp.start_client({cmd = {lint, '--lsp'}, name = 'orvcat', root_dir = dir,
-    init_options = {encoding = served, loneCr = 'character'}, flags = {debounce_text_changes = 0}})
-  assert(id, 'the server did not start')
-  vim.lsp.buf_attach_client(buf, id)
-  local client = vim.lsp.get_client_by_id(id)
-  local function step(name)
-    assert(vim.wait(10000, function() return published == vim.lsp.util.buf_versions[buf] end, 5),
-           'no diagnostics after ' .. name)
-    local before = count
-    vim.cmd('silent write')
-    assert(vim.wait(10000, function() return count > before end, 5), 'none after saving ' .. name)
-    local shown = {}
-    for _, d in ipairs(last) do
-      if d.source == 'orvcat-lint' then
-        table.insert(shown, {line = d.range.start.line, column = d.range.start.character,
-                             severity = d.severity, code = d.code})
-      end
+-- What the server last published for each document, and how often.
+local published = {}
+local publish = vim.lsp.handlers['textDocument/publishDiagnostics']
+vim.lsp.handlers['textDocument/publishDiagnostics'] = function(e, result, ctx, config)
+  publish(e, result, ctx, config)
+  local seen = published[result.uri] or {version = -1, count = 0}
+  published[result.uri] = {version = result.version or seen.version, count = seen.count + 1,
+                           diagnostics = result.diagnostics}
+end
+local function seen(buf) return published[vim.uri_from_bufnr(buf)] or {version = -1, count = 0} end
+-- The server the setup attached to buf.
+local function client_of(buf)
+  local client
+  assert(vim.wait(10000, function()
+    client = select(2, next(vim.lsp.buf_get_clients(buf)))
+    return client ~= nil
+  end, 5), 'the setup attached no server to ' .. vim.api.nvim_buf_get_name(buf))
+  return client
+end
+local function lint_shown(buf)
+  local shown = {}
+  for _, d in ipairs(seen(buf).diagnostics or {}) do
+    if d.source == 'orvcat-lint' then
+      table.insert(shown, {line = d.range.start.line, column = d.range.start.character,
+                           severity = d.severity, code = d.code})
     end
+  end
+  return shown
+end
+-- Saves buf once the server has answered its last change, and waits for its answer to the save.
+local function saved(buf, name)
+  assert(vim.wait(10000, function() return seen(buf).version == vim.lsp.util.buf_versions[buf] end, 5),
+         'no diagnostics after ' .. name)
+  local before = seen(buf).count
+  vim.cmd('silent write')
+  assert(vim.wait(10000, function() return seen(buf).count > before end, 5),
+         'none after saving ' .. name)
+end
+local ok, err = pcall(function()
+  vim.cmd('edit ++enc=' .. enc .. ' ' .. vim.fn.fnameescape(dir .. '/help/HELP.TXT'))
+  local buf = vim.api.nvim_get_current_buf()
+  local client = client_of(buf)
+  local function step(name)
+    saved(buf, name)
     local doc = {textDocument = {uri = vim.uri_from_bufnr(buf)}}
     local outline = client.request_sync('textDocument/documentSymbol', doc, 5000, buf).result
     doc.position = {line = line_of(buf, '|M|Berths|'), character = 1}
     local hover = client.request_sync('textDocument/hover', doc, 5000, buf).result
     local f = assert(io.open(dir .. '/' .. name .. '.json', 'w'))
-    f:write(vim.fn.json_encode({diagnostics = shown, outline = outline,
+    f:write(vim.fn.json_encode({diagnostics = lint_shown(buf), outline = outline,
                                 hover = hover.contents.value}))
     f:close()
     copy(vim.api.nvim_buf_get_name(buf), dir .. '/' .. name .. '.TXT')
@@ -102,8 +120,23 @@ local ok, err = pcall(function()
   local moved = line_of(buf, '|M|Berths|')
   vim.api.nvim_buf_set_lines(buf, moved, moved, true, {'A line after saving under a new name.'})
   step('saveas')
-  client.stop()
-  assert(vim.wait(5000, function() return vim.lsp.client_is_stopped(id) end, 10), 'the server did not stop')
+  -- A new text of the pattern, typed and saved.
+  vim.cmd('edit ' .. vim.fn.fnameescape(dir .. '/help/NEW.TXT'))
+  local new = vim.api.nvim_get_current_buf()
+  client_of(new)
+  vim.api.nvim_buf_set_lines(new, 0, -1, true, {'|T|New|', '|m|x|'})
+  saved(new, 'a new file')
+  local shown = {}
+  for _, d in ipairs(lint_shown(new)) do
+    table.insert(shown, d.line .. ':' .. d.column .. ':' .. d.code)
+  end
+  table.sort(shown)
+  local f = assert(io.open(dir .. '/new', 'w'))
+  f:write(table.concat(shown, ' '))
+  f:close()
+  vim.lsp.stop_client(vim.lsp.get_active_clients())
+  assert(vim.wait(5000, function() return #vim.lsp.get_active_clients() == 0 end, 10),
+         'the servers did not stop')
 end)
 if not ok then
   io.stderr:write(tostring(err) .. '\n')
@@ -349,21 +382,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// The first count elisp blocks of docs/editors.md under "## Emacs with eglot", one after another.
-std::string EmacsSetup(int count) {
-  const std::string page = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/docs/editors.md");
-  std::string setup;
-  size_t at = page.find("\n## Emacs with eglot");
-  for (int i = 0; i < count && at != std::string::npos; ++i) {
-    const size_t begin = page.find("```elisp\n", at);
-    const size_t end = page.find("```\n", begin + 9);
-    if (begin == std::string::npos || end == std::string::npos) return "";
-    setup += page.substr(begin + 9, end - begin - 9);
-    at = end + 4;
-  }
-  return setup;
-}
-
 struct EditorText {
   const char* what;
   std::string bytes;
@@ -429,18 +447,19 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   WriteFileBytes(dir.File("examples/HELP.TXT"),
                  "|T|Caf\x82|\r\n\x81"
                  "ber\r\n");
-  WriteFileBytes(dir.File("client"), c.emacs ? kEmacsClient : kNeovimClient);
+  WriteFileBytes(dir.File("client"), c.emacs ? std::string(kEmacsClient)
+                                             : kRunNeovimSetup + std::string(kNeovimClient));
+  ASSERT_TRUE(WriteNeovimSetups(dir.path()));
   // Emacs runs the page's setup, with its CP437 folder for the CP437 text.
-  const std::string setup = EmacsSetup(std::string(c.text.served) == "cp437" ? 2 : 1);
+  const std::string setup =
+      EditorSetup("Emacs with eglot", "elisp", std::string(c.text.served) == "cp437" ? 2 : 1);
   ASSERT_FALSE(setup.empty());
   WriteFileBytes(dir.File("setup.el"), setup);
   const std::string tools = std::filesystem::path(ORVCAT_LINT_BINARY).parent_path().string();
   setenv("PATH", (tools + ":" + std::getenv("PATH")).c_str(), 1);
-  setenv("LSP_LINT", ORVCAT_LINT_BINARY, 1);
   setenv("LSP_DIR", dir.path().c_str(), 1);
   setenv("LSP_TEXT", "help/HELP.TXT", 1);
   setenv("LSP_READ", c.emacs ? c.text.emacsRead : c.text.neovimRead, 1);
-  setenv("LSP_SERVED", c.text.served, 1);
   std::vector<std::string> args = {"60", program};
   if (c.emacs) {
     args.insert(args.end(), {"--batch", "-Q", "-l", "client"});
@@ -468,14 +487,15 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   // The text's own line ends and bytes survive the editor: the last step undid the typing.
   EXPECT_EQ(ReadFileBytes(dir.File("undo.TXT")).find('\r') != std::string::npos,
             c.text.bytes.find('\r') != std::string::npos);
-  if (!c.emacs) return;
-  // Completion after a '|', and the first catalog of the text built from the setup's key.
-  EXPECT_EQ(ReadFileBytes(dir.File("complete")), "A C M N S T");
+  // A new text of the pattern, saved: what orvcat-lint says of it.
   const std::vector<Shown> lintNew = LintSays(dir, "help/NEW.TXT");
   ASSERT_EQ(lintNew.size(), 1u);
   EXPECT_EQ(ReadFileBytes(dir.File("new")), std::to_string(std::get<0>(lintNew[0])) + ":" +
                                                 std::to_string(std::get<1>(lintNew[0])) + ":" +
                                                 std::get<3>(lintNew[0]));
+  if (!c.emacs) return;
+  // Completion after a '|', and the first catalog of the text built from the setup's key.
+  EXPECT_EQ(ReadFileBytes(dir.File("complete")), "A C M N S T");
   EXPECT_EQ(ReadFileBytes(dir.File("raw")),
             "orvcat: HELP.TXT was read as japanese-shift-jis-dos, which orvcat-lint does not "
             "read; read it with C-x RET r cp437-dos RET, or add its folder to "

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/editor_setups.h"
 #include "support/run_binary.h"
 
 namespace orvcat::testing {
@@ -249,17 +250,6 @@ TEST(LspNeovim, ShowsWhatLintOrvcatAndDumpSay) {
   EXPECT_EQ(OffsetIn(value), dues) << value;
 }
 
-// The lua block of docs/editors.md under the heading that begins with heading.
-std::string SetupBlock(const std::string& heading) {
-  const std::string page = ReadFileBytes(std::string(ORVCAT_SOURCE_DIR) + "/docs/editors.md");
-  const size_t at = page.find("\n## " + heading);
-  if (at == std::string::npos) return "";
-  const size_t begin = page.find("```lua\n", at);
-  const size_t end = page.find("```\n", begin + 7);
-  if (begin == std::string::npos || end == std::string::npos) return "";
-  return page.substr(begin + 7, end - begin - 7);
-}
-
 // The setup as written, on three texts of one folder opened at once: one server for them all,
 // :edit! keeps it, K hovers, the omnifunc completes after a '|', a new file of the pattern gets
 // the server, and :OrvcatBuild builds the first catalog of a text.
@@ -267,15 +257,9 @@ TEST(LspNeovim, StartsFromTheSetupPage) {
   const std::string nvim = FindOnPath("nvim");
   if (nvim.empty()) GTEST_SKIP() << "nvim is not installed (Debian package neovim)";
   TempDir dir;
-  const std::string current = SetupBlock("Neovim 0.8 or later");
-  const std::string older = SetupBlock("Neovim 0.7");
-  ASSERT_FALSE(current.empty());
-  ASSERT_FALSE(older.empty());
-  WriteFileBytes(dir.File("current.lua"), current);
-  WriteFileBytes(dir.File("older.lua"), older);
+  ASSERT_TRUE(WriteNeovimSetups(dir.path()));
   // Each check writes a line of "shown"; a failed wait writes what it waited for.
-  WriteFileBytes(dir.File("init.lua"), R"LUA(
-dofile(vim.lsp.start and 'current.lua' or 'older.lua')
+  WriteFileBytes(dir.File("init.lua"), kRunNeovimSetup + std::string(R"LUA(
 local shown = {}
 local function say(line) table.insert(shown, line) end
 local function wait(what, test)
@@ -340,7 +324,7 @@ vim.api.nvim_create_autocmd('VimEnter', { nested = true, callback = function()
   f:close()
   vim.cmd('qall!')
 end })
-)LUA");
+)LUA"));
   ASSERT_EQ(mkdir(dir.File("examples").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(dir.File("help").c_str(), 0755), 0);
   WriteFileBytes(dir.File("examples/HELP.TXT"), "|T|Welcome|\r\n|m|berths|\r\n|M|Tides|\r\n");
