@@ -21,38 +21,30 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json Request(int id, const char* method, Json params) {
-  return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
-}
-
-Json Notification(const char* method, Json params) {
-  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
-}
-
 Json OpenOf(const std::string& uri, const std::string& text) {
-  return Notification(
+  return LspNotification(
       "textDocument/didOpen",
       {{"textDocument", {{"uri", uri}, {"languageId", "orvcat"}, {"version", 1}, {"text", text}}}});
 }
 
 Json HoverOn(int id, const std::string& uri, int line) {
-  return Request(
+  return LspRequest(
       id, "textDocument/hover",
       {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", 1}}}});
 }
 
 Json WholeChange(const std::string& uri, int version, const std::string& text) {
-  return Notification("textDocument/didChange",
-                      {{"textDocument", {{"uri", uri}, {"version", version}}},
-                       {"contentChanges", Json::array({{{"text", text}}})}});
+  return LspNotification("textDocument/didChange",
+                         {{"textDocument", {{"uri", uri}, {"version", version}}},
+                          {"contentChanges", Json::array({{{"text", text}}})}});
 }
 
 const char kSmall[] = "file:///mem/SMALL.TXT";
 const char kSmallText[] = "|T|welcome|\r\nText.\r\n|M|setup|\r\nMore.\r\n";
 
 std::string Start() {
-  return FramedMessage(Request(0, "initialize", {{"capabilities", Json::object()}})) +
-         FramedMessage(Notification("initialized", Json::object())) +
+  return FramedMessage(LspRequest(0, "initialize", {{"capabilities", Json::object()}})) +
+         FramedMessage(LspNotification("initialized", Json::object())) +
          FramedMessage(OpenOf(kSmall, kSmallText)) + FramedMessage(HoverOn(1, kSmall, 2));
 }
 
@@ -104,6 +96,17 @@ bool UnderAddressSanitizer() {
   return false;
 }
 
+// The server run over input with its address space limited to limit bytes.
+BinaryRun ServeUnderAddressLimit(const TempDir& dir, const std::string& input, rlim_t limit) {
+  RunSetup limited;
+  limited.inChild = [limit] {
+    const rlimit as{limit, limit};
+    setrlimit(RLIMIT_AS, &as);
+  };
+  StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, limited, {"--lsp"});
+  return FinishBinary(started);
+}
+
 // The margins above the probe's peak: each lets a different step of a 30 MiB document fail
 // (the body, its parse, its bytes, its lines, its lint), and the largest may let it through.
 class OutOfMemory : public ::testing::TestWithParam<long> {};
@@ -129,16 +132,10 @@ TEST_P(OutOfMemory, LeavesTheServerAnsweringWithEveryDocumentWholeOrNotKept) {
   // The small document is still served, and changed.
   input += FramedMessage(WholeChange(kSmall, 2, "|T|again|\r\n" + std::string(kSmallText)));
   input += FramedMessage(HoverOn(13, kSmall, 0));
-  input += FramedMessage(Request(14, "shutdown", nullptr)) +
-           FramedMessage(Notification("exit", Json::object()));
+  input += FramedMessage(LspRequest(14, "shutdown", nullptr)) +
+           FramedMessage(LspNotification("exit", Json::object()));
 
-  RunSetup limited;
-  limited.inChild = [limit] {
-    const rlimit as{limit, limit};
-    setrlimit(RLIMIT_AS, &as);
-  };
-  StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, limited, {"--lsp"});
-  const BinaryRun run = FinishBinary(started);
+  const BinaryRun run = ServeUnderAddressLimit(dir, input, limit);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<Json> messages = Messages(run.out);
   std::vector<std::string> refused;
@@ -196,7 +193,8 @@ TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
   const std::string shapes[] = {std::string(8u << 20, '\n'), prose};
   for (const std::string& text : shapes) {
     TempDir dir;
-    std::string input = FramedMessage(Request(0, "initialize", {{"capabilities", Json::object()}}));
+    std::string input =
+        FramedMessage(LspRequest(0, "initialize", {{"capabilities", Json::object()}}));
     size_t largest = 0;
     for (int k = 0; k < 8; ++k) {
       const std::string open =
@@ -204,8 +202,8 @@ TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
       largest = std::max(largest, open.size());
       input += open;
     }
-    input += FramedMessage(Request(1, "shutdown", nullptr)) +
-             FramedMessage(Notification("exit", Json::object()));
+    input += FramedMessage(LspRequest(1, "shutdown", nullptr)) +
+             FramedMessage(LspNotification("exit", Json::object()));
     StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, RunSetup{}, {"--lsp"});
     const BinaryRun run = FinishBinary(started);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -233,15 +231,9 @@ TEST_P(OutOfMemoryInTheFraming, DropsWhatItCannotHoldAndReadsOn) {
   broken.resize(kBody, 'x');
   const std::string input = Start() + "Content-Length: " + std::to_string(kBody) + "\r\n\r\n" +
                             broken + FramedMessage(HoverOn(21, kSmall, 0)) +
-                            FramedMessage(Request(22, "shutdown", nullptr)) +
-                            FramedMessage(Notification("exit", Json::object()));
-  RunSetup limited;
-  limited.inChild = [limit] {
-    const rlimit as{limit, limit};
-    setrlimit(RLIMIT_AS, &as);
-  };
-  StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, limited, {"--lsp"});
-  const BinaryRun run = FinishBinary(started);
+                            FramedMessage(LspRequest(22, "shutdown", nullptr)) +
+                            FramedMessage(LspNotification("exit", Json::object()));
+  const BinaryRun run = ServeUnderAddressLimit(dir, input, limit);
   ASSERT_EQ(run.status, 0) << run.err;
   Json answers = Json::object();
   bool lost = false;
