@@ -43,9 +43,9 @@ void WordIndex::Take() {
     // Zeros after a short word, so that its key compares as a whole, at a size known here.
     if (word_.size() < kKeyBytes)
       std::memset(next.bytes + word_.size(), 0, kKeyBytes - word_.size());
-    // The slots are asked for a batch at a time, each fetched ahead: on 64 MiB of random words a
-    // std::map took 5.1 s and this table without the fetch ahead missed the cache on nearly
-    // every word; with it the export takes about 0.85 s.
+    // The slots are asked for a batch at a time, each fetched ahead, since random words miss the
+    // cache on nearly every lookup: on 64 MiB of them a std::map took 5.1 s, this table about
+    // 0.85 s.
     __builtin_prefetch(&slots_[hash & (kSlots - 1)]);
     if (pendingCount_ == kBatch) Resolve();
   }
