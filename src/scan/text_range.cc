@@ -10,8 +10,9 @@ namespace {
 // Counts the line feeds of block[counted, upto). The chunks are counted from their LF masks
 // as the scan classifies them (the quiet ones by SkipQuietChunks); only the few bytes a kept
 // read reaches past its chunk are counted one by one.
-void CountLinesTo(TextRange& r, size_t upto) {
-  if (r.lines == LineCount::kNotCounted || upto <= r.counted) return;
+template <typename Policy>
+void CountLinesTo(TextRange<Policy>& r, size_t upto) {
+  if (!Policy::kCountsLines || upto <= r.counted) return;
   if (r.chunkAt != kNoChunk && r.counted >= r.chunkAt && upto - r.chunkAt <= kChunk) {
     const uint64_t between = LowBits(upto - r.chunkAt) & ~LowBits(r.counted - r.chunkAt);
     r.lineNumber += __builtin_popcountll(r.chunkLf & between);
@@ -22,14 +23,16 @@ void CountLinesTo(TextRange& r, size_t upto) {
 }
 
 // The text ends at block[at], a 0x1A; a failed read behind it is never met.
-void EndTextAt(TextRange& r, size_t at) {
+template <typename Policy>
+void EndTextAt(TextRange<Policy>& r, size_t at) {
   r.end = at;
   r.textEnds = r.closed = true;
   r.failed = r.atCut = false;
 }
 
 // Ends the text at the first 0x1A in block[from, from + n), if there is one.
-void ClipAtEndOfText(TextRange& r, size_t from, size_t n) {
+template <typename Policy>
+void ClipAtEndOfText(TextRange<Policy>& r, size_t from, size_t n) {
   n = std::min(n, r.end - from);
   if (const void* stop = std::memchr(r.block + from, kEndOfText, n)) {
     EndTextAt(r, static_cast<size_t>(static_cast<const char*>(stop) - r.block));
@@ -38,7 +41,8 @@ void ClipAtEndOfText(TextRange& r, size_t from, size_t n) {
 
 // Appends one read of the source behind block[end], up to the range's end; false when none
 // came.
-bool ReadMore(TextRange& r, TextSource& source) {
+template <typename Policy>
+bool ReadMore(TextRange<Policy>& r, TextSource& source) {
   if (r.closed) return false;
   const size_t from = r.end;
   const auto want = static_cast<size_t>(
@@ -59,7 +63,8 @@ bool ReadMore(TextRange& r, TextSource& source) {
 
 // Moves the read that begins at block[at] to the front of block and reads on until it holds
 // every byte the read can need, or the range has no more.
-void GatherRead(TextRange& r, TextSource& source, size_t at) {
+template <typename Policy>
+void GatherRead(TextRange<Policy>& r, TextSource& source, size_t at) {
   CountLinesTo(r, at);
   std::memmove(r.block, r.block + at, r.end - at);
   r.blockBase += static_cast<int64_t>(at);
@@ -73,14 +78,15 @@ void GatherRead(TextRange& r, TextSource& source, size_t at) {
 // Keeps the marker read that begins at raw offset r.blockBase + at, whose bytes from there,
 // avail of them, are at raw; text_ends: no byte follows them. False: the read needs a byte the
 // source failed to give.
-bool KeepRead(TextRange& r, size_t at, const char* raw, size_t avail, bool text_ends) {
+template <typename Policy>
+bool KeepRead(TextRange<Policy>& r, size_t at, const char* raw, size_t avail, bool text_ends) {
   CountLinesTo(r, at);
   MarkerRead& f = r.found[r.count];
   TextModeRead read;
   if (!TakeTextModeRead(raw, avail, text_ends, f.text, &read)) return false;
   f.start = r.blockBase + static_cast<int64_t>(at);
   f.position = f.start + static_cast<int64_t>(read.taken);
-  f.line = r.lines == LineCount::kCounted ? r.lineNumber + 1 : 0;
+  f.line = Policy::kCountsLines ? r.lineNumber + 1 : 0;
   f.length = read.length;
   ++r.count;
   if (r.lineStart == kLineStartUnknown) {
@@ -97,7 +103,8 @@ bool KeepRead(TextRange& r, size_t at, const char* raw, size_t avail, bool text_
 
 // Where the line start is not known, keeps a read that failed as one of length 0: the text
 // fails there only if it begins a read. False: the line start is known, and the range fails.
-bool KeepFailedRead(TextRange& r, size_t at) {
+template <typename Policy>
+bool KeepFailedRead(TextRange<Policy>& r, size_t at) {
   if (r.lineStart != kLineStartUnknown) return false;
   MarkerRead& f = r.found[r.count++];
   f.start = f.position = r.blockBase + static_cast<int64_t>(at);
@@ -110,7 +117,8 @@ bool KeepFailedRead(TextRange& r, size_t at) {
 }
 
 // Keeps the marker read at block[at] from the bytes the block holds.
-bool KeepBlockRead(TextRange& r, size_t at) {
+template <typename Policy>
+bool KeepBlockRead(TextRange<Policy>& r, size_t at) {
   // The scan has not looked this far ahead yet.
   ClipAtEndOfText(r, at, kReadBytesMax);
   return KeepRead(r, at, r.block + at, r.end - at, r.textEnds);
@@ -121,7 +129,8 @@ enum class Bar { kPassOver, kKept, kRescan, kFull, kFailed };
 // Decides a read that begins with the '|' at block[at] and runs on past the range's end: its
 // bytes are read apart from the block, which ends at the cut. A 0x1A among them ends the read;
 // the range after this one meets it and ends the text there.
-Bar TryReadPastEnd(TextRange& r, TextSource& source, size_t at) {
+template <typename Policy>
+Bar TryReadPastEnd(TextRange<Policy>& r, TextSource& source, size_t at) {
   char raw[kReadBytesMax];
   const int64_t from = r.blockBase + static_cast<int64_t>(at);
   size_t have = 0;
@@ -146,7 +155,8 @@ Bar TryReadPastEnd(TextRange& r, TextSource& source, size_t at) {
 // Decides the read that begins with the '|' at block[at]: a marker read when a kind letter
 // follows. kRescan: the bytes moved to bring in what the read needs; the scan goes on from the
 // '|', now at begin.
-Bar TryBar(TextRange& r, TextSource& source, size_t at) {
+template <typename Policy>
+Bar TryBar(TextRange<Policy>& r, TextSource& source, size_t at) {
   if (r.end - at <= kReadBytesMax && !r.closed) {
     if (r.lineStart != kLineStartUnknown) r.lineStart = r.blockBase + static_cast<int64_t>(at);
     GatherRead(r, source, at);
@@ -168,7 +178,8 @@ Bar TryBar(TextRange& r, TextSource& source, size_t at) {
 
 // Every byte of block has been scanned; the next read replaces them. False: the range is
 // finished.
-bool NextBlock(TextRange& r, TextSource& source) {
+template <typename Policy>
+bool NextBlock(TextRange<Policy>& r, TextSource& source) {
   CountLinesTo(r, r.end);
   r.blockBase += static_cast<int64_t>(r.end);
   r.begin = r.end = r.counted = 0;
@@ -180,10 +191,10 @@ bool NextBlock(TextRange& r, TextSource& source) {
 
 }  // namespace
 
-void StartRange(TextRange& r, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass,
+template <typename Policy>
+void StartRange(TextRange<Policy>& r, int64_t from, int64_t end_at, ChunkPass pass,
                 bool from_read) {
   r.endAt = end_at;
-  r.lines = lines;
   r.pass = pass;
   r.finished = r.textEnds = r.failed = r.closed = r.atCut = false;
   r.count = r.taken = r.tentative = 0;
@@ -196,11 +207,8 @@ void StartRange(TextRange& r, int64_t from, int64_t end_at, LineCount lines, Chu
   r.chunkLf = 0;
 }
 
-int64_t NextReadStart(const TextRange& r) {
-  return ReadStartAtOrAfter(r.lineStart, r.endAt);
-}
-
-void ResolveRangeStart(TextRange& r, int64_t first_read) {
+template <typename Policy>
+void ResolveRangeStart(TextRange<Policy>& r, int64_t first_read) {
   // The reads kept before the first LF all lie on the line open where the range begins, in
   // text order: each begins a read when it lies where the reads before it lead.
   int64_t next = first_read;
@@ -224,9 +232,10 @@ void ResolveRangeStart(TextRange& r, int64_t first_read) {
   if (r.lineStart == kLineStartUnknown) r.lineStart = next;
 }
 
-void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, ScanPause pause) {
+template <typename Policy>
+void ScanRange(TextRange<Policy>& r, TextSource& source, const std::atomic<bool>* stop, ScanPause pause) {
   if (r.taken == r.count) r.count = r.taken = 0;
-  int64_t* line_feeds = r.lines == LineCount::kCounted ? &r.lineNumber : nullptr;
+  int64_t* line_feeds = Policy::kCountsLines ? &r.lineNumber : nullptr;
   for (;;) {
     // The chunk just decided, or the rest of a read kept.
     CountLinesTo(r, r.begin);
@@ -279,38 +288,11 @@ void ScanRange(TextRange& r, TextSource& source, const std::atomic<bool>* stop, 
   }
 }
 
-bool TakeMarkerRead(TextRange& r, MarkerRead* read) {
-  if (r.taken == r.count) return false;
-  *read = r.found[r.taken++];
-  return true;
-}
-
-int64_t LineFeedsBefore(const TextRange& r) {
-  return r.lineNumber;
-}
-
-int64_t RangeEnd(const TextRange& r) {
-  return r.blockBase + static_cast<int64_t>(r.end);
-}
-
-RangeState StateOf(const TextRange& r) {
-  if (r.failed) return RangeState::kReadError;
-  if (r.textEnds) return RangeState::kTextEnds;
-  return r.finished ? RangeState::kFinished : RangeState::kScanning;
-}
-
-void MarkRangePending(TextRange& r) {
-  r.done.store(0, std::memory_order_relaxed);
-}
-
-void MarkRangeScanned(TextRange& r) {
-  // One handover per range: the taker waits for this, once.
-  r.done.store(1, std::memory_order_release);
-  r.done.notify_one();
-}
-
-void WaitForRangeScanned(const TextRange& r) {
-  while (r.done.load(std::memory_order_acquire) == 0) r.done.wait(0);
-}
+template void StartRange(TextRange<CatalogReads>&, int64_t, int64_t, ChunkPass, bool);
+template void StartRange(TextRange<CountedReads>&, int64_t, int64_t, ChunkPass, bool);
+template void ResolveRangeStart(TextRange<CatalogReads>&, int64_t);
+template void ResolveRangeStart(TextRange<CountedReads>&, int64_t);
+template void ScanRange(TextRange<CatalogReads>&, TextSource&, const std::atomic<bool>*, ScanPause);
+template void ScanRange(TextRange<CountedReads>&, TextSource&, const std::atomic<bool>*, ScanPause);
 
 }  // namespace orvcat

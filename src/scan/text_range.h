@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "scan/chunk_classifier.h"
+#include "scan/read_policy.h"
 #include "scan/text_mode_read.h"
 #include "scan/text_source.h"
 
@@ -41,13 +42,10 @@ inline constexpr int64_t kTextEnd = INT64_MAX;
 struct MarkerRead {
   int64_t start;     // raw offset of the read's first byte, the '|'
   int64_t position;  // raw offset of the first byte after the read: what its record stores
-  int64_t line;      // 1-based text line of the read when lines are counted, else 0
+  int64_t line;      // 1-based text line of the read when the policy counts lines, else 0
   int length;        // characters delivered, 2 to kReadLength
   char text[kReadLength + 1];  // the delivered characters (CR LF given as LF), NUL-ended
 };
-
-// Whether a scan counts the lines of the text, at some cost per byte, to fill MarkerRead::line.
-enum class LineCount { kNotCounted, kCounted };
 
 // When ScanRange pauses before the range is finished.
 enum class ScanPause {
@@ -63,11 +61,11 @@ enum class RangeState {
   kReadError,  // reading the text failed in the range
 };
 
-// One range and the scan of it; large, meant for static storage. The piece scanner hands it
-// over between threads only through the calls below.
+// One range and the scan of it by Policy (read_policy.h); large, meant for static storage. The
+// piece scanner hands it over between threads only through the calls below.
+template <typename Policy>
 struct TextRange {
   int64_t endAt;          // reads that begin before this raw offset belong to the range
-  LineCount lines;        // fill MarkerRead::line
   ChunkPass pass;         // the form of the chunk pass
   bool finished;          // nothing of the range is left to scan
   bool textEnds;          // the text ends in the range: at its end of file or a 0x1A
@@ -84,7 +82,7 @@ struct TextRange {
   int64_t lineNumber;  // line ends in the text before block[counted]
   size_t begin;        // first byte of block not yet scanned
   size_t end;          // one past the last byte of block that belongs to the range
-  size_t counted;      // with countLines: how far block has been counted
+  size_t counted;      // when the policy counts lines: how far block has been counted
   size_t chunkAt;      // block[chunkAt] begins the chunk last classified, or kNoChunk
   uint64_t chunkLf;    // its LF mask, as far as the chunk belongs to the range
   bool closed;         // no byte past end belongs to the range
@@ -102,41 +100,78 @@ inline constexpr size_t kNoChunk = SIZE_MAX;
 // Prepares range to be the reads of the text that begin from raw offset from up to end_at
 // (kTextEnd: to the end of the text). from_read: from is a read start, as offset 0 is; a
 // range that begins anywhere else learns where its first read begins from ResolveRangeStart.
-void StartRange(TextRange& range, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass,
+template <typename Policy>
+void StartRange(TextRange<Policy>& range, int64_t from, int64_t end_at, ChunkPass pass,
                 bool from_read = false);
 
 // The first read start at or after the end of range, a finished range whose line start is
 // known: where the range after it must begin reading.
-int64_t NextReadStart(const TextRange& range);
+template <typename Policy>
+int64_t NextReadStart(const TextRange<Policy>& range) {
+  return ReadStartAtOrAfter(range.lineStart, range.endAt);
+}
 
 // Tells range, which begins where the range before it ends, the first read start at or after
 // its beginning (NextReadStart of the range before): of the reads it kept before its first LF,
 // only those that begin a read stay, and its scan goes on as one whose line start is known.
 // Call it once the range's worker has stopped, before its reads are taken.
-void ResolveRangeStart(TextRange& range, int64_t first_read);
+template <typename Policy>
+void ResolveRangeStart(TextRange<Policy>& range, int64_t first_read);
 
 // Scans range on from where it stopped, until the range is finished or found is full (then it
 // pauses before the next marker read), or stop is set, or as pause says. Reads handed out by
 // TakeMarkerRead make room first, once all are taken. Safe to run on several ranges of one
 // source at once.
-void ScanRange(TextRange& range, TextSource& source, const std::atomic<bool>* stop,
+template <typename Policy>
+void ScanRange(TextRange<Policy>& range, TextSource& source, const std::atomic<bool>* stop,
                ScanPause pause);
 
 // Hands out the next marker read that range kept, in text order. False: none is left.
-bool TakeMarkerRead(TextRange& range, MarkerRead* read);
+template <typename Policy>
+bool TakeMarkerRead(TextRange<Policy>& range, MarkerRead* read) {
+  if (range.taken == range.count) return false;
+  *read = range.found[range.taken++];
+  return true;
+}
 
-// Once a range that counts lines is finished: the line feeds of the text before its end.
-int64_t LineFeedsBefore(const TextRange& range);
+// Once a range whose policy counts lines is finished: the line feeds of the text before its
+// end.
+template <typename Policy>
+int64_t LineFeedsBefore(const TextRange<Policy>& range) {
+  return range.lineNumber;
+}
+
 // Once a range is finished: the raw offset where it ends (where the text ends, when it does).
-int64_t RangeEnd(const TextRange& range);
+template <typename Policy>
+int64_t RangeEnd(const TextRange<Policy>& range) {
+  return range.blockBase + static_cast<int64_t>(range.end);
+}
 
 // How range stands once its kept reads are all taken.
-RangeState StateOf(const TextRange& range);
+template <typename Policy>
+RangeState StateOf(const TextRange<Policy>& range) {
+  if (range.failed) return RangeState::kReadError;
+  if (range.textEnds) return RangeState::kTextEnds;
+  return range.finished ? RangeState::kFinished : RangeState::kScanning;
+}
 
 // The handover of a range scanned by a worker thread: the taker marks it pending before the
 // worker starts, the worker marks it scanned once it stopped, and the taker waits for that.
-void MarkRangePending(TextRange& range);
-void MarkRangeScanned(TextRange& range);
-void WaitForRangeScanned(const TextRange& range);
+template <typename Policy>
+void MarkRangePending(TextRange<Policy>& range) {
+  range.done.store(0, std::memory_order_relaxed);
+}
+
+template <typename Policy>
+void MarkRangeScanned(TextRange<Policy>& range) {
+  // One handover per range: the taker waits for this, once.
+  range.done.store(1, std::memory_order_release);
+  range.done.notify_one();
+}
+
+template <typename Policy>
+void WaitForRangeScanned(const TextRange<Policy>& range) {
+  while (range.done.load(std::memory_order_acquire) == 0) range.done.wait(0);
+}
 
 }  // namespace orvcat

@@ -35,8 +35,8 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
   if (!CanReadAhead(reads)) return -1;
   // The M items still to come are the marker reads orvcat's own scan finds from the next read
   // on, in ranges side by side when the rest of the text is large.
-  PieceScanner& ahead = lint.s.ahead;
-  StartPieceScannerAt(ahead, *reads.file, lint.nextReadAt, lint.nextReadLine, LineCount::kCounted);
+  PieceScanner<CountedReads>& ahead = lint.s.ahead;
+  StartPieceScannerAt(ahead, *reads.file, lint.nextReadAt, lint.nextReadLine);
   int64_t count = 0;
   MarkerRead read{};
   while (NextMarkerRead(ahead, &read) == PieceStep::kMarker) {
