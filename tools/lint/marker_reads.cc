@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lint/open_masks.h"
+#include "scan/chunk_classifier.h"
 #include "scan/chunk_classifier.h"
 
 namespace orvcat::lint {
