@@ -72,7 +72,6 @@ inline uint64_t LowBits(size_t n) {
 // may begin a read that matters and the CRs that may hide a marker. Inline, so that the passes
 // that call them run without a call per chunk.
 
-
 // Bit k of *lf: p[k] is a LF; of *opens: p[k] begins a line (a LF before it, or carry for
 // p[0]) and may begin a read that matters: a blank, a tab, another control byte but the LF
 // (0x00 to 0x1F, 0x7F: unseen bytes before a '|' hide a marker line; a CR comes with them, as

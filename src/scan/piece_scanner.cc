@@ -141,8 +141,8 @@ template <typename Policy>
 void StartPlannedScan(PieceScanner<Policy>& s, TextSource& source, const ScanPlan& plan) {
   // More ranges than bytes would only be empty ones.
   const int64_t size = std::max<int64_t>(source.Size(), 1);
-  StartRanges(s, source, plan.pass,
-              static_cast<int>(std::clamp<int64_t>(plan.ranges, 1, size)), nullptr);
+  StartRanges(s, source, plan.pass, static_cast<int>(std::clamp<int64_t>(plan.ranges, 1, size)),
+              nullptr);
 }
 
 template <typename Policy>
@@ -152,13 +152,12 @@ void StartScanAtCuts(PieceScanner<Policy>& s, TextSource& source, ChunkPass pass
 }
 
 template <typename Policy>
-void StartPieceScannerAt(PieceScanner<Policy>& s, TextSource& source, int64_t from,
-                         int64_t line) {
+void StartPieceScannerAt(PieceScanner<Policy>& s, TextSource& source, int64_t from, int64_t line) {
   const ScanPlan plan = PlanScanFrom(source, from);
   // More ranges than bytes would only be empty ones.
   const int64_t bytes = std::max<int64_t>(source.Size() - from, 1);
-  StartRanges(s, source, plan.pass,
-              static_cast<int>(std::clamp<int64_t>(plan.ranges, 1, bytes)), nullptr, from, line);
+  StartRanges(s, source, plan.pass, static_cast<int>(std::clamp<int64_t>(plan.ranges, 1, bytes)),
+              nullptr, from, line);
 }
 
 template <typename Policy>

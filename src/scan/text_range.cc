@@ -233,7 +233,8 @@ void ResolveRangeStart(TextRange<Policy>& r, int64_t first_read) {
 }
 
 template <typename Policy>
-void ScanRange(TextRange<Policy>& r, TextSource& source, const std::atomic<bool>* stop, ScanPause pause) {
+void ScanRange(TextRange<Policy>& r, TextSource& source, const std::atomic<bool>* stop,
+               ScanPause pause) {
   if (r.taken == r.count) r.count = r.taken = 0;
   int64_t* line_feeds = Policy::kCountsLines ? &r.lineNumber : nullptr;
   for (;;) {

@@ -57,8 +57,7 @@ ScanOutcome ScanBy(PieceScanner<Policy>& by, TextSource& source, const Variant& 
   if (variant.cuts.empty()) {
     StartPlannedScan(by, source, {variant.ranges, pass});
   } else {
-    StartScanAtCuts(by, source, pass, variant.cuts.data(),
-                    static_cast<int>(variant.cuts.size()));
+    StartScanAtCuts(by, source, pass, variant.cuts.data(), static_cast<int>(variant.cuts.size()));
   }
   MarkerRead piece{};
   PieceStep step;

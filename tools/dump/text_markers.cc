@@ -7,7 +7,8 @@
 
 namespace orvcat::dump {
 
-TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner<CountedReads>& scanner, TextMarkers& out) {
+TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner<CountedReads>& scanner,
+                               TextMarkers& out) {
   out.count = 0;
   out.firstT = -1;
   out.overflowed = false;

@@ -45,7 +45,7 @@ struct LintStorage {
   FileText file;
   MarkerReads reads;
   RangedReads ranged;                // a large text's reads, in ranges read side by side
-  PieceScanner<CountedReads> ahead;               // orvcat's scan from a read on, which counts the M items
+  PieceScanner<CountedReads> ahead;  // orvcat's scan from a read on, which counts the M items
                                      // still to come
   char scratch[kReadBufferBytes];    // for the passes over raw bytes before and after the reads
   ItemRecord group[kGroupCapacity];  // the open group's M items, for the menu's order of them

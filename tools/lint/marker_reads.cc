@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "scan/chunk_classifier.h"
-#include "scan/chunk_classifier.h"
 
 namespace orvcat::lint {
 namespace {
