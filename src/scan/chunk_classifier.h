@@ -35,6 +35,10 @@ ChunkMasks ClassifyChunk(const char* p);
 // whose next byte is not there, counts as a marker for the caller to look at.
 ChunkMasks ClassifyBytes(const char* p, size_t n);
 
+// OpenMasks' opens and cr_bars of the n (at most 64) bytes at p, the last bytes of the data;
+// a '|' or a CR at the end, whose next byte is not there, counts for the caller to look at.
+void OpenBytes(const char* p, size_t n, uint64_t carry, uint64_t* opens, uint64_t* cr_bars);
+
 // A line start not known yet: a range that begins inside a line does not know where the reads
 // of that line begin until the ranges before it are read.
 inline constexpr int64_t kLineStartUnknown = -1;
@@ -51,9 +55,12 @@ enum class ChunkPass { kNarrow, kWide };
 // and no 0x1A, as long as a byte after the chunk is there, keeping line_start up with them; data[0]
 // is at raw offset base. With line_feeds, adds the LFs of the chunks passed over to it. Returns
 // the index of the first chunk that needs a closer look, or of the last bytes of the data. kWide
-// only where BestChunkPass gives it.
+// only where BestChunkPass gives it. With line_begin too (lint's policy: where the line open at
+// data[at] begins), it also stops at chunks whose OpenMasks show a line start or a CR that lint
+// looks at, and keeps line_begin up with the chunks passed over.
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& line_start,
-                       ChunkPass pass, int64_t* line_feeds = nullptr);
+                       ChunkPass pass, int64_t* line_feeds = nullptr,
+                       int64_t* line_begin = nullptr);
 
 // The fastest pass this processor runs, found out once per process.
 ChunkPass BestChunkPass();

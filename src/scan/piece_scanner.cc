@@ -62,7 +62,7 @@ bool StartWorkers(PieceScanner<Policy>& s, int64_t first, int64_t size, const in
   for (int i = 0; i < n; ++i) {
     // Cuts out of order would overlap ranges; a cut before the one before it is that one.
     const int64_t to = std::max(from, CutOf(first, size, i + 1, n, cuts));
-    StartRange(RangeOf(s, i), from, to, s.pass, i == 0);
+    StartRange(RangeOf(s, i), from, to, s.pass, i == 0, i == 0 ? nullptr : s.keep, s.keepContext);
     if (i > 0) s.others[i - 1].worker.running = false;
     from = to;
   }
@@ -91,7 +91,8 @@ template <typename Policy>
 PieceStep EndScan(PieceScanner<Policy>& s, PieceStep step) {
   // The ranges after the first are gone once the workers stop.
   const TextRange<Policy>& r = RangeOf(s, s.current);
-  s.scanned = {RangeEnd(r), s.lineBase + LineFeedsBefore(r)};
+  s.scanned = {RangeEnd(r), s.lineBase + LineFeedsBefore(r), r.lineStart, r.lineBegin, r.endByte,
+               r.error};
   StopPieceScanner(s);
   s.ended = true;
   s.endStep = step;
@@ -108,7 +109,7 @@ void StartRanges(PieceScanner<Policy>& s, TextSource& source, ChunkPass pass, in
   s.pass = pass;
   s.current = 0;
   s.lineBase = Policy::kCountsLines ? first_line - 1 : 0;
-  s.scanned = {first, s.lineBase};
+  s.scanned = {first, s.lineBase, first, first, false, 0};
   s.ended = false;
   s.endStep = PieceStep::kEnd;
   s.stop.store(false);
@@ -161,7 +162,7 @@ void StartPieceScannerAt(PieceScanner<Policy>& s, TextSource& source, int64_t fr
 }
 
 template <typename Policy>
-PieceStep NextMarkerRead(PieceScanner<Policy>& s, MarkerRead* read) {
+PieceStep NextMarkerRead(PieceScanner<Policy>& s, typename Policy::Kept* read) {
   if (s.ended) return s.endStep;
   for (;;) {
     TextRange<Policy>& r = RangeOf(s, s.current);
@@ -184,13 +185,16 @@ PieceStep NextMarkerRead(PieceScanner<Policy>& s, MarkerRead* read) {
         break;
     }
     if (s.current + 1 == s.ranges) return EndScan(s, PieceStep::kEnd);
-    // Each range learns where its reads begin from the one before it, now read to its end.
-    const int64_t first_read = NextReadStart(r);
+    // Each range learns where its reads begin from the one before it, now read to its end;
+    // lint's, also where its line begins, and of a read that begins before it, which may hold
+    // a CR that it looks at.
+    const int64_t first_read = Policy::kLintReads ? r.lineStart : NextReadStart(r);
+    const int64_t line_begin = r.lineBegin;
     s.lineBase += LineFeedsBefore(r);
     ++s.current;
     RangeWorker<Policy>& w = s.others[s.current - 1].worker;
     if (w.running) WaitForRangeScanned(RangeOf(s, s.current));
-    ResolveRangeStart(RangeOf(s, s.current), first_read);
+    ResolveRangeStart(RangeOf(s, s.current), first_read, line_begin, s.source);
   }
 }
 
@@ -220,5 +224,10 @@ template PieceStep NextMarkerRead(PieceScanner<CatalogReads>&, MarkerRead*);
 template PieceStep NextMarkerRead(PieceScanner<CountedReads>&, MarkerRead*);
 template void StopPieceScanner(PieceScanner<CatalogReads>&);
 template void StopPieceScanner(PieceScanner<CountedReads>&);
+template void StartPlannedScan(PieceScanner<LintReads>&, TextSource&, const ScanPlan&);
+template void StartScanAtCuts(PieceScanner<LintReads>&, TextSource&, ChunkPass, const int64_t*,
+                              int);
+template PieceStep NextMarkerRead(PieceScanner<LintReads>&, TextRead*);
+template void StopPieceScanner(PieceScanner<LintReads>&);
 
 }  // namespace orvcat

@@ -30,8 +30,13 @@ struct ScanPlan {
 
 // Where a text ended and how many lines it has, as a scan that counted its lines saw them.
 struct ScannedText {
-  int64_t end;        // raw offset of the text's end: its end of file, or a 0x1A byte
+  int64_t end;        // raw offset of the text's end: its end of file, or a 0x1A byte; where
+                      // reading failed, after the last byte read
   int64_t lineFeeds;  // the line feeds before end
+  int64_t readStart;  // a read start of the line open at end
+  int64_t lineBegin;  // lint's policy: where that line begins
+  bool endByte;       // the text ends at a 0x1A byte
+  int error;          // errno of the read that failed
 };
 
 template <typename Policy>
@@ -71,6 +76,8 @@ struct PieceScanner {
   PieceStep endStep;
   ScannedText scanned;  // once ended: where the text ended, as the range it ended in saw it
   std::atomic<bool> stop;
+  ReadFilter keep;  // lint's policy: what the workers keep of their reads
+  void* keepContext;
   TextRange<Policy> first;      // range 0
   WorkerRange<Policy>* others;  // ranges 1 to ranges - 1, while a scan in ranges runs
 };
@@ -107,11 +114,20 @@ void StartPieceScanner(PieceScanner<Policy>& scanner, TextSource& source) {
   StartPlannedScan(scanner, source, PlanScan(source));
 }
 
-// Advances to the next marker read and copies it into read; every other read is passed over.
+// Advances to the next marker read (with lint's policy: the next read lint looks at) and copies
+// it into read; every other read is passed over.
 // kEnd: the text ended (end of file or a 0x1A byte); kReadError: the source failed, and the
 // text is incomplete. Both stop the workers, and every later call gives the same step again.
 template <typename Policy>
-PieceStep NextMarkerRead(PieceScanner<Policy>& scanner, MarkerRead* read);
+PieceStep NextMarkerRead(PieceScanner<Policy>& scanner, typename Policy::Kept* read);
+
+// Lint's policy: the ranges that workers scan keep only the reads keep passes (called on their
+// threads with context); the calling thread's own range keeps every one. Set before a start.
+template <typename Policy>
+void FilterWorkerReads(PieceScanner<Policy>& scanner, ReadFilter keep, void* context) {
+  scanner.keep = keep;
+  scanner.keepContext = context;
+}
 
 // Once NextMarkerRead gave kEnd on a scan whose policy counts lines: where its text ended.
 template <typename Policy>

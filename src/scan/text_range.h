@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "scan/chunk_classifier.h"
 #include "scan/read_policy.h"
@@ -36,16 +38,15 @@ inline constexpr size_t kBlockCapacity = 64 * 1024;
 inline constexpr int kRangeFindingsMax = 1024;
 // A range's end when it has none before the text's.
 inline constexpr int64_t kTextEnd = INT64_MAX;
+// Where a range whose reads are filtered (lint's on the worker threads) keeps what found cannot
+// hold: blocks of kRangeFindingsMax reads, made as they fill, so that a range of a finding on
+// every line need not wait for the taker; past this many (about 17 MiB of lint's reads) it
+// pauses, and the taker reads on from there.
+inline constexpr size_t kSpillBlocksMax = 128;
 
-// A marker read: a read that begins with '|' and a kind letter, as a DOS text-mode stream
-// delivers it, so the marker line of one item.
-struct MarkerRead {
-  int64_t start;     // raw offset of the read's first byte, the '|'
-  int64_t position;  // raw offset of the first byte after the read: what its record stores
-  int64_t line;      // 1-based text line of the read when the policy counts lines, else 0
-  int length;        // characters delivered, 2 to kReadLength
-  char text[kReadLength + 1];  // the delivered characters (CR LF given as LF), NUL-ended
-};
+// Whether a range keeps read, one lint's policy found; context is the filter's own. Called on
+// the worker threads, several at once.
+using ReadFilter = bool (*)(const TextRead& read, void* context);
 
 // When ScanRange pauses before the range is finished.
 enum class ScanPause {
@@ -87,7 +88,17 @@ struct TextRange {
   uint64_t chunkLf;    // its LF mask, as far as the chunk belongs to the range
   bool closed;         // no byte past end belongs to the range
   bool atCut;          // closed at endAt, before the text's end: a read may run on past it
-  MarkerRead found[kRangeFindingsMax];
+  bool endByte;        // the text ends at a 0x1A in the range
+  int error;           // errno of the read that failed
+  // Lint's policy only: where the line open at the chunk being decided begins (raw offset, or
+  // kLineStartUnknown before the range's first LF), the filter of the reads kept (null: all),
+  // and the full blocks of kept reads that precede found, of which spillTaken were handed out.
+  int64_t lineBegin;
+  ReadFilter keep;
+  void* keepContext;
+  std::vector<std::unique_ptr<typename Policy::Kept[]>> spilled;
+  size_t spillTaken;
+  typename Policy::Kept found[kRangeFindingsMax];
   // Aligned, so that where the linker happens to place static storage cannot slow the scan:
   // with the blocks off a cache line, a page-cached 1 GiB prose text in 8 ranges took
   // 0.071 s instead of 0.035 s (the kernel's copy into an unaligned buffer is slower).
@@ -100,9 +111,10 @@ inline constexpr size_t kNoChunk = SIZE_MAX;
 // Prepares range to be the reads of the text that begin from raw offset from up to end_at
 // (kTextEnd: to the end of the text). from_read: from is a read start, as offset 0 is; a
 // range that begins anywhere else learns where its first read begins from ResolveRangeStart.
+// keep: for lint's policy, the reads the range keeps (null: all it finds).
 template <typename Policy>
 void StartRange(TextRange<Policy>& range, int64_t from, int64_t end_at, ChunkPass pass,
-                bool from_read = false);
+                bool from_read = false, ReadFilter keep = nullptr, void* keep_context = nullptr);
 
 // The first read start at or after the end of range, a finished range whose line start is
 // known: where the range after it must begin reading.
@@ -111,12 +123,15 @@ int64_t NextReadStart(const TextRange<Policy>& range) {
   return ReadStartAtOrAfter(range.lineStart, range.endAt);
 }
 
-// Tells range, which begins where the range before it ends, the first read start at or after
-// its beginning (NextReadStart of the range before): of the reads it kept before its first LF,
-// only those that begin a read stay, and its scan goes on as one whose line start is known.
-// Call it once the range's worker has stopped, before its reads are taken.
+// Tells range, which begins where the range before it ends, a read start of the line open where
+// it begins, at or before its first read (NextReadStart of the range before, or that range's
+// lineStart): of the reads it kept before its first LF, only those that begin a read stay, and
+// its scan goes on as one whose line start is known. Call it once the range's worker has
+// stopped, before its reads are taken. Lint's policy also needs where that line begins
+// (line_begin) and the source, to read what a CR before the range's first LF hides.
 template <typename Policy>
-void ResolveRangeStart(TextRange<Policy>& range, int64_t first_read);
+void ResolveRangeStart(TextRange<Policy>& range, int64_t first_read, int64_t line_begin = 0,
+                       TextSource* source = nullptr);
 
 // Scans range on from where it stopped, until the range is finished or found is full (then it
 // pauses before the next marker read), or stop is set, or as pause says. Reads handed out by
@@ -126,9 +141,15 @@ template <typename Policy>
 void ScanRange(TextRange<Policy>& range, TextSource& source, const std::atomic<bool>* stop,
                ScanPause pause);
 
-// Hands out the next marker read that range kept, in text order. False: none is left.
+// Hands out the next read that range kept, in text order. False: none is left.
 template <typename Policy>
-bool TakeMarkerRead(TextRange<Policy>& range, MarkerRead* read) {
+bool TakeMarkerRead(TextRange<Policy>& range, typename Policy::Kept* read) {
+  if (range.spillTaken < range.spilled.size() * kRangeFindingsMax) {
+    *read =
+        range.spilled[range.spillTaken / kRangeFindingsMax][range.spillTaken % kRangeFindingsMax];
+    ++range.spillTaken;
+    return true;
+  }
   if (range.taken == range.count) return false;
   *read = range.found[range.taken++];
   return true;

@@ -30,13 +30,13 @@ void KeepLargestGroup(Lint& lint) {
 }  // namespace
 
 int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
-  const MarkerReads& reads = *lint.reads;
   *t_line = 0;
-  if (!CanReadAhead(reads)) return -1;
+  // Only a text read at any offset, as a regular file is, can be scanned again from there.
+  if (lint.source == nullptr || lint.source->Size() < 0) return -1;
   // The M items still to come are the marker reads orvcat's own scan finds from the next read
   // on, in ranges side by side when the rest of the text is large.
   PieceScanner<CountedReads>& ahead = lint.s.ahead;
-  StartPieceScannerAt(ahead, *reads.file, lint.nextReadAt, lint.nextReadLine);
+  StartPieceScannerAt(ahead, *lint.source, lint.nextReadAt, lint.nextReadLine);
   int64_t count = 0;
   MarkerRead read{};
   while (NextMarkerRead(ahead, &read) == PieceStep::kMarker) {

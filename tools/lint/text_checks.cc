@@ -6,8 +6,10 @@
 
 #include "lint/lint_state.h"
 #include "lint/quoted_name.h"
+#include "lint/unseen_name.h"
 #include "run/marker_name.h"
 #include "scan/read_rules.h"
+#include "scan/text_tail.h"
 
 namespace orvcat::lint {
 namespace {
