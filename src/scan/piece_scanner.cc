@@ -63,6 +63,7 @@ bool StartWorkers(PieceScanner<Policy>& s, int64_t first, int64_t size, const in
     // Cuts out of order would overlap ranges; a cut before the one before it is that one.
     const int64_t to = std::max(from, CutOf(first, size, i + 1, n, cuts));
     StartRange(RangeOf(s, i), from, to, s.pass, i == 0, i == 0 ? nullptr : s.keep, s.keepContext);
+    if constexpr (Policy::kLintReads) RangeOf(s, i).hidingCrs = s.hidingCrs;
     if (i > 0) s.others[i - 1].worker.running = false;
     from = to;
   }
@@ -121,6 +122,7 @@ void StartRanges(PieceScanner<Policy>& s, TextSource& source, ChunkPass pass, in
     s.ranges = 1;
   }
   StartRange(s.first, first, kTextEnd, s.pass, true);
+  if constexpr (Policy::kLintReads) s.first.hidingCrs = s.hidingCrs;
 }
 
 // The plan for the bytes of source from first on.

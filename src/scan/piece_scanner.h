@@ -78,6 +78,7 @@ struct PieceScanner {
   std::atomic<bool> stop;
   ReadFilter keep;  // lint's policy: what the workers keep of their reads
   void* keepContext;
+  bool hidingCrs;               // lint's policy: look for the CRs that may hide a marker
   TextRange<Policy> first;      // range 0
   WorkerRange<Policy>* others;  // ranges 1 to ranges - 1, while a scan in ranges runs
 };
@@ -122,11 +123,15 @@ template <typename Policy>
 PieceStep NextMarkerRead(PieceScanner<Policy>& scanner, typename Policy::Kept* read);
 
 // Lint's policy: the ranges that workers scan keep only the reads keep passes (called on their
-// threads with context); the calling thread's own range keeps every one. Set before a start.
+// threads with context); the calling thread's own range keeps every one. hiding_crs: the reads
+// that hold a CR that may hide a marker are looked at too, as in a text with LFs. Set before a
+// start.
 template <typename Policy>
-void FilterWorkerReads(PieceScanner<Policy>& scanner, ReadFilter keep, void* context) {
+void FilterWorkerReads(PieceScanner<Policy>& scanner, ReadFilter keep, void* context,
+                       bool hiding_crs) {
   scanner.keep = keep;
   scanner.keepContext = context;
+  scanner.hidingCrs = hiding_crs;
 }
 
 // Once NextMarkerRead gave kEnd on a scan whose policy counts lines: where its text ended.

@@ -291,6 +291,7 @@ template <typename Policy>
 Bar DecideLintChunk(TextRange<Policy>& r, TextSource& source, size_t at, uint64_t starts,
                     uint64_t opens, uint64_t cr_bars) {
   const char* end = r.block + r.end;
+  if (!r.hidingCrs) cr_bars = 0;
   uint64_t decided = 0;
   for (; opens != 0; opens &= opens - 1) {
     const int b = LowestBit(opens);
@@ -396,6 +397,7 @@ void StartRange(TextRange<Policy>& r, int64_t from, int64_t end_at, ChunkPass pa
   r.chunkLf = 0;
   r.lineBegin = from == 0 ? 0 : kLineStartUnknown;
   if constexpr (Policy::kLintReads) {
+    r.hidingCrs = true;
     r.keep = keep;
     r.keepContext = keep_context;
     r.spilled.clear();

@@ -94,6 +94,7 @@ struct TextRange {
   // kLineStartUnknown before the range's first LF), the filter of the reads kept (null: all),
   // and the full blocks of kept reads that precede found, of which spillTaken were handed out.
   int64_t lineBegin;
+  bool hidingCrs;  // look for the CRs that may hide a marker (none do in a text without LF)
   ReadFilter keep;
   void* keepContext;
   std::vector<std::unique_ptr<typename Policy::Kept[]>> spilled;

@@ -32,6 +32,7 @@ std::vector<ScanRecord> LintRecords(const std::string& path, const std::vector<i
   auto file = std::make_unique<FileText>();
   auto reads = std::make_unique<PieceScanner<LintReads>>();
   EXPECT_TRUE(file->Open(path.c_str()));
+  FilterWorkerReads(*reads, nullptr, nullptr, true);
   StartScanAtCuts(*reads, *file, BestChunkPass(), cuts.data(), static_cast<int>(cuts.size()));
   std::vector<ScanRecord> records;
   TextRead read{};

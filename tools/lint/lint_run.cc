@@ -181,7 +181,7 @@ bool ReadText(Lint& lint, TextSource& source, int ranges_most = 0) {
   bool cr_noted = !lint.oneLine;
   PieceScanner<LintReads>& reads = lint.s.reads;
   RangesContext context{&lint, &lint.s};
-  FilterWorkerReads(reads, ReadMatters, &context);
+  FilterWorkerReads(reads, ReadMatters, &context, !lint.oneLine);
   const ScanPlan plan = PlanScan(source);
   StartPlannedScan(reads, source, {ranges_most > 0 ? ranges_most : plan.ranges, plan.pass});
   TextRead read;
