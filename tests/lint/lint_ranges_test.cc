@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -130,6 +131,21 @@ TEST(LintRanges, TextsWithoutALineToCutAtGiveTheirFindings) {
     const auto ranged = LintIn(text, 8);
     EXPECT_EQ(FindingsOf(ranged->capture), FindingsOf(in_order->capture));
     EXPECT_EQ(FiledOf(ranged->capture), FiledOf(in_order->capture));
+  }
+}
+
+// A large text of lines that end in a CR alone is one line to orvcat however far its LF-less
+// stretch runs, and one LF anywhere before its end, even far behind its first CR, makes lines.
+TEST(LintRanges, ALargeTextIsOneLineExactlyWhenItHasNoLf) {
+  std::string cr_lines;
+  while (cr_lines.size() < (6u << 20)) cr_lines += "|M|Item|\rtext of the item\r";
+  for (const bool with_lf : {false, true}) {
+    const std::string text = with_lf ? cr_lines + "\n|M|Last|\r\n" : cr_lines;
+    const auto run = LintIn(text, 8);
+    const auto notes = std::count_if(
+        run->capture.findings.begin(), run->capture.findings.end(),
+        [](const lint::Finding& f) { return f.kind == lint::FindingKind::kCrLineEnds; });
+    EXPECT_EQ(notes, with_lf ? 0 : 1) << (with_lf ? "with" : "without") << " a LF";
   }
 }
 

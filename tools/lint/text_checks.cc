@@ -296,8 +296,10 @@ int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
   char* buffer = lint.s.scratch;
   int64_t first_cr = -1;
   int64_t end = INT64_MAX;  // the text's end, once orvcat's scan found it
+  bool scanned_all = false;
   for (int64_t offset = 0;;) {
-    if (end == INT64_MAX && offset > 0 && source.Size() >= kRangedTextMin) {
+    if (!scanned_all && offset > 0 && source.Size() >= kRangedTextMin) {
+      scanned_all = true;
       // A large text without a LF so far: orvcat's counted scan, at every core, tells whether
       // it has one, and where the text ends; only the first CR is looked for after that.
       PieceScanner<CountedReads>& scan = lint.s.ahead;
