@@ -148,8 +148,14 @@ bool KeepRead(TextRange<Policy>& r, size_t at, const char* raw, size_t avail, bo
     ++r.count;
   }
   // The next read starts right after this one, at a line start or 80 bytes into the line.
-  r.begin = std::min(at + static_cast<size_t>(f.position - f.start), r.end);
+  const size_t after = at + static_cast<size_t>(f.position - f.start);
+  r.begin = std::min(after, r.end);
   r.lineStart = f.position;
+  if constexpr (Policy::kLintReads) {
+    // A read holds one LF at most, as its last byte: lint's many reads need no count of theirs.
+    if (f.text[f.length - 1] == '\n' && after <= r.end) ++r.lineNumber;
+    r.counted = r.begin;
+  }
   return true;
 }
 

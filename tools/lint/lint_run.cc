@@ -153,6 +153,8 @@ struct RangesContext {
 // only for the reads that give a finding; what the group names in those findings comes then.
 bool ReadMatters(const TextRead& read, void* context) {
   if (IsMarkerRead({read.text, static_cast<size_t>(read.length)})) return true;
+  // Only the reads that begin a line or hold a CR are looked at by the checks.
+  if (!read.lineStart && !read.crInside) return false;
   const auto& c = *static_cast<const RangesContext*>(context);
   CountingSink counted;
   Lint probe = StartProbe(*c.storage, counted);
