@@ -164,13 +164,14 @@ void StartPieceScannerAt(PieceScanner<Policy>& s, TextSource& source, int64_t fr
 }
 
 template <typename Policy>
-PieceStep NextMarkerRead(PieceScanner<Policy>& s, typename Policy::Kept* read) {
+PieceStep NextKeptRead(PieceScanner<Policy>& s, const typename Policy::Kept** read) {
   if (s.ended) return s.endStep;
   for (;;) {
     TextRange<Policy>& r = RangeOf(s, s.current);
-    if (TakeMarkerRead(r, read)) {
+    if (typename Policy::Kept* kept = TakeKeptRead(r)) {
       // A range counts the lines of its own bytes.
-      if constexpr (Policy::kCountsLines) read->line += s.lineBase;
+      if constexpr (Policy::kCountsLines) kept->line += s.lineBase;
+      *read = kept;
       return PieceStep::kMarker;
     }
     switch (StateOf(r)) {
@@ -198,6 +199,14 @@ PieceStep NextMarkerRead(PieceScanner<Policy>& s, typename Policy::Kept* read) {
     if (w.running) WaitForRangeScanned(RangeOf(s, s.current));
     ResolveRangeStart(RangeOf(s, s.current), first_read, line_begin, s.source);
   }
+}
+
+template <typename Policy>
+PieceStep NextMarkerRead(PieceScanner<Policy>& s, typename Policy::Kept* read) {
+  const typename Policy::Kept* kept = nullptr;
+  const PieceStep step = NextKeptRead(s, &kept);
+  if (step == PieceStep::kMarker) *read = *kept;
+  return step;
 }
 
 template <typename Policy>
@@ -230,6 +239,7 @@ template void StartPlannedScan(PieceScanner<LintReads>&, TextSource&, const Scan
 template void StartScanAtCuts(PieceScanner<LintReads>&, TextSource&, ChunkPass, const int64_t*,
                               int);
 template PieceStep NextMarkerRead(PieceScanner<LintReads>&, TextRead*);
+template PieceStep NextKeptRead(PieceScanner<LintReads>&, const TextRead**);
 template void StopPieceScanner(PieceScanner<LintReads>&);
 
 }  // namespace orvcat

@@ -122,6 +122,11 @@ void StartPieceScanner(PieceScanner<Policy>& scanner, TextSource& source) {
 template <typename Policy>
 PieceStep NextMarkerRead(PieceScanner<Policy>& scanner, typename Policy::Kept* read);
 
+// NextMarkerRead without the copy: *read points at the read where the scanner keeps it, until
+// the next call.
+template <typename Policy>
+PieceStep NextKeptRead(PieceScanner<Policy>& scanner, const typename Policy::Kept** read);
+
 // Lint's policy: the ranges that workers scan keep only the reads keep passes (called on their
 // threads with context); the calling thread's own range keeps every one. hiding_crs: the reads
 // that hold a CR that may hide a marker are looked at too, as in a text with LFs. Set before a

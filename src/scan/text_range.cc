@@ -225,7 +225,7 @@ bool SpillFound(TextRange<Policy>& r) {
         r.spilled.size() == kSpillBlocksMax) {
       return false;
     }
-    auto* block = new (std::nothrow) typename Policy::Kept[kRangeFindingsMax];
+    auto* block = new (std::nothrow) typename Policy::Kept[kFoundMax<Policy>];
     if (block == nullptr) return false;
     std::copy(r.found, r.found + r.count, block);
     r.spilled.emplace_back(block);
@@ -250,7 +250,7 @@ Bar TryBar(TextRange<Policy>& r, TextSource& source, size_t at, bool decided = f
   if (at + 1 < r.end ? !decided && !IsKindLetter(r.block[at + 1]) : !past_end) {
     return Bar::kPassOver;
   }
-  if (r.count == kRangeFindingsMax && !SpillFound(r)) {
+  if (r.count == kFoundMax<Policy> && !SpillFound(r)) {
     // Paused on this read: it is looked at again when the scan goes on.
     if constexpr (Policy::kLintReads) r.lineBegin = LineBeginOf(r, at);
     r.begin = at;
@@ -276,7 +276,7 @@ bool LineMayMatter(const char* p, const char* end) {
 // length -1: which read holds it is known only once the range's start is resolved.
 template <typename Policy>
 Bar KeepHidingCr(TextRange<Policy>& r, size_t at) {
-  if (r.count == kRangeFindingsMax) {
+  if (r.count == kFoundMax<Policy>) {
     r.begin = at;
     return Bar::kFull;
   }
@@ -468,7 +468,7 @@ template <typename Policy>
 void ScanRange(TextRange<Policy>& r, TextSource& source, const std::atomic<bool>* stop,
                ScanPause pause) {
   if constexpr (Policy::kLintReads) {
-    if (r.spillTaken == r.spilled.size() * kRangeFindingsMax && r.taken == r.count) {
+    if (r.spillTaken == r.spilled.size() * kFoundMax<Policy> && r.taken == r.count) {
       r.spilled.clear();
       r.spillTaken = 0;
     }

@@ -36,11 +36,17 @@ inline constexpr size_t kBlockCapacity = 64 * 1024;
 // that breaks a limit, or one with more '|' and kind letters than that before a range's first
 // LF, makes a range pause before its end; the taker then reads on from there.
 inline constexpr int kRangeFindingsMax = 1024;
+// The reads one range of Policy keeps in found. Lint's, many more of which are kept, fewer: the
+// blocks they spill into then stay below malloc's threshold for a mapping of their own (128
+// KiB), whose unmapping stalls every thread of the process; a 10 MiB text of a finding on every
+// line took 0.06 s instead of 0.03 s with blocks of 1,024 of them (medians of 7, page-cached).
+template <typename Policy>
+inline constexpr int kFoundMax = Policy::kLintReads ? 896 : kRangeFindingsMax;
 // A range's end when it has none before the text's.
 inline constexpr int64_t kTextEnd = INT64_MAX;
 // Where a range whose reads are filtered (lint's on the worker threads) keeps what found cannot
-// hold: blocks of kRangeFindingsMax reads, made as they fill, so that a range of a finding on
-// every line need not wait for the taker; past this many (about 17 MiB of lint's reads) it
+// hold: blocks of kFoundMax reads, made as they fill, so that a range of a finding on
+// every line need not wait for the taker; past this many (14 MiB of lint's reads) it
 // pauses, and the taker reads on from there.
 inline constexpr size_t kSpillBlocksMax = 128;
 
@@ -99,7 +105,7 @@ struct TextRange {
   void* keepContext;
   std::vector<std::unique_ptr<typename Policy::Kept[]>> spilled;
   size_t spillTaken;
-  typename Policy::Kept found[kRangeFindingsMax];
+  typename Policy::Kept found[kFoundMax<Policy>];
   // Aligned, so that where the linker happens to place static storage cannot slow the scan:
   // with the blocks off a cache line, a page-cached 1 GiB prose text in 8 ranges took
   // 0.071 s instead of 0.035 s (the kernel's copy into an unaligned buffer is slower).
@@ -142,17 +148,27 @@ template <typename Policy>
 void ScanRange(TextRange<Policy>& range, TextSource& source, const std::atomic<bool>* stop,
                ScanPause pause);
 
-// Hands out the next read that range kept, in text order. False: none is left.
+// The next read that range kept, in text order, where range keeps it until it scans on; null:
+// none is left.
+template <typename Policy>
+typename Policy::Kept* TakeKeptRead(TextRange<Policy>& range) {
+  if constexpr (Policy::kLintReads) {
+    constexpr auto kBlock = static_cast<size_t>(kFoundMax<Policy>);
+    if (range.spillTaken < range.spilled.size() * kBlock) {
+      const size_t i = range.spillTaken++;
+      return &range.spilled[i / kBlock][i % kBlock];
+    }
+  }
+  if (range.taken == range.count) return nullptr;
+  return &range.found[range.taken++];
+}
+
+// Hands out a copy of the next read that range kept, in text order. False: none is left.
 template <typename Policy>
 bool TakeMarkerRead(TextRange<Policy>& range, typename Policy::Kept* read) {
-  if (range.spillTaken < range.spilled.size() * kRangeFindingsMax) {
-    *read =
-        range.spilled[range.spillTaken / kRangeFindingsMax][range.spillTaken % kRangeFindingsMax];
-    ++range.spillTaken;
-    return true;
-  }
-  if (range.taken == range.count) return false;
-  *read = range.found[range.taken++];
+  const typename Policy::Kept* kept = TakeKeptRead(range);
+  if (kept == nullptr) return false;
+  *read = *kept;
   return true;
 }
 

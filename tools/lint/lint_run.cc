@@ -186,10 +186,10 @@ bool ReadText(Lint& lint, TextSource& source, int ranges_most = 0) {
   FilterWorkerReads(reads, ReadMatters, &context, !lint.oneLine);
   const ScanPlan plan = PlanScan(source);
   StartPlannedScan(reads, source, {ranges_most > 0 ? ranges_most : plan.ranges, plan.pass});
-  TextRead read;
+  const TextRead* read = nullptr;
   PieceStep step;
-  while ((step = NextMarkerRead(reads, &read)) == PieceStep::kMarker) {
-    TakeRead(lint, read, first_cr, cr_noted);
+  while ((step = NextKeptRead(reads, &read)) == PieceStep::kMarker) {
+    TakeRead(lint, *read, first_cr, cr_noted);
   }
   const ScannedText scanned = TextScanned(reads);
   if (step == PieceStep::kReadError) {
