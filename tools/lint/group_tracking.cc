@@ -29,25 +29,69 @@ void KeepLargestGroup(Lint& lint) {
 
 }  // namespace
 
-int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
+MsAhead ScanMsAhead(Lint& lint) {
   const MarkerReads& reads = *lint.reads;
-  *t_line = 0;
-  if (!CanReadAhead(reads)) return -1;
+  MsAhead ahead_ms{-1, 0, 0, 0};
+  if (!CanReadAhead(reads)) return ahead_ms;
+  ahead_ms.count = 0;
   // The M items still to come are the marker reads orvcat's own scan finds from the next read
   // on, in ranges side by side when the rest of the text is large.
   PieceScanner& ahead = lint.s.ahead;
   StartPieceScannerAt(ahead, *reads.file, lint.nextReadAt, lint.nextReadLine, LineCount::kCounted);
-  int64_t count = 0;
   MarkerRead read{};
   while (NextMarkerRead(ahead, &read) == PieceStep::kMarker) {
     if (read.text[1] == 'T') {
-      *t_line = read.line;
+      ahead_ms.tLine = read.line;
       break;
     }
-    if (read.text[1] == 'M') ++count;
+    if (read.text[1] != 'M') continue;
+    if (ahead_ms.count++ == 0) ahead_ms.firstLine = read.line;
+    ahead_ms.lastLine = read.line;
   }
   StopPieceScanner(ahead);
-  return count;
+  return ahead_ms;
+}
+
+int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
+  const MsAhead ahead = ScanMsAhead(lint);
+  *t_line = ahead.tLine;
+  return ahead.count;
+}
+
+void NoteMsTaken(Lint& lint, TextPlace at) {
+  const Counts& c = lint.c;
+  const MsAhead ahead = ScanMsAhead(lint);
+  const Quoted self(c.head.name);
+  // The group the author meant these M items for, when the T item closed one.
+  char from[sizeof self.text + 48] = "";
+  if (c.closedOpen) {
+    std::snprintf(from, sizeof from, " out of the group of T item %s (line %lld)",
+                  Quoted(c.closedHead.name).text, static_cast<long long>(c.closedHead.line));
+  }
+  const char* into = c.closedOpen ? "into its own" : "into its group, the first of the text";
+  if (ahead.count < 0) {
+    Say(lint, Severity::kNote, FindingKind::kMidLineMarker, at,
+        "T item %s takes the M items after it, up to the next T item,%s %s", self.text, from, into);
+    return;
+  }
+  if (ahead.count == 0) {
+    Say(lint, Severity::kNote, FindingKind::kMidLineMarker, at,
+        "T item %s takes no M item and opens an empty group", self.text);
+    return;
+  }
+  char lines[64];
+  if (ahead.firstLine == ahead.lastLine) {
+    std::snprintf(lines, sizeof lines, "line %lld", static_cast<long long>(ahead.firstLine));
+  } else {
+    std::snprintf(lines, sizeof lines, "lines %lld to %lld",
+                  static_cast<long long>(ahead.firstLine), static_cast<long long>(ahead.lastLine));
+  }
+  char items[32] = "the M item";
+  if (ahead.count > 1) {
+    std::snprintf(items, sizeof items, "the %lld M items", static_cast<long long>(ahead.count));
+  }
+  Say(lint, Severity::kNote, FindingKind::kMidLineMarker, at, "T item %s takes %s of %s%s %s",
+      self.text, items, lines, from, into);
 }
 
 void ReportGroupClose(Lint& lint, TextPlace at, bool at_end) {
@@ -161,6 +205,8 @@ void FileM(Lint& lint, const char* name, const TextRead& read, TextPlace at,
 void OpenGroup(Lint& lint, const char* name, TextPlace at) {
   Counts& c = lint.c;
   if (c.groupOpen) ReportGroupClose(lint, at, false);
+  c.closedOpen = c.groupOpen;
+  c.closedHead = c.head;
   c.groupOpen = true;
   c.groupBroken = false;
   lint.s.groupNames.count = 0;
