@@ -566,6 +566,20 @@ const RegroupCase kRegroupCases[] = {
      "T.TXT:3:81" + kWideWarning +
          "T.TXT:3:81: note: T item \"WIDE   \" takes no M item and opens an empty group\n",
      {}},
+    // A row before it, whose scan ahead stopped at the real T item, counted on from there.
+    {"AfterAnotherRowAndARealT",
+     "|T|Colours|\r\n" + WideRow("|T|Other  |") + "|M|Red|\r\n|T|Real|\r\n|M|Sky|\r\n" + kWideT +
+         "|M|Green|\r\n\r\n|M|Blue|\r\n",
+     "T.TXT:2:81: warning: '|T' begins a read here, in the middle of a long line that orvcat "
+     "reads 80 characters at a time, and orvcat files it as T item \"OTHER  \"; decide whether "
+     "the line should be shorter than 81 characters or its '|' at column 81 moved\n"
+     "T.TXT:2:81: note: T item \"OTHER  \" takes the M item of line 3 out of the group of T "
+     "item \"COLOURS\" (line 1) into its own\n"
+     "T.TXT:6:81" +
+         kWideWarning +
+         "T.TXT:6:81: note: T item \"WIDE   \" takes the 2 M items of lines 7 to 9 out of the "
+         "group of T item \"REAL\" (line 4) into its own\n",
+     {"BLUE", "GREEN"}},
     // Without a T item before it, it heads the first group, and the M items before it are lost.
     {"OpensTheFirstGroup",
      "|M|Red|\r\n" + kWideT + "|M|Green|\r\n|M|Blue|\r\n",

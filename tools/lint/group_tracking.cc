@@ -7,7 +7,9 @@
 #include "lint/lint_state.h"
 #include "lint/quoted_name.h"
 #include "run/item_lists.h"
+#include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
+#include "scan/text_range.h"
 
 namespace orvcat::lint {
 namespace {
@@ -25,6 +27,46 @@ void KeepLargestGroup(Lint& lint) {
   } else {
     summary.largestName[0] = '\0';
   }
+}
+
+// ScanMsAhead for a T item in the middle of a line. A wide table may hold one on every row,
+// and a scan started for each took 400 times lint's time, its workers started and stopped
+// each time: one scan in order serves them all, going on from the T read where the last one
+// stopped and passing over the reads before the next read.
+MsAhead ScanMsAheadKept(Lint& lint) {
+  const MarkerReads& reads = *lint.reads;
+  MsAhead ahead_ms{-1, 0, 0, 0};
+  if (!CanReadAhead(reads)) return ahead_ms;
+  ahead_ms.count = 0;
+  Counts& c = lint.c;
+  TextRange& range = lint.s.regroupAhead;
+  if (!c.regroupKept || lint.nextReadAt <= c.regroupStoppedAt) {
+    StartRange(range, lint.nextReadAt, kTextEnd, LineCount::kCounted, BestChunkPass(), true);
+    c.regroupKept = true;
+    c.regroupLineBase = lint.nextReadLine - 1;
+    c.regroupStoppedAt = -1;
+  }
+  MarkerRead read{};
+  for (;;) {
+    if (!TakeMarkerRead(range, &read)) {
+      if (StateOf(range) != RangeState::kScanning) break;
+      ScanRange(range, *reads.file, nullptr, ScanPause::kAfterEachFind);
+      continue;
+    }
+    if (read.start < lint.nextReadAt) continue;
+    const int64_t line = c.regroupLineBase + read.line;
+    if (read.text[1] == 'T') {
+      ahead_ms.tLine = line;
+      c.regroupStoppedAt = read.start;
+      return ahead_ms;
+    }
+    if (read.text[1] != 'M') continue;
+    if (ahead_ms.count++ == 0) ahead_ms.firstLine = line;
+    ahead_ms.lastLine = line;
+  }
+  // At the end of the text, or where reading it failed: nothing to go on from.
+  c.regroupKept = false;
+  return ahead_ms;
 }
 
 }  // namespace
@@ -59,8 +101,8 @@ int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
 }
 
 void NoteMsTaken(Lint& lint, TextPlace at) {
+  const MsAhead ahead = ScanMsAheadKept(lint);
   const Counts& c = lint.c;
-  const MsAhead ahead = ScanMsAhead(lint);
   const Quoted self(c.head.name);
   // The group the author meant these M items for, when the T item closed one.
   char from[sizeof self.text + 48] = "";

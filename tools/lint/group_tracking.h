@@ -23,6 +23,11 @@ struct Counts {
   NamedItem head;        // the open group's T item, or the first M item before any T item
   bool closedOpen;       // the last T item closed a group, the one of closedHead
   NamedItem closedHead;
+  // The scan of regroupAhead: kept, its lines counted on from regroupLineBase, and stopped at
+  // the T read that begins at regroupStoppedAt.
+  bool regroupKept;
+  int64_t regroupLineBase;
+  int64_t regroupStoppedAt;
 };
 
 struct Lint;
@@ -44,7 +49,7 @@ struct MsAhead {
 MsAhead ScanMsAhead(Lint& lint);
 
 // Notes, at at, which M items the T item just opened there, in the middle of a long line,
-// takes into its group, and out of which group; from the next read on.
+// takes into its group, and out of which group; counted as ScanMsAhead counts them.
 void NoteMsTaken(Lint& lint, TextPlace at);
 
 // Counts the open group into the main menu, as a catalog run closes it, and reports the group

@@ -44,9 +44,10 @@ struct LintSummary {
 struct LintStorage {
   FileText file;
   MarkerReads reads;
-  RangedReads ranged;                // a large text's reads, in ranges read side by side
-  PieceScanner ahead;                // orvcat's scan from a read on, which counts the M items
-                                     // still to come
+  RangedReads ranged;      // a large text's reads, in ranges read side by side
+  PieceScanner ahead;      // orvcat's scan from a read on, which counts the M items
+                           // still to come
+  TextRange regroupAhead;  // the same, kept from one T item in the middle of a line to the next
   char scratch[kReadBufferBytes];    // for the passes over raw bytes before and after the reads
   ItemRecord group[kGroupCapacity];  // the open group's M items, for the menu's order of them
   NameBook<kGroupCapacity> groupNames;
