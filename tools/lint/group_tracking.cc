@@ -30,9 +30,9 @@ void KeepLargestGroup(Lint& lint) {
 }
 
 // ScanMsAhead for a T item in the middle of a line. A wide table may hold one on every row,
-// and a scan started for each took 400 times lint's time, its workers started and stopped
-// each time: one scan in order serves them all, going on from the T read where the last one
-// stopped and passing over the reads before the next read.
+// and a scan started for each, its workers started and stopped each time, took about 400
+// times lint's time: one scan in order serves them all, going on from the T read where the
+// last one stopped and passing over the reads before the next read.
 MsAhead ScanMsAheadKept(Lint& lint) {
   const MarkerReads& reads = *lint.reads;
   MsAhead ahead_ms{-1, 0, 0, 0};

@@ -44,10 +44,9 @@ struct LintSummary {
 struct LintStorage {
   FileText file;
   MarkerReads reads;
-  RangedReads ranged;      // a large text's reads, in ranges read side by side
-  PieceScanner ahead;      // orvcat's scan from a read on, which counts the M items
-                           // still to come
-  TextRange regroupAhead;  // the same, kept from one T item in the middle of a line to the next
+  RangedReads ranged;                // a large text's reads, in ranges read side by side
+  PieceScanner ahead;                // orvcat's scan from a read on, which counts the M items
+                                     // still to come
   char scratch[kReadBufferBytes];    // for the passes over raw bytes before and after the reads
   ItemRecord group[kGroupCapacity];  // the open group's M items, for the menu's order of them
   NameBook<kGroupCapacity> groupNames;
@@ -55,6 +54,9 @@ struct LintStorage {
   NameBook<kNCapacity> nNames;
   NameBook<kCsaCapacity> cNames;
   NameBook<kTopItemsMax> topItems;  // the T and A items within the T + A limit
+  // The scan of ahead again, in order, kept from one T item in the middle of a line to the
+  // next.
+  TextRange regroupAhead;
 };
 
 // How the editor that shows the findings decodes the text, which decides what a column
