@@ -29,6 +29,19 @@ void KeepLargestGroup(Lint& lint) {
   }
 }
 
+// Counts read, a marker read on line, into ahead; true at the T item that ends the count.
+bool CountAheadRead(MsAhead& ahead, const MarkerRead& read, int64_t line) {
+  if (read.text[1] == 'T') {
+    ahead.tLine = line;
+    return true;
+  }
+  if (read.text[1] == 'M') {
+    if (ahead.count++ == 0) ahead.firstLine = line;
+    ahead.lastLine = line;
+  }
+  return false;
+}
+
 // ScanMsAhead for a T item in the middle of a line. A wide table may hold one on every row,
 // and a scan started for each, its workers started and stopped each time, took about 400
 // times lint's time: one scan in order serves them all, going on from the T read where the
@@ -54,15 +67,10 @@ MsAhead ScanMsAheadKept(Lint& lint) {
       continue;
     }
     if (read.start < lint.nextReadAt) continue;
-    const int64_t line = c.regroupLineBase + read.line;
-    if (read.text[1] == 'T') {
-      ahead_ms.tLine = line;
+    if (CountAheadRead(ahead_ms, read, c.regroupLineBase + read.line)) {
       c.regroupStoppedAt = read.start;
       return ahead_ms;
     }
-    if (read.text[1] != 'M') continue;
-    if (ahead_ms.count++ == 0) ahead_ms.firstLine = line;
-    ahead_ms.lastLine = line;
   }
   // At the end of the text, or where reading it failed: nothing to go on from.
   c.regroupKept = false;
@@ -81,14 +89,8 @@ MsAhead ScanMsAhead(Lint& lint) {
   PieceScanner& ahead = lint.s.ahead;
   StartPieceScannerAt(ahead, *reads.file, lint.nextReadAt, lint.nextReadLine, LineCount::kCounted);
   MarkerRead read{};
-  while (NextMarkerRead(ahead, &read) == PieceStep::kMarker) {
-    if (read.text[1] == 'T') {
-      ahead_ms.tLine = read.line;
-      break;
-    }
-    if (read.text[1] != 'M') continue;
-    if (ahead_ms.count++ == 0) ahead_ms.firstLine = read.line;
-    ahead_ms.lastLine = read.line;
+  while (NextMarkerRead(ahead, &read) == PieceStep::kMarker &&
+         !CountAheadRead(ahead_ms, read, read.line)) {
   }
   StopPieceScanner(ahead);
   return ahead_ms;
