@@ -244,16 +244,33 @@ TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
   }
 }
 
+// A text of prose with a T line every 50 lines: orvcat stops at the seventh, and lint finds
+// something on each after it.
+std::string MarkedProseOf(size_t bytes) {
+  const std::string prose_line = "Plain text line of prose, about sixty bytes long, here.\r\n";
+  std::string text;
+  for (int k = 0;; ++k) {
+    const std::string line =
+        k % 50 == 0 ? "|T|topic" + std::to_string(k / 50) + "|\r\n" : prose_line;
+    if (text.size() + line.size() > bytes) return text;
+    text += line;
+  }
+}
+
 // What an author has open on a large help file: three texts of 16 MiB and one of 1 MiB, edited
-// here and there, 40 times across them, and hovered over after.
+// here and there, 40 times across them, and hovered over after. The small one comes first: its
+// diagnostics, far more than a pipe holds, come back while the large ones are still written.
+// Measured: the peak (104 MiB of a bound of 171 MiB) comes as the third large text is read, the
+// two before it held (17 MiB each with their lines), and 68 MiB for reading one message of
+// 16.6 MiB: its body and the JSON reader's copies of the text, with the room they grow into.
 TEST(ServerMemory, StaysWithinItsBoundWithSeveralLargeTextsEdited) {
   if (UnderAddressSanitizer()) GTEST_SKIP() << "the address sanitizer's shadow is not counted";
-  const std::vector<std::string> uris = {"file:///mem/A.TXT", "file:///mem/B.TXT",
-                                         "file:///mem/C.TXT", "file:///mem/S.TXT"};
-  std::vector<std::string> texts;
-  for (size_t k = 0; k < uris.size(); ++k) {
+  const std::vector<std::string> uris = {"file:///mem/S.TXT", "file:///mem/A.TXT",
+                                         "file:///mem/B.TXT", "file:///mem/C.TXT"};
+  std::vector<std::string> texts = {MarkedProseOf(size_t{1} << 20)};
+  for (int k = 0; k < 3; ++k) {
     const std::string head = "|T|topic" + std::to_string(k) + "|\r\nFirst.\r\n|M|more|\r\n";
-    texts.push_back(ProseOf(k < 3 ? size_t{16} << 20 : size_t{1} << 20, head));
+    texts.push_back(ProseOf(size_t{16} << 20, head));
   }
   std::string input =
       FramedMessage(LspRequest(0, "initialize", {{"capabilities", Json::object()}}));
@@ -265,8 +282,9 @@ TEST(ServerMemory, StaysWithinItsBoundWithSeveralLargeTextsEdited) {
   }
   for (int edit = 0; edit < 40; ++edit) {
     const size_t k = static_cast<size_t>(edit) % uris.size();
-    // A word typed at the start of a line, somewhere in the first 250,000 (each has more).
-    const int line = 3 + (edit * 7919) % 250000;
+    // A word typed at the start of a line after the first three, anywhere in the text.
+    const auto lines = std::count(texts[k].begin(), texts[k].end(), '\n');
+    const auto line = static_cast<int>(3 + (edit * 7919) % (lines - 3));
     const Json at = {{"line", line}, {"character", 0}};
     input += FramedMessage(LspNotification(
         "textDocument/didChange",
