@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/case_name.h"
@@ -79,6 +81,60 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"BesideTheNoncharacters", "\xef\xb7\x8f\xef\xb7\xb0\xef\xbf\xbd",
                      "\xef\xb7\x8f\xef\xb7\xb0\xef\xbf\xbd"}),
     orvcat::testing::NameFrom<&FileNameCase::label>());
+
+// The three ways a JSON string is made (written to a stream, appended to a string, put in a
+// caller's room) give the same escapes, a long string included: the stream's is made in
+// pieces of 256 bytes, and the escape of a byte at a piece's edge must not be split.
+struct JsonStringCase {
+  const char* label;
+  std::string bytes;
+  std::string json;
+};
+
+class JsonStrings : public ::testing::TestWithParam<JsonStringCase> {};
+
+TEST_P(JsonStrings, EveryFormEscapesTheSame) {
+  const JsonStringCase& c = GetParam();
+  char* made = nullptr;
+  size_t made_size = 0;
+  std::FILE* stream = open_memstream(&made, &made_size);
+  ASSERT_NE(stream, nullptr);
+  WriteJsonString(stream, c.bytes.c_str());
+  std::fclose(stream);
+  const std::string written(made, made_size);
+  std::free(made);
+  EXPECT_EQ(written, c.json);
+
+  std::string appended = "x";
+  AppendJsonString(appended, c.bytes.c_str());
+  EXPECT_EQ(appended, "x" + c.json);
+
+  std::string room(JsonStringRoom(c.bytes.size()) + 1, '#');
+  char* end = PutJsonString(room.data(), c.bytes.data(), c.bytes.size());
+  EXPECT_EQ(std::string(room.data(), end), c.json);
+  EXPECT_LE(static_cast<size_t>(end - room.data()), JsonStringRoom(c.bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JsonStrings,
+    ::testing::Values(
+        JsonStringCase{"Empty", "", "\"\""},
+        JsonStringCase{"Plain", "HELP.TXT: line 2", "\"HELP.TXT: line 2\""},
+        JsonStringCase{"QuoteAndBackslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        JsonStringCase{"ShortEscapes", "\n\r\t", "\"\\n\\r\\t\""},
+        JsonStringCase{"ControlAndDelete", "\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
+        JsonStringCase{"HighBytesAreCodePoints", "\xc4\xff", "\"\\u00c4\\u00ff\""},
+        JsonStringCase{"EveryByteEscaped", std::string(300, '\x1a'),
+                       "\"" +
+                           [] {
+                             std::string e;
+                             for (int i = 0; i < 300; ++i) e += "\\u001a";
+                             return e;
+                           }() +
+                           "\""},
+        JsonStringCase{"EscapeAtAPiecesEdge", std::string(255, 'a') + "\"\n" + std::string(40, 'b'),
+                       "\"" + std::string(255, 'a') + "\\\"\\n" + std::string(40, 'b') + "\""}),
+    orvcat::testing::NameFrom<&JsonStringCase::label>());
 
 }  // namespace
 }  // namespace orvcat::tools
