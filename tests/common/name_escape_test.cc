@@ -124,6 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
         JsonStringCase{"ShortEscapes", "\n\r\t", "\"\\n\\r\\t\""},
         JsonStringCase{"ControlAndDelete", "\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
         JsonStringCase{"HighBytesAreCodePoints", "\xc4\xff", "\"\\u00c4\\u00ff\""},
+        // Eight bytes are tested at once: each escape inside a word of plain bytes, and the
+        // plain bytes at the edges (a blank, '~') in words of their own.
+        JsonStringCase{
+            "EscapesInsideWords",
+            "abcdefgh"
+            "ij\x7fk\"l\\m"
+            "\x80nopqrst"
+            "uvwxyz0\x1f"
+            " ~ ~ ~ ~"
+            "\x20\x21\x7e\x7d#[]/",
+            "\"abcdefghij\\u007fk\\\"l\\\\m\\u0080nopqrstuvwxyz0\\u001f ~ ~ ~ ~ !~}#[]/\""},
         JsonStringCase{"EveryByteEscaped", std::string(300, '\x1a'),
                        "\"" +
                            [] {
@@ -135,6 +146,36 @@ INSTANTIATE_TEST_SUITE_P(
         JsonStringCase{"EscapeAtAPiecesEdge", std::string(255, 'a') + "\"\n" + std::string(40, 'b'),
                        "\"" + std::string(255, 'a') + "\\\"\\n" + std::string(40, 'b') + "\""}),
     orvcat::testing::NameFrom<&JsonStringCase::label>());
+
+// Every byte, at every place of the eight tested at once, is given back by a JSON reader that
+// takes each code point as a byte, and the string holds printable ASCII alone.
+TEST(JsonStrings, EveryByteAtEveryPlaceReadsBack) {
+  for (int b = 1; b < 256; ++b) {
+    for (size_t place = 0; place < 8; ++place) {
+      std::string bytes(16, 'a');
+      bytes[place + 8] = static_cast<char>(b);
+      std::string json;
+      AppendJsonString(json, bytes.c_str());
+      std::string read;
+      bool printable = json.size() >= 2 && json.front() == '"' && json.back() == '"';
+      for (size_t i = 1; i + 1 < json.size(); ++i) {
+        const char c = json[i];
+        printable = printable && c >= 0x20 && c < 0x7F && c != '"';
+        if (c != '\\') {
+          read += c;
+        } else if (json[i + 1] == 'u') {
+          read += static_cast<char>(std::stoi(json.substr(i + 2, 4), nullptr, 16));
+          i += 5;
+        } else {
+          const char e = json[++i];
+          read += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        }
+      }
+      EXPECT_TRUE(printable) << json;
+      EXPECT_EQ(read, bytes) << "byte " << b << " at " << place;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace orvcat::tools

@@ -130,12 +130,35 @@ std::string QuotedFileName(const char* bytes) {
 
 namespace {
 
+// Whether one of the eight bytes of word needs an escape in JSON: below 0x20, from 0x7F up, a
+// quote or a backslash. Each test is one that says surely whether any byte is so: a byte
+// below n (n at most 0x80), a byte with its high bit, a byte equal to one value.
+bool AnyJsonEscape(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  const auto any_zero = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
+  const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
+  return (below_space | (word & kHighBits) | any_zero(word ^ (kOnes * 0x7F)) |
+          any_zero(word ^ (kOnes * '"')) | any_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
 // Writes at at the JSON escapes of bytes[0, length), without quotes; returns their end.
-// Byte by byte into the caller's room: the messages of a text with a finding on every line
-// are made here, and a call a piece took more time than reading the text.
+// Eight plain bytes at a time into the caller's room: the messages of a text with a finding
+// on every line are made here, and a byte at a time took a fifth of lint's time on such a text.
 char* PutJsonBytes(char* at, const char* bytes, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
+  size_t i = 0;
+  while (i < length) {
+    if (length - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      if (!AnyJsonEscape(word)) {
+        std::memcpy(at, &word, sizeof word);
+        at += sizeof word;
+        i += sizeof word;
+        continue;
+      }
+    }
+    const auto b = static_cast<unsigned char>(bytes[i++]);
     if (const char e = ShortEscape(b); e != 0) {
       *at++ = '\\';
       *at++ = e;
