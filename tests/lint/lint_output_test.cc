@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,31 @@ TEST(LintOutput, ABufferWritesTheBytesOfEachFindingAtOnce) {
       "\"severity\": \"warning\", \"kind\": \"passed-over\", \"message\": \"'Z' is \\\"no\\\" "
       "kind letter\\t\\u00014885\", \"record_kind\": \"M\", \"record_name\": "
       "\"NAME\\u00c4\\\"\"}\n  ],\n  \"errors\": 0,\n  \"warnings\": 1\n}\n");
+}
+
+// Lines and columns of every length of digits, and the JSON form's 0 for the text as a whole.
+TEST(LintOutput, NumbersOfEveryLength) {
+  const struct {
+    int64_t line;
+    int64_t column;
+    const char* text;
+  } cases[] = {
+      {1, 1, "A:1:1: warning: m\n"},
+      {9, 10, "A:9:10: warning: m\n"},
+      {99, 100, "A:99:100: warning: m\n"},
+      {1000, 12345, "A:1000:12345: warning: m\n"},
+      {1000001, 990, "A:1000001:990: warning: m\n"},
+      {INT64_MAX, 10203, "A:9223372036854775807:10203: warning: m\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Output(false, "A", {Made(c.line, c.column, Severity::kWarning, "m", '\0', "")},
+                     kFindingBytesMin),
+              c.text);
+  }
+  const std::string json =
+      Output(true, "A", {Made(0, 0, Severity::kError, "m", '\0', "")}, kFindingBytesMin);
+  EXPECT_NE(json.find("\"line\": 0, \"column\": 0, \"severity\": \"error\""), std::string::npos)
+      << json;
 }
 
 // Into a file or a pipe the findings wait in the buffer; a terminal, given none, gets each

@@ -1,6 +1,7 @@
 #include "lint/lint_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,15 +37,34 @@ void AppendText(char** at, const char* text) {
   Append(at, text, std::strlen(text));
 }
 
-// Appends the decimal digits of value, which is not negative.
+// "00" to "99", the two digits of each number below 100.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Appends the decimal digits of value, which is not negative, two digits a division: digit by
+// digit, the numbers took most of the time of a finding's line.
 void AppendNumber(char** at, int64_t value) {
+  auto v = static_cast<uint64_t>(value);
   char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (n > 0) *(*at)++ = digits[--n];
+  char* first = digits + sizeof digits;
+  while (v >= 100) {
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * v], 2);
+  } else {
+    *--first = static_cast<char>('0' + v);
+  }
+  Append(at, first, static_cast<size_t>(digits + sizeof digits - first));
 }
 
 }  // namespace
