@@ -56,6 +56,21 @@ int64_t EncodedColumn(const Lint& lint, TextPlace at) {
   return column;
 }
 
+// Copies text to to in moves of 16 bytes, the last one ending at text's end, and returns the
+// end of the copy. g++ makes a copy of a length it can bound a rep movsq, whose start took a
+// third of WarnWithLetter's time on a text with a warning on every line.
+char* CopyText(char* to, std::string_view text) {
+  constexpr size_t kMove = 16;
+  const size_t n = text.size();
+  if (n < kMove) {
+    for (size_t i = 0; i < n; ++i) to[i] = text[i];
+    return to + n;
+  }
+  for (size_t i = 0; i + kMove <= n; i += kMove) std::memcpy(to + i, text.data() + i, kMove);
+  std::memcpy(to + n - kMove, text.data() + n - kMove, kMove);
+  return to + n;
+}
+
 void Tell(Lint& lint, Finding& finding, TextPlace at) {
   const bool of_record = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
                          finding.column == lint.recordAt.column;
@@ -91,9 +106,9 @@ void WarnWithLetter(Lint& lint, FindingKind kind, TextPlace at, std::string_view
   const size_t room = kMessageStorage - 1;
   before = before.substr(0, room);
   after = after.substr(0, room - before.size() - (before.size() < room ? 1 : 0));
-  char* end = std::copy(before.begin(), before.end(), finding.message);
+  char* end = CopyText(finding.message, before);
   if (before.size() < room) *end++ = letter;
-  end = std::copy(after.begin(), after.end(), end);
+  end = CopyText(end, after);
   *end = '\0';
   finding.length = static_cast<int>(end - finding.message);
   Tell(lint, finding, at);
