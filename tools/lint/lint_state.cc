@@ -12,7 +12,7 @@ namespace {
 
 // A finding at at, its message still to be written. Not zero-filled: the message is written
 // over it, and a text may hold a finding on every line.
-Finding FindingAt(Severity severity, FindingKind kind, TextPlace at) {
+Finding FindingAt(Severity severity, FindingKind kind, const TextPlace& at) {
   Finding finding;
   finding.line = at.line;
   finding.column = at.column;
@@ -37,7 +37,7 @@ int Utf8Length(ColumnEncoding columns, unsigned char byte) {
 
 // The column of at in the text decoded as lint.columns and encoded in UTF-8: the bytes before
 // at on its line are read again and counted. The byte column where they cannot be read.
-int64_t EncodedColumn(const Lint& lint, TextPlace at) {
+int64_t EncodedColumn(const Lint& lint, const TextPlace& at) {
   if (lint.columns == ColumnEncoding::kBytes || at.line == 0 || at.column <= 1 ||
       lint.source == nullptr || lint.source->Size() < 0) {
     return at.column;
@@ -71,7 +71,7 @@ char* CopyText(char* to, std::string_view text) {
   return to + n;
 }
 
-void Tell(Lint& lint, Finding& finding, TextPlace at) {
+void Tell(Lint& lint, Finding& finding, const TextPlace& at) {
   const bool of_record = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
                          finding.column == lint.recordAt.column;
   finding.recordKind = of_record ? lint.recordKind : '\0';
@@ -88,7 +88,8 @@ void Tell(Lint& lint, Finding& finding, TextPlace at) {
 
 }  // namespace
 
-void Say(Lint& lint, Severity severity, FindingKind kind, TextPlace at, const char* format, ...) {
+void Say(Lint& lint, Severity severity, FindingKind kind, const TextPlace& at, const char* format,
+         ...) {
   Finding finding = FindingAt(severity, kind, at);
   va_list args;
   va_start(args, format);
@@ -99,7 +100,7 @@ void Say(Lint& lint, Severity severity, FindingKind kind, TextPlace at, const ch
   Tell(lint, finding, at);
 }
 
-void WarnWithLetter(Lint& lint, FindingKind kind, TextPlace at, std::string_view before,
+void WarnWithLetter(Lint& lint, FindingKind kind, const TextPlace& at, std::string_view before,
                     char letter, std::string_view after) {
   Finding finding = FindingAt(Severity::kWarning, kind, at);
   // Cut as vsnprintf cuts, though the messages given fit.
@@ -114,7 +115,7 @@ void WarnWithLetter(Lint& lint, FindingKind kind, TextPlace at, std::string_view
   Tell(lint, finding, at);
 }
 
-void SayShape(Lint& lint, const MarkerShape& shape, TextPlace at) {
+void SayShape(Lint& lint, const MarkerShape& shape, const TextPlace& at) {
   Finding finding = FindingAt(Severity::kWarning, shape.kind, at);
   const size_t length = std::min(std::strlen(shape.message), sizeof finding.message - 1);
   std::memcpy(finding.message, shape.message, length);
