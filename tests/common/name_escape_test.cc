@@ -124,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         JsonStringCase{"ShortEscapes", "\n\r\t", "\"\\n\\r\\t\""},
         JsonStringCase{"ControlAndDelete", "\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
         JsonStringCase{"HighBytesAreCodePoints", "\xc4\xff", "\"\\u00c4\\u00ff\""},
-        // Eight bytes are tested at once: each escape inside a word of plain bytes, and the
-        // plain bytes at the edges (a blank, '~') in words of their own.
+        // Blocks of bytes are tested at once: each escape amid plain bytes, and the plain bytes
+        // at the edges (a blank, '~') in a block of their own.
         JsonStringCase{
-            "EscapesInsideWords",
+            "EscapesAmidPlainBytes",
             "abcdefgh"
             "ij\x7fk\"l\\m"
             "\x80nopqrst"
@@ -147,13 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"" + std::string(255, 'a') + "\\\"\\n" + std::string(40, 'b') + "\""}),
     orvcat::testing::NameFrom<&JsonStringCase::label>());
 
-// Every byte, at every place of the eight tested at once, is given back by a JSON reader that
-// takes each code point as a byte, and the string holds printable ASCII alone.
+// Every byte, at every place of the blocks tested at once and of the bytes after the last
+// block, is given back by a JSON reader that takes each code point as a byte, and the string
+// holds printable ASCII alone.
 TEST(JsonStrings, EveryByteAtEveryPlaceReadsBack) {
   for (int b = 1; b < 256; ++b) {
-    for (size_t place = 0; place < 8; ++place) {
-      std::string bytes(16, 'a');
-      bytes[place + 8] = static_cast<char>(b);
+    for (size_t place = 0; place < 40; ++place) {
+      std::string bytes(40, 'a');
+      bytes[place] = static_cast<char>(b);
       std::string json;
       AppendJsonString(json, bytes.c_str());
       std::string read;

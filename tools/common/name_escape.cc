@@ -130,33 +130,32 @@ std::string QuotedFileName(const char* bytes) {
 
 namespace {
 
-// Whether one of the eight bytes of word needs an escape in JSON: below 0x20, from 0x7F up, a
-// quote or a backslash. Each test is one that says surely whether any byte is so: a byte
-// below n (n at most 0x80), a byte with its high bit, a byte equal to one value.
-bool AnyJsonEscape(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  const auto any_zero = [](uint64_t w) { return (w - kOnes) & ~w & kHighBits; };
-  const uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
-  return (below_space | (word & kHighBits) | any_zero(word ^ (kOnes * 0x7F)) |
-          any_zero(word ^ (kOnes * '"')) | any_zero(word ^ (kOnes * '\\'))) != 0;
+// Sixteen bytes, compared all at once (the compiler's vectors: SSE2 on x86-64).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlock = sizeof(Bytes16);
+
+// Whether one of the 16 bytes at p needs an escape in JSON: below 0x20, from 0x7F up, a
+// quote or a backslash.
+bool AnyJsonEscape(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, kBlock);
+  const auto escaped = (v < 0x20) | (v >= 0x7F) | (v == '"') | (v == '\\');
+  uint64_t halves[2];
+  std::memcpy(halves, &escaped, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
 }
 
 // Writes at at the JSON escapes of bytes[0, length), without quotes; returns their end.
-// Eight plain bytes at a time into the caller's room: the messages of a text with a finding
+// Sixteen plain bytes at a time into the caller's room: the messages of a text with a finding
 // on every line are made here, and a byte at a time took a fifth of lint's time on such a text.
 char* PutJsonBytes(char* at, const char* bytes, size_t length) {
   size_t i = 0;
   while (i < length) {
-    if (length - i >= 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes + i, sizeof word);
-      if (!AnyJsonEscape(word)) {
-        std::memcpy(at, &word, sizeof word);
-        at += sizeof word;
-        i += sizeof word;
-        continue;
-      }
+    if (length - i >= kBlock && !AnyJsonEscape(bytes + i)) {
+      std::memcpy(at, bytes + i, kBlock);
+      at += kBlock;
+      i += kBlock;
+      continue;
     }
     const auto b = static_cast<unsigned char>(bytes[i++]);
     if (const char e = ShortEscape(b); e != 0) {
