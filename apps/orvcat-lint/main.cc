@@ -25,11 +25,15 @@ using orvcat::tools::kStatusTrouble;
 // text is.
 LintStorage storage;
 
-int Lint(const LintOptions& options) {
-  TextOutput text(stdout);
+constexpr size_t kFindingsBufferSize = 1 << 20;
+
+// Lints what options name, its findings made in findings_buffer (kFindingsBufferSize bytes), or
+// each written as it is made when that is null.
+int Lint(const LintOptions& options, char* findings_buffer) {
+  TextOutput text(stdout, findings_buffer, kFindingsBufferSize);
   // The JSON document opens as it is made, so it is made only when asked for.
   std::optional<JsonOutput> json;
-  if (options.json) json.emplace(stdout);
+  if (options.json) json.emplace(stdout, findings_buffer, kFindingsBufferSize);
   std::vector<LintSummary> summaries;
   int errors = 0;
   int warnings = 0;
@@ -54,6 +58,7 @@ int Lint(const LintOptions& options) {
     unreadable = unreadable || !summary.readable;
     summaries.push_back(summary);
   }
+  text.Flush();
   const int count = static_cast<int>(options.command.operands.size());
   if (json) {
     json->Finish(options.command.operands.data(), summaries.data(), options.summary ? count : 0,
@@ -66,12 +71,12 @@ int Lint(const LintOptions& options) {
   return warnings > 0 ? kStatusWarnings : kStatusClean;
 }
 
-int Run(const LintOptions& options) {
+int Run(const LintOptions& options, char* findings_buffer) {
   if (const std::optional<int> status =
           orvcat::tools::AnswerCommand(kProgramName, options.command, UsageText())) {
     return *status;
   }
-  return Lint(options);
+  return Lint(options, findings_buffer);
 }
 
 }  // namespace
@@ -81,10 +86,16 @@ int main(int argc, char** argv) {
   if (options.languageServer) {
     return orvcat::lsp::ServeLanguage(STDIN_FILENO, STDOUT_FILENO, ORVCAT_VERSION);
   }
-  // A text may hold a finding on every line; into a file or a pipe they go in large writes.
-  // A terminal keeps its line buffering, so that findings show as they come.
+  // A text may hold a finding on every line; into a file or a pipe they are made in a buffer
+  // and go in large writes (58 MB took 9.5 ms in writes of 1 MiB, 11.7 ms in 64 KiB ones).
+  // A terminal keeps its line buffering and gets each finding as it is made.
   static char out_buffer[1 << 16];
-  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-  const int status = Run(options);
+  static char findings[kFindingsBufferSize];
+  char* findings_buffer = nullptr;
+  if (isatty(STDOUT_FILENO) == 0) {
+    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+    findings_buffer = findings;
+  }
+  const int status = Run(options, findings_buffer);
   return orvcat::tools::FinishOutput(kProgramName, status);
 }

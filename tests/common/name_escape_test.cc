@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/case_name.h"
@@ -79,6 +81,102 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"BesideTheNoncharacters", "\xef\xb7\x8f\xef\xb7\xb0\xef\xbf\xbd",
                      "\xef\xb7\x8f\xef\xb7\xb0\xef\xbf\xbd"}),
     orvcat::testing::NameFrom<&FileNameCase::label>());
+
+// The three ways a JSON string is made (written to a stream, appended to a string, put in a
+// caller's room) give the same escapes, a long string included: the stream's is made in
+// pieces of 256 bytes, and the escape of a byte at a piece's edge must not be split.
+struct JsonStringCase {
+  const char* label;
+  std::string bytes;
+  std::string json;
+};
+
+class JsonStrings : public ::testing::TestWithParam<JsonStringCase> {};
+
+TEST_P(JsonStrings, EveryFormEscapesTheSame) {
+  const JsonStringCase& c = GetParam();
+  char* made = nullptr;
+  size_t made_size = 0;
+  std::FILE* stream = open_memstream(&made, &made_size);
+  ASSERT_NE(stream, nullptr);
+  WriteJsonString(stream, c.bytes.c_str());
+  std::fclose(stream);
+  const std::string written(made, made_size);
+  std::free(made);
+  EXPECT_EQ(written, c.json);
+
+  std::string appended = "x";
+  AppendJsonString(appended, c.bytes.c_str());
+  EXPECT_EQ(appended, "x" + c.json);
+
+  std::string room(JsonStringRoom(c.bytes.size()) + 1, '#');
+  char* end = PutJsonString(room.data(), c.bytes.data(), c.bytes.size());
+  EXPECT_EQ(std::string(room.data(), end), c.json);
+  EXPECT_LE(static_cast<size_t>(end - room.data()), JsonStringRoom(c.bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JsonStrings,
+    ::testing::Values(
+        JsonStringCase{"Empty", "", "\"\""},
+        JsonStringCase{"Plain", "HELP.TXT: line 2", "\"HELP.TXT: line 2\""},
+        JsonStringCase{"QuoteAndBackslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+        JsonStringCase{"ShortEscapes", "\n\r\t", "\"\\n\\r\\t\""},
+        JsonStringCase{"ControlAndDelete", "\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
+        JsonStringCase{"HighBytesAreCodePoints", "\xc4\xff", "\"\\u00c4\\u00ff\""},
+        // Blocks of bytes are tested at once: each escape amid plain bytes, and the plain bytes
+        // at the edges (a blank, '~') in a block of their own.
+        JsonStringCase{
+            "EscapesAmidPlainBytes",
+            "abcdefgh"
+            "ij\x7fk\"l\\m"
+            "\x80nopqrst"
+            "uvwxyz0\x1f"
+            " ~ ~ ~ ~"
+            "\x20\x21\x7e\x7d#[]/",
+            "\"abcdefghij\\u007fk\\\"l\\\\m\\u0080nopqrstuvwxyz0\\u001f ~ ~ ~ ~ !~}#[]/\""},
+        JsonStringCase{"EveryByteEscaped", std::string(300, '\x1a'),
+                       "\"" +
+                           [] {
+                             std::string e;
+                             for (int i = 0; i < 300; ++i) e += "\\u001a";
+                             return e;
+                           }() +
+                           "\""},
+        JsonStringCase{"EscapeAtAPiecesEdge", std::string(255, 'a') + "\"\n" + std::string(40, 'b'),
+                       "\"" + std::string(255, 'a') + "\\\"\\n" + std::string(40, 'b') + "\""}),
+    orvcat::testing::NameFrom<&JsonStringCase::label>());
+
+// Every byte, at every place of the blocks tested at once and of the bytes after the last
+// block, is given back by a JSON reader that takes each code point as a byte, and the string
+// holds printable ASCII alone.
+TEST(JsonStrings, EveryByteAtEveryPlaceReadsBack) {
+  for (int b = 1; b < 256; ++b) {
+    for (size_t place = 0; place < 40; ++place) {
+      std::string bytes(40, 'a');
+      bytes[place] = static_cast<char>(b);
+      std::string json;
+      AppendJsonString(json, bytes.c_str());
+      std::string read;
+      bool printable = json.size() >= 2 && json.front() == '"' && json.back() == '"';
+      for (size_t i = 1; i + 1 < json.size(); ++i) {
+        const char c = json[i];
+        printable = printable && c >= 0x20 && c < 0x7F && c != '"';
+        if (c != '\\') {
+          read += c;
+        } else if (json[i + 1] == 'u') {
+          read += static_cast<char>(std::stoi(json.substr(i + 2, 4), nullptr, 16));
+          i += 5;
+        } else {
+          const char e = json[++i];
+          read += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        }
+      }
+      EXPECT_TRUE(printable) << json;
+      EXPECT_EQ(read, bytes) << "byte " << b << " at " << place;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace orvcat::tools

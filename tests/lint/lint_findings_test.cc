@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "catalog/catalog_reader.h"
 #include "support/case_name.h"
+#include "support/dump_runs.h"
 #include "support/lint_runs.h"
 #include "support/marker_lines.h"
 
@@ -379,7 +384,8 @@ const FindingCase kCases[] = {
      1},
     {"MidLineMarker", std::string(80, 'x') + "|M|inside|\r\n" + std::string(160, 'y') + "|m|no\r\n",
      "T.TXT:1:81: warning: '|M' begins a read here, in the middle of a long line that orvcat "
-     "reads 80 characters at a time, and orvcat files it as M item \"INSIDE\"\n",
+     "reads 80 characters at a time, and orvcat files it as M item \"INSIDE\"; decide whether "
+     "the line should be shorter than 81 characters or its '|' at column 81 moved\n",
      1},
     {"EarlyEnd", "|T|t|\r\nx\x1A|M|a|\r\n|M|b|\r\n|N|c|\r\n",
      "T.TXT:2:2: warning: a 0x1A byte ends the text here; orvcat reads nothing after it, and 2 "
@@ -518,6 +524,122 @@ TEST_P(LintFindings, PrintsExactlyThese) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, LintFindings, ::testing::ValuesIn(kCases),
                          NameFrom<&FindingCase::name>());
+
+// A wide table row whose cell at column 81 reads as a T item, the M items after it, and the
+// M items of its group in the catalog the built orvcat makes of the text.
+struct RegroupCase {
+  const char* name;
+  std::string text;
+  std::string findings;
+  std::vector<std::string> taken;  // by name, in the menu's order
+};
+
+std::string WideRow(const std::string& at81) {
+  return "|" + std::string(79, '-') + at81 + "\r\n";
+}
+
+const std::string kWideT = WideRow("|T|Wide   |");
+const std::string kWideWarning =
+    ": warning: '|T' begins a read here, in the middle of a long line that orvcat reads 80 "
+    "characters at a time, and orvcat files it as T item \"WIDE   \"; decide whether the line "
+    "should be shorter than 81 characters or its '|' at column 81 moved\n";
+
+const RegroupCase kRegroupCases[] = {
+    {"TakesTheMsUpToTheNextT",
+     "|T|Colours|\r\n|M|Red|\r\n" + kWideT +
+         "|M|Green|\r\n|M|Blue|\r\ntext\r\n|M|Pink|\r\n|T|Next|\r\n|M|Last|\r\n",
+     "T.TXT:3:81" + kWideWarning +
+         "T.TXT:3:81: note: T item \"WIDE   \" takes the 3 M items of lines 4 to 7 out of the "
+         "group of T item \"COLOURS\" (line 1) into its own\n",
+     {"BLUE", "GREEN", "PINK"}},
+    // A cell at column 161 of the same row reads as an M item, which goes into its group.
+    {"TakesAnMOfItsOwnLine",
+     "|T|Colours|\r\n" + kWideT.substr(0, 91) + std::string(69, '-') + "|M|Row|  |\r\n",
+     "T.TXT:2:81" + kWideWarning +
+         "T.TXT:2:81: note: T item \"WIDE   \" takes the M item of line 2 out of the group of T "
+         "item \"COLOURS\" (line 1) into its own\n"
+         "T.TXT:2:161: warning: '|M' begins a read here, in the middle of a long line that "
+         "orvcat reads 80 characters at a time, and orvcat files it as M item \"ROW\"; decide "
+         "whether the line should be shorter than 161 characters or its '|' at column 161 "
+         "moved\n",
+     {"ROW"}},
+    {"TakesNoneBeforeARealT",
+     "|T|Colours|\r\n|M|Red|\r\n" + kWideT + "|T|Next|\r\n|M|Last|\r\n",
+     "T.TXT:3:81" + kWideWarning +
+         "T.TXT:3:81: note: T item \"WIDE   \" takes no M item and opens an empty group\n",
+     {}},
+    {"TakesNoneAtTheEnd",
+     "|T|Colours|\r\n|M|Red|\r\n" + kWideT,
+     "T.TXT:3:81" + kWideWarning +
+         "T.TXT:3:81: note: T item \"WIDE   \" takes no M item and opens an empty group\n",
+     {}},
+    // A row before it, whose scan ahead stopped at the real T item, counted on from there.
+    {"AfterAnotherRowAndARealT",
+     "|T|Colours|\r\n" + WideRow("|T|Other  |") + "|M|Red|\r\n|T|Real|\r\n|M|Sky|\r\n" + kWideT +
+         "|M|Green|\r\n\r\n|M|Blue|\r\n",
+     "T.TXT:2:81: warning: '|T' begins a read here, in the middle of a long line that orvcat "
+     "reads 80 characters at a time, and orvcat files it as T item \"OTHER  \"; decide whether "
+     "the line should be shorter than 81 characters or its '|' at column 81 moved\n"
+     "T.TXT:2:81: note: T item \"OTHER  \" takes the M item of line 3 out of the group of T "
+     "item \"COLOURS\" (line 1) into its own\n"
+     "T.TXT:6:81" +
+         kWideWarning +
+         "T.TXT:6:81: note: T item \"WIDE   \" takes the 2 M items of lines 7 to 9 out of the "
+         "group of T item \"REAL\" (line 4) into its own\n",
+     {"BLUE", "GREEN"}},
+    // Without a T item before it, it heads the first group, and the M items before it are lost.
+    {"OpensTheFirstGroup",
+     "|M|Red|\r\n" + kWideT + "|M|Green|\r\n|M|Blue|\r\n",
+     "T.TXT:1:1: warning: this M item comes before the first T item, on line 2, and never "
+     "reaches the catalog\n"
+     "T.TXT:2:81" +
+         kWideWarning +
+         "T.TXT:2:81: note: T item \"WIDE   \" takes the 2 M items of lines 3 to 4 into its "
+         "group, the first of the text\n",
+     {"BLUE", "GREEN"}},
+};
+
+class LintRegroups : public ::testing::TestWithParam<RegroupCase> {};
+
+// The M records that follow the T record named t_name in the catalog's menu.
+std::vector<std::string> GroupInCatalog(const std::string& stored, const std::string& t_name) {
+  auto contents = std::make_unique<CatalogContents>();
+  const CatalogReadResult read =
+      ReadCatalog(reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), *contents);
+  EXPECT_TRUE(read.ok) << (read.ok ? "" : read.fault);
+  std::vector<std::string> names;
+  const MenuRecords& menu = contents->MenuList;
+  int i = 0;
+  while (i < menu.count && !(menu.records[i].kind == 'T' && menu.records[i].name == t_name)) ++i;
+  EXPECT_LT(i, menu.count) << "no T record " << t_name;
+  for (++i; i < menu.count && menu.records[i].kind == 'M'; ++i) {
+    names.emplace_back(menu.records[i].name);
+  }
+  return names;
+}
+
+TEST_P(LintRegroups, NamesTheMsOrvcatPutsInTheGroup) {
+  const RegroupCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("T.TXT"), c.text);
+  const BinaryRun run = RunLint(dir, {"T.TXT"});
+  EXPECT_EQ(run.out, c.findings);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(GroupInCatalog(BuildCatalog(dir, "T.TXT", c.text), "WIDE   "), c.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LintRegroups, ::testing::ValuesIn(kRegroupCases),
+                         NameFrom<&RegroupCase::name>());
+
+// Read from a pipe, the text cannot be read ahead, and the note names no lines.
+TEST(LintRegroupsInAPipe, SaysWhichMsMoveWithoutTheirLines) {
+  TempDir dir;
+  const BinaryRun run = RunBinary(ORVCAT_LINT_BINARY, dir.path(), kRegroupCases[0].text, {"-"});
+  EXPECT_EQ(run.out,
+            "-:3:81" + kWideWarning +
+                "-:3:81: note: T item \"WIDE   \" takes the M items after it, up to the next T "
+                "item, out of the group of T item \"COLOURS\" (line 1) into its own\n");
+}
 
 }  // namespace
 }  // namespace orvcat::testing

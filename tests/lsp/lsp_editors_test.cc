@@ -3,7 +3,8 @@
 // put above a marker line, a marker line deleted, one typed, the last edit undone, the text
 // saved under a new name and edited) and save it after each step. What they show must be what
 // orvcat-lint, orvcat and orvcat-dump say of the file as saved; in Emacs, completion after a
-// '|' offers the kind letters and the setup's key builds the first catalog of the text.
+// '|' offers the kind letters, the setup's key builds the first catalog of the text, and C-h .
+// shows the hover as eldoc has it.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -199,6 +200,29 @@ constexpr char kEmacsClient[] = R"EL(
                                    :outline outline
                                    :hover (plist-get (plist-get hover :contents) :value)))))
       (copy-file buffer-file-name (expand-file-name (concat name ".TXT") dir) t))))
+(defun orv-eldoc (start)
+  "What C-h . shows on the line that begins with start, once eldoc has been there, and the
+server's own hover at that place."
+  (orv-goto start)
+  (forward-char 1)
+  (when (buffer-live-p eldoc--doc-buffer) (kill-buffer eldoc--doc-buffer))
+  ;; As eldoc's idle timer does when point comes to rest.
+  (eldoc-print-current-symbol-info)
+  (let ((hover (jsonrpc-request (eglot-current-server) :textDocument/hover
+                                (eglot--TextDocumentPositionParams))))
+    (orv-wait (concat "eldoc on " start)
+              (lambda () (and (buffer-live-p eldoc--doc-buffer)
+                              (> (buffer-size eldoc--doc-buffer) 0))))
+    ;; eldoc shows what came last a little after it came.
+    (sleep-for 0.5)
+    (accept-process-output nil 0.1)
+    (let ((source (current-buffer)))
+      (call-interactively (key-binding (kbd "C-h .")))
+      (prog1 (list :eldoc (with-current-buffer eldoc--doc-buffer
+                            (buffer-substring-no-properties (point-min) (point-max)))
+                   :shown (if (get-buffer-window eldoc--doc-buffer) t :json-false)
+                   :hover (plist-get (plist-get hover :contents) :value))
+        (set-buffer source)))))
 (defun eglot--TextDocumentIdentifier-version ()
   (plist-get (eglot--VersionedTextDocumentIdentifier) :version))
 (defun orv-connect ()
@@ -261,6 +285,16 @@ constexpr char kEmacsClient[] = R"EL(
                                               (plist-get start :character) (plist-get d :code))))))
         (with-temp-file (expand-file-name "new" (getenv "LSP_DIR"))
           (insert (mapconcat #'identity (sort shown #'string<) " "))))
+      ;; The hover as eldoc shows it, on a marker line, a table's row and a 0x1A line.
+      (let ((coding-system-for-read (unless (member (getenv "LSP_READ") '(nil ""))
+                                      (intern (getenv "LSP_READ"))))
+            (before orv-count))
+        (find-file (expand-file-name "help/ROWS.TXT" (getenv "LSP_DIR")))
+        (orv-connect)
+        (orv-wait "diagnostics of the rows" (lambda () (> orv-count before))))
+      (let ((shown (mapcar #'orv-eldoc '("|M|Berths|" "|Q|W|E|R|" "\x1a"))))
+        (with-temp-file (expand-file-name "eldoc.json" (getenv "LSP_DIR"))
+          (insert (json-encode (vconcat shown)))))
       ;; A CP437 text outside the folder the setup reads as such.
       (setq orv-server (eglot-current-server))
       (let ((coding-system-for-read nil))
@@ -447,6 +481,8 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
   WriteFileBytes(dir.File("examples/HELP.TXT"),
                  "|T|Caf\x82|\r\n\x81"
                  "ber\r\n");
+  const std::string eol = c.text.bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  WriteFileBytes(dir.File("help/ROWS.TXT"), c.text.bytes + "|Q|W|E|R|" + eol + "\x1a" + eol);
   WriteFileBytes(dir.File("client"), c.emacs ? std::string(kEmacsClient)
                                              : kRunNeovimSetup + std::string(kNeovimClient));
   ASSERT_TRUE(WriteNeovimSetups(dir.path()));
@@ -500,6 +536,22 @@ TEST_P(Editors, ShowWhatLintOrvcatAndDumpSayOfTheSavedFile) {
             "orvcat: HELP.TXT was read as japanese-shift-jis-dos, which orvcat-lint does not "
             "read; read it with C-x RET r cp437-dos RET, or add its folder to "
             "modify-coding-system-alist");
+  // C-h . shows the server's hover, whole, on each line; what the hover says of the table's
+  // row and the 0x1A line.
+  const Json eldoc = Json::parse(ReadFileBytes(dir.File("eldoc.json")));
+  ASSERT_EQ(eldoc.size(), 3u) << eldoc.dump();
+  for (const Json& line : eldoc) {
+    ASSERT_TRUE(line["hover"].is_string()) << line.dump();
+    EXPECT_EQ(line["eldoc"], line["hover"]);
+    EXPECT_EQ(line["shown"], true) << line.dump();
+  }
+  WriteFileBytes(dir.File("rows.TXT"), ReadFileBytes(dir.File("help/ROWS.TXT")));
+  EXPECT_EQ(OffsetIn(eldoc[0]["eldoc"].get<std::string>()), Dumped(dir, "rows").berths)
+      << eldoc[0].dump();
+  EXPECT_EQ(eldoc[1]["eldoc"].get<std::string>().rfind("not catalogued: ", 0), 0u)
+      << eldoc[1].dump();
+  EXPECT_NE(eldoc[2]["eldoc"].get<std::string>().find("0x1A"), std::string::npos)
+      << eldoc[2].dump();
   const BinaryRun check =
       RunBinary(ORVCAT_DUMP_BINARY, dir.path(), "", {"help/SAVED.cat", "help/SAVED.TXT"});
   EXPECT_EQ(check.status, 0) << check.out << check.err;

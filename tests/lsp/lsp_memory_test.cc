@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -185,14 +186,49 @@ INSTANTIATE_TEST_SUITE_P(Lsp, OutOfMemory, ::testing::Values(24, 64, 110, 160, 2
 
 // The bound orvcat-lint(1) gives: about twice the bytes of the open documents and 4 bytes for
 // each of their lines, beside 20 MiB of the server's own and three times the largest message.
+size_t MemoryBound(const std::vector<std::string>& texts, size_t largest_message) {
+  size_t bound = (size_t{20} << 20) + 3 * largest_message;
+  for (const std::string& text : texts) {
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+    bound += 2 * text.size() + 4 * lines;
+  }
+  return bound;
+}
+
+constexpr int kShutdownId = 99;
+
+// The server's own peak resident size, in bytes, over the framed messages of input, read once
+// it answered the shutdown that ends them (the peak of the child as a whole would count the
+// pages of this test that it held until it ran the server).
+size_t ServedPeakBytes(const std::string& input) {
+  TempDir dir;
+  RunSetup setup;
+  setup.peakAfter = "\"id\":" + std::to_string(kShutdownId) + ",";
+  StartedRun started = StartBinary(
+      ORVCAT_LINT_BINARY, dir.path(),
+      input + FramedMessage(LspRequest(kShutdownId, "shutdown", nullptr)), setup, {"--lsp"});
+  const BinaryRun run = FinishBinary(started);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(run.peakRssKiB, 0) << "no answer to the shutdown: " << run.out.substr(0, 2000);
+  return static_cast<size_t>(run.peakRssKiB) * 1024;
+}
+
+void ExpectWithinBound(size_t peak, size_t bound, const char* what) {
+  std::printf("%s: peak %zu KiB, bound %zu KiB\n", what, peak >> 10, bound >> 10);
+  EXPECT_LE(peak, bound) << what;
+}
+
+std::string ProseOf(size_t bytes, const std::string& head) {
+  const std::string prose_line = "Plain text line of prose, about sixty bytes long, here.\r\n";
+  std::string prose = head;
+  while (prose.size() + prose_line.size() <= bytes) prose += prose_line;
+  return prose;
+}
+
 TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
   if (UnderAddressSanitizer()) GTEST_SKIP() << "the address sanitizer's shadow is not counted";
-  const std::string prose_line = "Plain text line of prose, about sixty bytes long, here.\r\n";
-  std::string prose;
-  while (prose.size() + prose_line.size() <= (8u << 20)) prose += prose_line;
-  const std::string shapes[] = {std::string(8u << 20, '\n'), prose};
+  const std::string shapes[] = {std::string(8u << 20, '\n'), ProseOf(8u << 20, "")};
   for (const std::string& text : shapes) {
-    TempDir dir;
     std::string input =
         FramedMessage(LspRequest(0, "initialize", {{"capabilities", Json::object()}}));
     size_t largest = 0;
@@ -202,16 +238,66 @@ TEST(ServerMemory, StaysWithinItsBoundOnATextOfAnyShape) {
       largest = std::max(largest, open.size());
       input += open;
     }
-    input += FramedMessage(LspRequest(1, "shutdown", nullptr)) +
-             FramedMessage(LspNotification("exit", Json::object()));
-    StartedRun started = StartBinary(ORVCAT_LINT_BINARY, dir.path(), input, RunSetup{}, {"--lsp"});
-    const BinaryRun run = FinishBinary(started);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
-    const size_t bound = 8 * (2 * text.size() + 4 * lines) + (size_t{20} << 20) + 3 * largest;
-    EXPECT_LE(static_cast<size_t>(run.maxRssKiB) * 1024, bound)
-        << (lines > 1000000 ? "empty lines" : "prose");
+    ExpectWithinBound(ServedPeakBytes(input),
+                      MemoryBound(std::vector<std::string>(8, text), largest),
+                      text[0] == '\n' ? "eight texts of empty lines" : "eight texts of prose");
   }
+}
+
+// A text of prose with a T line every 50 lines: orvcat stops at the seventh, and lint finds
+// something on each after it.
+std::string MarkedProseOf(size_t bytes) {
+  const std::string prose_line = "Plain text line of prose, about sixty bytes long, here.\r\n";
+  std::string text;
+  for (int k = 0;; ++k) {
+    const std::string line =
+        k % 50 == 0 ? "|T|topic" + std::to_string(k / 50) + "|\r\n" : prose_line;
+    if (text.size() + line.size() > bytes) return text;
+    text += line;
+  }
+}
+
+// What an author has open on a large help file: three texts of 16 MiB and one of 1 MiB, edited
+// here and there, 40 times across them, and hovered over after. The small one comes first: its
+// diagnostics, far more than a pipe holds, come back while the large ones are still written.
+// Measured: the peak (104 MiB of a bound of 171 MiB) comes as the third large text is read, the
+// two before it held (17 MiB each with their lines), and 68 MiB for reading one message of
+// 16.6 MiB: its body and the JSON reader's copies of the text, with the room they grow into.
+TEST(ServerMemory, StaysWithinItsBoundWithSeveralLargeTextsEdited) {
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "the address sanitizer's shadow is not counted";
+  const std::vector<std::string> uris = {"file:///mem/S.TXT", "file:///mem/A.TXT",
+                                         "file:///mem/B.TXT", "file:///mem/C.TXT"};
+  std::vector<std::string> texts = {MarkedProseOf(size_t{1} << 20)};
+  for (int k = 0; k < 3; ++k) {
+    const std::string head = "|T|topic" + std::to_string(k) + "|\r\nFirst.\r\n|M|more|\r\n";
+    texts.push_back(ProseOf(size_t{16} << 20, head));
+  }
+  std::string input =
+      FramedMessage(LspRequest(0, "initialize", {{"capabilities", Json::object()}}));
+  size_t largest = 0;
+  for (size_t k = 0; k < uris.size(); ++k) {
+    const std::string open = FramedMessage(OpenOf(uris[k], texts[k]));
+    largest = std::max(largest, open.size());
+    input += open;
+  }
+  for (int edit = 0; edit < 40; ++edit) {
+    const size_t k = static_cast<size_t>(edit) % uris.size();
+    // A word typed at the start of a line after the first three, anywhere in the text.
+    const auto lines = std::count(texts[k].begin(), texts[k].end(), '\n');
+    const auto line = static_cast<int>(3 + (edit * 7919) % (lines - 3));
+    const Json at = {{"line", line}, {"character", 0}};
+    input += FramedMessage(LspNotification(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", uris[k]}, {"version", 2 + edit}}},
+         {"contentChanges",
+          Json::array({{{"range", {{"start", at}, {"end", at}}}, {"text", "word "}}})}}));
+    texts[k] += "word ";  // of the same size as the edited text: the bound counts only sizes
+  }
+  for (size_t k = 0; k < uris.size(); ++k) {
+    input += FramedMessage(HoverOn(static_cast<int>(10 + k), uris[k], 2));
+  }
+  ExpectWithinBound(ServedPeakBytes(input), MemoryBound(texts, largest),
+                    "three texts of 16 MiB and one of 1 MiB, edited");
 }
 
 // A body that is no JSON, of 32 MiB, with a header near its start: the reader goes on at that

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -62,9 +63,10 @@ StartedRun StartWithArgs(const std::string& program, const std::string& dir,
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  StartedRun run{pid, in_pipe[1], out_pipe[0], err_pipe[0], input, setup.keysAfterMs};
+  StartedRun run{pid,   in_pipe[1],        out_pipe[0],    err_pipe[0],
+                 input, setup.keysAfterMs, setup.peakAfter};
   // A pipe takes this much at once, whether the program reads or not.
-  if (setup.keysAfterMs < 0 && input.size() <= PIPE_BUF) {
+  if (setup.keysAfterMs < 0 && input.size() <= PIPE_BUF && setup.peakAfter.empty()) {
     if (!input.empty() &&
         write(run.inFd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
       throw std::runtime_error("feeding the keys failed");
@@ -82,6 +84,19 @@ StartedRun StartBinary(const std::string& program, const std::string& dir, const
   return StartWithArgs(program, dir, input, setup, args);
 }
 
+namespace {
+
+// The peak resident set of a running process, from its status; 0 when it cannot be read.
+long ResidentPeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+}  // namespace
+
 BinaryRun FinishBinary(StartedRun& started) {
   // A program that ended before it took its keys must fail its test, not end the test with
   // SIGPIPE.
@@ -91,21 +106,29 @@ BinaryRun FinishBinary(StartedRun& started) {
   const std::string& input = started.keys;
   size_t fed = 0;
   int in_fd = started.inFd;
-  if (in_fd >= 0 && input.empty()) {
-    close(in_fd);
+  // A blocking write of more than the pipe holds would wait for the program to read while the
+  // program waits for its output to be read: the keys go in what fits at each turn.
+  if (in_fd >= 0) fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
+  bool holding = !started.peakAfter.empty();
+  auto close_input = [&] {
+    if (in_fd >= 0) close(in_fd);
     in_fd = -1;
-  }
+  };
+  if (input.empty() && !holding) close_input();
+  size_t looked = 0;  // where the output may still hold peakAfter
   int out_fds[2] = {started.outFd, started.errFd};
   int open_outputs = 2;
-  while (open_outputs > 0 || in_fd >= 0) {
-    pollfd fds[3] = {{out_fds[0], POLLIN, 0}, {out_fds[1], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+  while (open_outputs > 0) {
+    const bool feeding = in_fd >= 0 && fed < input.size();
+    pollfd fds[3] = {
+        {out_fds[0], POLLIN, 0}, {out_fds[1], POLLIN, 0}, {feeding ? in_fd : -1, POLLOUT, 0}};
     if (poll(fds, 3, 20000) <= 0) {
       kill(started.pid, SIGKILL);  // a hung program must fail its test, not hang the suite
       break;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char chunk[4096];
+      char chunk[65536];
       ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
       if (n > 0) {
         (i == 0 ? run.out : run.err).append(chunk, static_cast<size_t>(n));
@@ -115,20 +138,28 @@ BinaryRun FinishBinary(StartedRun& started) {
         --open_outputs;
       }
     }
-    if (in_fd >= 0 && fds[2].revents != 0) {
-      ssize_t n =
-          (fds[2].revents & POLLOUT) ? write(in_fd, input.data() + fed, input.size() - fed) : -1;
-      if (n > 0) fed += static_cast<size_t>(n);
-      if (n < 0 || fed == input.size()) {
-        close(in_fd);
-        in_fd = -1;
-      }
+    if (holding && run.out.find(started.peakAfter, looked) != std::string::npos) {
+      run.peakRssKiB = ResidentPeakKiB(started.pid);
+      holding = false;
+      if (fed == input.size()) close_input();
     }
+    looked = run.out.size() - std::min(run.out.size(), started.peakAfter.size());
+    if (feeding && fds[2].revents != 0) {
+      // POLLERR or POLLHUP: the program closed its input.
+      bool ended = (fds[2].revents & POLLOUT) == 0;
+      if (!ended) {
+        const ssize_t n = write(in_fd, input.data() + fed, input.size() - fed);
+        if (n > 0) fed += static_cast<size_t>(n);
+        ended = n < 0 && errno != EAGAIN && errno != EINTR;
+      }
+      if (ended || (fed == input.size() && !holding)) close_input();
+    }
+    if (out_fds[0] < 0) close_input();  // nothing can show the text any more
   }
   for (int fd : out_fds) {
     if (fd >= 0) close(fd);
   }
-  if (in_fd >= 0) close(in_fd);
+  close_input();
   int status = 0;
   rusage usage{};
   wait4(started.pid, &status, 0, &usage);

@@ -1,6 +1,7 @@
 #include "common/name_escape.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace orvcat::tools {
 namespace {
@@ -129,41 +130,79 @@ std::string QuotedFileName(const char* bytes) {
 
 namespace {
 
-// Hands the quoted JSON string of bytes to put, a piece (pointer, length) at a time.
-template <typename Put>
-void FormJsonString(const char* bytes, Put put) {
-  put("\"", 1);
-  for (const char* p = bytes; *p != '\0'; ++p) {
-    const auto b = static_cast<unsigned char>(*p);
+// Sixteen bytes, compared all at once (the compiler's vectors: SSE2 on x86-64).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+constexpr size_t kBlock = sizeof(Bytes16);
+
+// Whether one of the 16 bytes at p needs an escape in JSON: below 0x20, from 0x7F up, a
+// quote or a backslash.
+bool AnyJsonEscape(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, kBlock);
+  const auto escaped = (v < 0x20) | (v >= 0x7F) | (v == '"') | (v == '\\');
+  uint64_t halves[2];
+  std::memcpy(halves, &escaped, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Writes at at the JSON escapes of bytes[0, length), without quotes; returns their end.
+// Sixteen plain bytes at a time into the caller's room: the messages of a text with a finding
+// on every line are made here, and a byte at a time took a fifth of lint's time on such a text.
+char* PutJsonBytes(char* at, const char* bytes, size_t length) {
+  size_t i = 0;
+  while (i < length) {
+    if (length - i >= kBlock && !AnyJsonEscape(bytes + i)) {
+      std::memcpy(at, bytes + i, kBlock);
+      at += kBlock;
+      i += kBlock;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(bytes[i++]);
     if (const char e = ShortEscape(b); e != 0) {
-      const char pair[] = {'\\', e};
-      put(pair, sizeof pair);
+      *at++ = '\\';
+      *at++ = e;
     } else if (IsPlain(b)) {
-      put(p, 1);
+      *at++ = static_cast<char>(b);
     } else {
       // A byte b is the code point U+00bb: a reader gets the stored bytes back by encoding
       // each code point of the string as one byte.
       const char code[] = {'\\', 'u', '0', '0', kHexDigits[b >> 4], kHexDigits[b & 0xF]};
-      put(code, sizeof code);
+      std::memcpy(at, code, sizeof code);
+      at += sizeof code;
     }
   }
-  put("\"", 1);
+  return at;
 }
 
 }  // namespace
 
 void WriteJsonString(std::FILE* out, const char* bytes) {
-  FormJsonString(bytes, [out](const char* piece, size_t n) {
-    if (n == 1) {
-      std::fputc(*piece, out);
-    } else {
-      std::fwrite(piece, 1, n, out);
-    }
-  });
+  constexpr size_t kPiece = 256;
+  char escaped[JsonStringRoom(kPiece)];
+  std::fputc('"', out);
+  for (size_t n = std::strlen(bytes); n > 0;) {
+    const size_t piece = n < kPiece ? n : kPiece;
+    const char* end = PutJsonBytes(escaped, bytes, piece);
+    std::fwrite(escaped, 1, static_cast<size_t>(end - escaped), out);
+    bytes += piece;
+    n -= piece;
+  }
+  std::fputc('"', out);
 }
 
 void AppendJsonString(std::string& out, const char* bytes) {
-  FormJsonString(bytes, [&out](const char* piece, size_t n) { out.append(piece, n); });
+  const size_t length = std::strlen(bytes);
+  const size_t was = out.size();
+  out.resize(was + JsonStringRoom(length));
+  char* end = PutJsonString(out.data() + was, bytes, length);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
+char* PutJsonString(char* at, const char* bytes, size_t length) {
+  *at++ = '"';
+  at = PutJsonBytes(at, bytes, length);
+  *at++ = '"';
+  return at;
 }
 
 }  // namespace orvcat::tools

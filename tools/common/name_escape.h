@@ -1,6 +1,7 @@
 // Escapes names and file names so every byte stays visible in output.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -33,5 +34,14 @@ void WriteJsonString(std::FILE* out, const char* bytes);
 
 // Appends to out what WriteJsonString writes.
 void AppendJsonString(std::string& out, const char* bytes);
+
+// The most bytes PutJsonString writes for length bytes: each as \u00XX, and the quotes.
+constexpr size_t JsonStringRoom(size_t length) {
+  return 6 * length + 2;
+}
+
+// Writes at at what WriteJsonString writes for bytes[0, length), which holds no NUL, and
+// returns the end of what it wrote: JsonStringRoom(length) bytes must be free there.
+char* PutJsonString(char* at, const char* bytes, size_t length);
 
 }  // namespace orvcat::tools

@@ -7,7 +7,9 @@
 #include "lint/lint_state.h"
 #include "lint/quoted_name.h"
 #include "run/item_lists.h"
+#include "scan/chunk_classifier.h"
 #include "scan/piece_scanner.h"
+#include "scan/text_range.h"
 
 namespace orvcat::lint {
 namespace {
@@ -27,27 +29,112 @@ void KeepLargestGroup(Lint& lint) {
   }
 }
 
+// Counts read, a marker read on line, into ahead; true at the T item that ends the count.
+bool CountAheadRead(MsAhead& ahead, const MarkerRead& read, int64_t line) {
+  if (read.text[1] == 'T') {
+    ahead.tLine = line;
+    return true;
+  }
+  if (read.text[1] == 'M') {
+    if (ahead.count++ == 0) ahead.firstLine = line;
+    ahead.lastLine = line;
+  }
+  return false;
+}
+
+// ScanMsAhead for a T item in the middle of a line. A wide table may hold one on every row,
+// and a scan started for each, its workers started and stopped each time, took about 400
+// times lint's time: one scan in order serves them all, going on from the T read where the
+// last one stopped and passing over the reads before the next read.
+MsAhead ScanMsAheadKept(Lint& lint) {
+  MsAhead ahead_ms{-1, 0, 0, 0};
+  if (lint.source == nullptr || lint.source->Size() < 0) return ahead_ms;
+  ahead_ms.count = 0;
+  Counts& c = lint.c;
+  TextRange<CountedReads>& range = lint.s.regroupAhead;
+  if (!c.regroupKept || lint.nextReadAt <= c.regroupStoppedAt) {
+    StartRange(range, lint.nextReadAt, kTextEnd, BestChunkPass(), true);
+    c.regroupKept = true;
+    c.regroupLineBase = lint.nextReadLine - 1;
+    c.regroupStoppedAt = -1;
+  }
+  MarkerRead read{};
+  for (;;) {
+    if (!TakeMarkerRead(range, &read)) {
+      if (StateOf(range) != RangeState::kScanning) break;
+      ScanRange(range, *lint.source, nullptr, ScanPause::kAfterEachFind);
+      continue;
+    }
+    if (read.start < lint.nextReadAt) continue;
+    if (CountAheadRead(ahead_ms, read, c.regroupLineBase + read.line)) {
+      c.regroupStoppedAt = read.start;
+      return ahead_ms;
+    }
+  }
+  // At the end of the text, or where reading it failed: nothing to go on from.
+  c.regroupKept = false;
+  return ahead_ms;
+}
+
 }  // namespace
 
-int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
-  *t_line = 0;
+MsAhead ScanMsAhead(Lint& lint) {
+  MsAhead ahead_ms{-1, 0, 0, 0};
   // Only a text read at any offset, as a regular file is, can be scanned again from there.
-  if (lint.source == nullptr || lint.source->Size() < 0) return -1;
+  if (lint.source == nullptr || lint.source->Size() < 0) return ahead_ms;
+  ahead_ms.count = 0;
   // The M items still to come are the marker reads orvcat's own scan finds from the next read
   // on, in ranges side by side when the rest of the text is large.
   PieceScanner<CountedReads>& ahead = lint.s.ahead;
   StartPieceScannerAt(ahead, *lint.source, lint.nextReadAt, lint.nextReadLine);
-  int64_t count = 0;
   MarkerRead read{};
-  while (NextMarkerRead(ahead, &read) == PieceStep::kMarker) {
-    if (read.text[1] == 'T') {
-      *t_line = read.line;
-      break;
-    }
-    if (read.text[1] == 'M') ++count;
+  while (NextMarkerRead(ahead, &read) == PieceStep::kMarker &&
+         !CountAheadRead(ahead_ms, read, read.line)) {
   }
   StopPieceScanner(ahead);
-  return count;
+  return ahead_ms;
+}
+
+int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
+  const MsAhead ahead = ScanMsAhead(lint);
+  *t_line = ahead.tLine;
+  return ahead.count;
+}
+
+void NoteMsTaken(Lint& lint, TextPlace at) {
+  const MsAhead ahead = ScanMsAheadKept(lint);
+  const Counts& c = lint.c;
+  const Quoted self(c.head.name);
+  // The group the author meant these M items for, when the T item closed one.
+  char from[sizeof self.text + 48] = "";
+  if (c.closedOpen) {
+    std::snprintf(from, sizeof from, " out of the group of T item %s (line %lld)",
+                  Quoted(c.closedHead.name).text, static_cast<long long>(c.closedHead.line));
+  }
+  const char* into = c.closedOpen ? "into its own" : "into its group, the first of the text";
+  if (ahead.count < 0) {
+    Say(lint, Severity::kNote, FindingKind::kMidLineMarker, at,
+        "T item %s takes the M items after it, up to the next T item,%s %s", self.text, from, into);
+    return;
+  }
+  if (ahead.count == 0) {
+    Say(lint, Severity::kNote, FindingKind::kMidLineMarker, at,
+        "T item %s takes no M item and opens an empty group", self.text);
+    return;
+  }
+  char lines[64];
+  if (ahead.firstLine == ahead.lastLine) {
+    std::snprintf(lines, sizeof lines, "line %lld", static_cast<long long>(ahead.firstLine));
+  } else {
+    std::snprintf(lines, sizeof lines, "lines %lld to %lld",
+                  static_cast<long long>(ahead.firstLine), static_cast<long long>(ahead.lastLine));
+  }
+  char items[32] = "the M item";
+  if (ahead.count > 1) {
+    std::snprintf(items, sizeof items, "the %lld M items", static_cast<long long>(ahead.count));
+  }
+  Say(lint, Severity::kNote, FindingKind::kMidLineMarker, at, "T item %s takes %s of %s%s %s",
+      self.text, items, lines, from, into);
 }
 
 void ReportGroupClose(Lint& lint, TextPlace at, bool at_end) {
@@ -161,6 +248,8 @@ void FileM(Lint& lint, const char* name, const TextRead& read, TextPlace at,
 void OpenGroup(Lint& lint, const char* name, TextPlace at) {
   Counts& c = lint.c;
   if (c.groupOpen) ReportGroupClose(lint, at, false);
+  c.closedOpen = c.groupOpen;
+  c.closedHead = c.head;
   c.groupOpen = true;
   c.groupBroken = false;
   lint.s.groupNames.count = 0;

@@ -21,6 +21,13 @@ struct Counts {
   bool stopped;          // the break where orvcat stops is reported
   bool topNoted;         // the items counted at the first T + A break are noted
   NamedItem head;        // the open group's T item, or the first M item before any T item
+  bool closedOpen;       // the last T item closed a group, the one of closedHead
+  NamedItem closedHead;
+  // The scan of regroupAhead: kept, its lines counted on from regroupLineBase, and stopped at
+  // the T read that begins at regroupStoppedAt.
+  bool regroupKept;
+  int64_t regroupLineBase;
+  int64_t regroupStoppedAt;
 };
 
 struct Lint;
@@ -30,6 +37,20 @@ struct TextPlace;
 // reader from where the first one stands; *t_line: the next T item's line, 0 without one.
 // -1 when the text cannot be read ahead (a pipe).
 int64_t CountMsAhead(Lint& lint, int64_t* t_line);
+
+// The M items still to come before the next T item or the end of the text, as CountMsAhead
+// finds them, with the lines of the first and the last.
+struct MsAhead {
+  int64_t count;      // -1 when the text cannot be read ahead (a pipe)
+  int64_t firstLine;  // 0 without any
+  int64_t lastLine;
+  int64_t tLine;  // the next T item's line, 0 without one
+};
+MsAhead ScanMsAhead(Lint& lint);
+
+// Notes, at at, which M items the T item just opened there, in the middle of a long line,
+// takes into its group, and out of which group; counted as ScanMsAhead counts them.
+void NoteMsTaken(Lint& lint, TextPlace at);
 
 // Counts the open group into the main menu, as a catalog run closes it, and reports the group
 // whose M records take the menu past its limit.

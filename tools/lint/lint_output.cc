@@ -1,5 +1,8 @@
 #include "lint/lint_output.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,8 +13,13 @@ namespace orvcat::lint {
 
 namespace {
 
-// Bytes of an escaped path that share a finding's one write.
-constexpr size_t kPathRoom = 1024;
+// The most bytes of a finding's text form after its path: two numbers, the severity, the
+// message and the separators.
+constexpr size_t kTextRest = 2 * 21 + 2 * 2 + 8 + kMessageStorage + 1;
+// The same of its JSON record, after its path: the message and the record's name escaped.
+constexpr size_t kJsonRest =
+    160 + 2 * 20 + tools::JsonStringRoom(kMessageStorage) + tools::JsonStringRoom(kNameStorage);
+static_assert(kTextRest <= kFindingBytesMin && kJsonRest <= kFindingBytesMin);
 
 // Appends text of length n at *at.
 void Append(char** at, const char* text, size_t n) {
@@ -19,15 +27,44 @@ void Append(char** at, const char* text, size_t n) {
   *at += n;
 }
 
-// Appends the decimal digits of value, which is not negative.
+// Appends a string literal at *at, without its NUL.
+template <size_t N>
+void AppendLiteral(char** at, const char (&text)[N]) {
+  Append(at, text, N - 1);
+}
+
+void AppendText(char** at, const char* text) {
+  Append(at, text, std::strlen(text));
+}
+
+// "00" to "99", the two digits of each number below 100.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Appends the decimal digits of value, which is not negative, two digits a division: digit by
+// digit, the numbers took most of the time of a finding's line.
 void AppendNumber(char** at, int64_t value) {
+  auto v = static_cast<uint64_t>(value);
   char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (n > 0) *(*at)++ = digits[--n];
+  char* first = digits + sizeof digits;
+  while (v >= 100) {
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * (v % 100)], 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * v], 2);
+  } else {
+    *--first = static_cast<char>('0' + v);
+  }
+  Append(at, first, static_cast<size_t>(digits + sizeof digits - first));
 }
 
 }  // namespace
@@ -36,34 +73,26 @@ void TextOutput::StartText(const char* path) {
   path_ = tools::EscapeFileName(path);
 }
 
-// Built by hand and written at once: a text may hold a finding on every line, and printf's
-// formats cost more than the reading of such a text. One fwrite a finding, not two, took a
-// fifth off the instructions that write the findings of a text with one on every line.
+// Built by hand in the caller's buffer, written in large writes: a text may hold a finding on
+// every line, and printf's formats, a write a finding and a copy through stdio's buffer cost
+// more than the reading of such a text.
 void TextOutput::Report(const Finding& f) {
-  const char* severity = SeverityName(f.severity);
-  const size_t severity_length = std::strlen(severity);
-  // "PATH:LINE:COLUMN: SEVERITY: MESSAGE\n"; a path too long for its room, which has no bound,
-  // is written on its own before the rest.
-  char line[kPathRoom + 2 * 22 + 2 * 2 + 8 + kMessageStorage + 1];
-  char* at = line;
-  if (path_.size() <= kPathRoom) {
-    Append(&at, path_.data(), path_.size());
-  } else {
-    std::fwrite(path_.data(), 1, path_.size(), out_);
-  }
+  // "PATH:LINE:COLUMN: SEVERITY: MESSAGE\n"
+  bytes_.Put(path_.data(), path_.size());
+  char* at = bytes_.Room(kTextRest);
   if (f.line != 0) {
     *at++ = ':';
     AppendNumber(&at, f.line);
     *at++ = ':';
     AppendNumber(&at, f.column);
   }
-  Append(&at, ": ", 2);
-  Append(&at, severity, severity_length);
-  Append(&at, ": ", 2);
+  AppendLiteral(&at, ": ");
+  AppendText(&at, SeverityName(f.severity));
+  AppendLiteral(&at, ": ");
   Append(&at, f.message, static_cast<size_t>(f.length));
   *at++ = '\n';
-  // stdout is written by this one thread only.
-  fwrite_unlocked(line, 1, static_cast<size_t>(at - line), out_);
+  bytes_.Took(at);
+  bytes_.EndFinding();
 }
 
 namespace {
@@ -119,8 +148,8 @@ void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& s) {
                untested, static_cast<long long>(s.csaItems), kCsaCapacity);
 }
 
-JsonOutput::JsonOutput(std::FILE* out) : out_(out) {
-  std::fputs("{\n  \"findings\": [", out_);
+JsonOutput::JsonOutput(std::FILE* out, char* buffer, size_t size) : bytes_(out, buffer, size) {
+  std::fputs("{\n  \"findings\": [", out);
   tools::AppendJsonString(path_, "");
 }
 
@@ -129,54 +158,64 @@ void JsonOutput::StartText(const char* path) {
   tools::AppendJsonString(path_, path);
 }
 
-// Made in one string and written at once, as TextOutput does: printf's formats and a write a
-// byte took more time than the reading of a text with a finding on every line.
+// Made in the caller's buffer as TextOutput's findings are, for the same reason.
 void JsonOutput::Report(const Finding& f) {
-  line_.assign(written_ == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ");
-  line_ += path_;
-  line_ += ", \"line\": ";
-  line_ += std::to_string(f.line);
-  line_ += ", \"column\": ";
-  line_ += std::to_string(f.column);
-  line_ += ", \"severity\": \"";
-  line_ += SeverityName(f.severity);
-  line_ += "\", \"kind\": \"";
-  line_ += FindingKindName(f.kind);
-  line_ += "\", \"message\": ";
-  tools::AppendJsonString(line_, f.message);
+  char* at = bytes_.Room(kJsonRest);
+  if (written_ == 0) {
+    AppendLiteral(&at, "\n    {\"text\": ");
+  } else {
+    AppendLiteral(&at, ",\n    {\"text\": ");
+  }
+  bytes_.Took(at);
+  bytes_.Put(path_.data(), path_.size());
+  at = bytes_.Room(kJsonRest);
+  // A finding's line and column are never negative.
+  AppendLiteral(&at, ", \"line\": ");
+  AppendNumber(&at, f.line);
+  AppendLiteral(&at, ", \"column\": ");
+  AppendNumber(&at, f.column);
+  AppendLiteral(&at, ", \"severity\": \"");
+  AppendText(&at, SeverityName(f.severity));
+  AppendLiteral(&at, "\", \"kind\": \"");
+  AppendText(&at, FindingKindName(f.kind));
+  AppendLiteral(&at, "\", \"message\": ");
+  at = tools::PutJsonString(at, f.message, std::strlen(f.message));
   // The record the finding is about, in fields of their own, escaped as orvcat-dump's JSON
   // escapes names; null for a finding about no record.
   if (f.recordKind != '\0') {
-    line_ += ", \"record_kind\": \"";
-    line_ += f.recordKind;
-    line_ += "\", \"record_name\": ";
-    tools::AppendJsonString(line_, f.recordName);
+    AppendLiteral(&at, ", \"record_kind\": \"");
+    *at++ = f.recordKind;
+    AppendLiteral(&at, "\", \"record_name\": ");
+    at = tools::PutJsonString(at, f.recordName, std::strlen(f.recordName));
   } else {
-    line_ += ", \"record_kind\": null, \"record_name\": null";
+    AppendLiteral(&at, ", \"record_kind\": null, \"record_name\": null");
   }
-  line_ += '}';
-  fwrite_unlocked(line_.data(), 1, line_.size(), out_);
+  *at++ = '}';
+  bytes_.Took(at);
+  bytes_.EndFinding();
   ++written_;
 }
 
 void JsonOutput::Finish(const char* const* paths, const LintSummary* summaries, int count,
                         int errors, int warnings) {
-  std::fputs(written_ > 0 ? "\n  ],\n" : "],\n", out_);
+  bytes_.Flush();
+  std::FILE* out = bytes_.out();
+  std::fputs(written_ > 0 ? "\n  ],\n" : "],\n", out);
   if (count > 0) {
-    std::fputs("  \"summaries\": [", out_);
+    std::fputs("  \"summaries\": [", out);
     for (int i = 0; i < count; ++i) {
       const LintSummary& s = summaries[i];
-      std::fputs(i == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out_);
-      tools::WriteJsonString(out_, paths[i]);
-      std::fprintf(out_, ", \"read\": %s, \"largest_group\": %lld, \"largest_group_t\": ",
+      std::fputs(i == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ", out);
+      tools::WriteJsonString(out, paths[i]);
+      std::fprintf(out, ", \"read\": %s, \"largest_group\": %lld, \"largest_group_t\": ",
                    s.readable ? "true" : "false", static_cast<long long>(s.largestGroup));
       // The T item's name, or null when no T item heads the group.
       if (s.largestGroup > 0 && s.largestHead == GroupHead::kTItem) {
-        tools::WriteJsonString(out_, s.largestName);
+        tools::WriteJsonString(out, s.largestName);
       } else {
-        std::fputs("null", out_);
+        std::fputs("null", out);
       }
-      std::fprintf(out_,
+      std::fprintf(out,
                    ", \"n\": %lld, \"t_plus_a\": %lld, \"a_plus_c\": %lld, \"main_menu\": %lld, "
                    "\"main_menu_untested_t\": %lld, \"csa\": %lld, \"a_plus_c_untested_a\": %lld}",
                    static_cast<long long>(s.nItems), static_cast<long long>(s.topItems),
@@ -184,9 +223,9 @@ void JsonOutput::Finish(const char* const* paths, const LintSummary* summaries, 
                    static_cast<long long>(s.menuUntested), static_cast<long long>(s.csaItems),
                    static_cast<long long>(s.acUntested));
     }
-    std::fputs("\n  ],\n", out_);
+    std::fputs("\n  ],\n", out);
   }
-  std::fprintf(out_, "  \"errors\": %d,\n  \"warnings\": %d\n}\n", errors, warnings);
+  std::fprintf(out, "  \"errors\": %d,\n  \"warnings\": %d\n}\n", errors, warnings);
 }
 
 }  // namespace orvcat::lint

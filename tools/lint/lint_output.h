@@ -6,21 +6,24 @@
 #include <string>
 
 #include "lint/finding.h"
+#include "lint/finding_bytes.h"
 #include "lint/lint_run.h"
 
 namespace orvcat::lint {
 
 // Prints findings as the GNU form editors read: "TEXT:LINE:COLUMN: error: message", or
 // "TEXT: error: message" for the text as a whole. TEXT is escaped as dump escapes names, so a
-// file name can neither command a terminal nor start a line of its own.
+// file name can neither command a terminal nor start a line of its own. Made in buffer, of size
+// bytes (see FindingBytes); Flush before anything else writes to out.
 class TextOutput : public LintSink {
  public:
-  explicit TextOutput(std::FILE* out) : out_(out) {}
+  TextOutput(std::FILE* out, char* buffer, size_t size) : bytes_(out, buffer, size) {}
   void StartText(const char* path);
   void Report(const Finding& finding) override;
+  void Flush() { bytes_.Flush(); }
 
  private:
-  std::FILE* out_;
+  FindingBytes bytes_;
   std::string path_;
 };
 
@@ -29,12 +32,12 @@ class TextOutput : public LintSink {
 // does not see are said apart when they would take it past the limit.
 void WriteSummaryLine(std::FILE* out, const char* path, const LintSummary& summary);
 
-// Prints one JSON document, finding by finding as they come:
+// Prints one JSON document, finding by finding as they come, made in buffer as TextOutput's:
 // {"findings": [{"text", "line", "column", "severity", "kind", "message"}...],
 //  "summaries": [...] (with Finish's summaries only), "errors": n, "warnings": n}.
 class JsonOutput : public LintSink {
  public:
-  explicit JsonOutput(std::FILE* out);
+  JsonOutput(std::FILE* out, char* buffer, size_t size);
   void StartText(const char* path);
   void Report(const Finding& finding) override;
   // Ends the document; paths and summaries (count of each) are left out when count is 0.
@@ -42,9 +45,8 @@ class JsonOutput : public LintSink {
               int warnings);
 
  private:
-  std::FILE* out_;
+  FindingBytes bytes_;
   std::string path_;  // the text's path as a JSON string
-  std::string line_;  // one finding's record, written at once
   int written_ = 0;
 };
 

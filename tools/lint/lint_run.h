@@ -56,6 +56,9 @@ struct LintStorage {
   NameBook<kNCapacity> nNames;
   NameBook<kCsaCapacity> cNames;
   NameBook<kTopItemsMax> topItems;  // the T and A items within the T + A limit
+  // The scan of ahead again, in order, kept from one T item in the middle of a line to the
+  // next.
+  TextRange<CountedReads> regroupAhead;
 };
 
 // How the editor that shows the findings decodes the text, which decides what a column

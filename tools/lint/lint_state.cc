@@ -12,7 +12,7 @@ namespace {
 
 // A finding at at, its message still to be written. Not zero-filled: the message is written
 // over it, and a text may hold a finding on every line.
-Finding FindingAt(Severity severity, FindingKind kind, TextPlace at) {
+Finding FindingAt(Severity severity, FindingKind kind, const TextPlace& at) {
   Finding finding;
   finding.line = at.line;
   finding.column = at.column;
@@ -37,7 +37,7 @@ int Utf8Length(ColumnEncoding columns, unsigned char byte) {
 
 // The column of at in the text decoded as lint.columns and encoded in UTF-8: the bytes before
 // at on its line are read again and counted. The byte column where they cannot be read.
-int64_t EncodedColumn(const Lint& lint, TextPlace at) {
+int64_t EncodedColumn(const Lint& lint, const TextPlace& at) {
   if (lint.columns == ColumnEncoding::kBytes || at.line == 0 || at.column <= 1 ||
       lint.source == nullptr || lint.source->Size() < 0) {
     return at.column;
@@ -56,7 +56,22 @@ int64_t EncodedColumn(const Lint& lint, TextPlace at) {
   return column;
 }
 
-void Tell(Lint& lint, Finding& finding, TextPlace at) {
+// Copies text to to in moves of 16 bytes, the last one ending at text's end, and returns the
+// end of the copy. g++ makes a copy of a length it can bound a rep movsq, whose start took a
+// third of WarnWithLetter's time on a text with a warning on every line.
+char* CopyText(char* to, std::string_view text) {
+  constexpr size_t kMove = 16;
+  const size_t n = text.size();
+  if (n < kMove) {
+    for (size_t i = 0; i < n; ++i) to[i] = text[i];
+    return to + n;
+  }
+  for (size_t i = 0; i + kMove <= n; i += kMove) std::memcpy(to + i, text.data() + i, kMove);
+  std::memcpy(to + n - kMove, text.data() + n - kMove, kMove);
+  return to + n;
+}
+
+void Tell(Lint& lint, Finding& finding, const TextPlace& at) {
   const bool of_record = lint.recordKind != '\0' && finding.line == lint.recordAt.line &&
                          finding.column == lint.recordAt.column;
   finding.recordKind = of_record ? lint.recordKind : '\0';
@@ -73,7 +88,8 @@ void Tell(Lint& lint, Finding& finding, TextPlace at) {
 
 }  // namespace
 
-void Say(Lint& lint, Severity severity, FindingKind kind, TextPlace at, const char* format, ...) {
+void Say(Lint& lint, Severity severity, FindingKind kind, const TextPlace& at, const char* format,
+         ...) {
   Finding finding = FindingAt(severity, kind, at);
   va_list args;
   va_start(args, format);
@@ -84,22 +100,22 @@ void Say(Lint& lint, Severity severity, FindingKind kind, TextPlace at, const ch
   Tell(lint, finding, at);
 }
 
-void WarnWithLetter(Lint& lint, FindingKind kind, TextPlace at, std::string_view before,
+void WarnWithLetter(Lint& lint, FindingKind kind, const TextPlace& at, std::string_view before,
                     char letter, std::string_view after) {
   Finding finding = FindingAt(Severity::kWarning, kind, at);
   // Cut as vsnprintf cuts, though the messages given fit.
   const size_t room = kMessageStorage - 1;
   before = before.substr(0, room);
   after = after.substr(0, room - before.size() - (before.size() < room ? 1 : 0));
-  char* end = std::copy(before.begin(), before.end(), finding.message);
+  char* end = CopyText(finding.message, before);
   if (before.size() < room) *end++ = letter;
-  end = std::copy(after.begin(), after.end(), end);
+  end = CopyText(end, after);
   *end = '\0';
   finding.length = static_cast<int>(end - finding.message);
   Tell(lint, finding, at);
 }
 
-void SayShape(Lint& lint, const MarkerShape& shape, TextPlace at) {
+void SayShape(Lint& lint, const MarkerShape& shape, const TextPlace& at) {
   Finding finding = FindingAt(Severity::kWarning, shape.kind, at);
   const size_t length = std::min(std::strlen(shape.message), sizeof finding.message - 1);
   std::memcpy(finding.message, shape.message, length);

@@ -52,17 +52,17 @@ struct Lint {
 };
 
 // Reports a finding at at, its message made from format as printf makes it.
-void Say(Lint& lint, Severity severity, FindingKind kind, TextPlace at, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+void Say(Lint& lint, Severity severity, FindingKind kind, const TextPlace& at, const char* format,
+         ...) __attribute__((format(printf, 5, 6)));
 
 // A warning whose message is before, letter and after, made without printf: such warnings may
 // stand on every line of a text, and printf took more time than reading it.
-void WarnWithLetter(Lint& lint, FindingKind kind, TextPlace at, std::string_view before,
+void WarnWithLetter(Lint& lint, FindingKind kind, const TextPlace& at, std::string_view before,
                     char letter, std::string_view after);
 
 // The warning about a marker line's shape, with whether the line is surely a table row: an
 // editor offers a fix for that.
-void SayShape(Lint& lint, const MarkerShape& shape, TextPlace at);
+void SayShape(Lint& lint, const MarkerShape& shape, const TextPlace& at);
 
 // Reports a broken limit in sentence: where orvcat stops, behind orvcat's own text.
 void Break(Lint& lint, FindingKind kind, RunStop stop, TextPlace at, const char* sentence);

@@ -248,10 +248,16 @@ void CheckMarkerLine(Lint& lint, const char* name, const TextRead& read, TextPla
   const int name_length = static_cast<int>(std::strlen(name));
   const MarkerShape shape = read.lineStart ? DescribeMarkerShape(read, name) : MarkerShape{};
   if (!read.lineStart && !lint.oneLine) {
+    // No edit of the line says whether its author meant a marker there: a wide table row
+    // whose cell happens to begin at a read, or a marker line that lost its line end.
     Say(lint, Severity::kWarning, FindingKind::kMidLineMarker, at,
         "'|%c' begins a read here, in the middle of a long line that orvcat reads %d "
-        "characters at a time, and orvcat files it as %c item %s",
-        kind, kReadLength, kind, Quoted(name).text);
+        "characters at a time, and orvcat files it as %c item %s; decide whether the line "
+        "should be shorter than %lld characters or its '|' at column %lld moved",
+        kind, kReadLength, kind, Quoted(name).text, static_cast<long long>(read.column),
+        static_cast<long long>(read.column));
+    // A T item opens a group, and the M items after it move into it.
+    if (kind == 'T') NoteMsTaken(lint, at);
   } else if (OffsetInsideLine(read) && !lint.oneLine) {
     CheckLongMarkerLine(lint, name, read, shape, at);
   }
