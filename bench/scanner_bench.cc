@@ -49,7 +49,17 @@ class MemorySource : public orvcat::TextSource {
   const std::string& text_;
 };
 
-orvcat::PieceScanner scanner;
+orvcat::PieceScanner<orvcat::CatalogReads> scanner;
+orvcat::PieceScanner<orvcat::CountedReads> counted_scanner;
+
+// Reads source through by, by plan,, and counts its marker reads into pieces.
+template <typename Policy>
+void ScanAll(orvcat::PieceScanner<Policy>& by, orvcat::TextSource& source,
+             const orvcat::ScanPlan& plan, int64_t& pieces) {
+  orvcat::StartPlannedScan(by, source, plan);
+  orvcat::MarkerRead piece{};
+  while (orvcat::NextMarkerRead(by, &piece) == orvcat::PieceStep::kMarker) ++pieces;
+}
 
 // narrow: the SSE2 pass that processors without AVX2 take.
 void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_lines,
@@ -58,11 +68,12 @@ void BM_Scan(benchmark::State& state, TextShape shape, int64_t size, bool count_
   int64_t pieces = 0;
   for (auto _ : state) {
     MemorySource source(text);
-    orvcat::StartPlannedScan(
-        scanner, source, count_lines ? orvcat::LineCount::kCounted : orvcat::LineCount::kNotCounted,
-        {1, narrow ? orvcat::ChunkPass::kNarrow : orvcat::BestChunkPass()});
-    orvcat::MarkerRead piece{};
-    while (orvcat::NextMarkerRead(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
+    const orvcat::ScanPlan plan{1, narrow ? orvcat::ChunkPass::kNarrow : orvcat::BestChunkPass()};
+    if (count_lines) {
+      ScanAll(counted_scanner, source, plan, pieces);
+    } else {
+      ScanAll(scanner, source, plan, pieces);
+    }
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -125,10 +136,7 @@ void BM_ScanFile(benchmark::State& state) {
   }
   int64_t pieces = 0;
   for (auto _ : state) {
-    orvcat::StartPlannedScan(scanner, file, orvcat::LineCount::kNotCounted,
-                             {static_cast<int>(state.range(1)), orvcat::BestChunkPass()});
-    orvcat::MarkerRead piece{};
-    while (orvcat::NextMarkerRead(scanner, &piece) == orvcat::PieceStep::kMarker) ++pieces;
+    ScanAll(scanner, file, {static_cast<int>(state.range(1)), orvcat::BestChunkPass()}, pieces);
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(state.iterations() * size);

@@ -105,7 +105,7 @@ RunStop FileMarkers(RunStorage& storage, RunOutcome& outcome) {
 
 // Reads the text to its end or to the first stop; kCompleted: it ended within every limit.
 RunStop ScanText(RunStorage& storage, CatalogFiles& files, RunOutcome& outcome) {
-  StartPieceScanner(storage.scanner, files, LineCount::kNotCounted);
+  StartPieceScanner(storage.scanner, files);
   const RunStop stop = FileMarkers(storage, outcome);
   // A stop leaves the rest of the text unread; nothing may go on reading it.
   StopPieceScanner(storage.scanner);

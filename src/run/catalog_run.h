@@ -40,7 +40,7 @@ class OverwriteGuard {
 // Everything a run keeps; meant for static storage, since it is large and needs no setup.
 struct RunStorage {
   ItemLists lists;
-  PieceScanner scanner;
+  PieceScanner<CatalogReads> scanner;
 };
 
 // Forms base_name + ".cat" into catalog_name.

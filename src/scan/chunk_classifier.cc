@@ -34,10 +34,13 @@ int HighestBit(uint64_t m) {
 // Moves line_start, a read start of the line open at data[from], to one of the line open at
 // data[to]: the start after the last LF between them, if there is one. Each skipped stretch is
 // searched back once, so this costs far less than following every LF on the way.
-void CatchUpLineStart(const char* data, size_t from, size_t to, int64_t base, int64_t& line_start) {
+// With line_begin (lint's policy), sets it to the same line start.
+void CatchUpLineStart(const char* data, size_t from, size_t to, int64_t base, int64_t& line_start,
+                      int64_t* line_begin) {
   if (to == from) return;
   if (const void* lf = memrchr(data + from, '\n', to - from)) {
     line_start = base + (static_cast<const char*>(lf) - data) + 1;
+    if (line_begin != nullptr) *line_begin = line_start;
   }
 }
 
@@ -54,6 +57,26 @@ ChunkMasks ClassifyBytes(const char* p, size_t n) {
     if (p[i] == kEndOfText) m.end |= bit;
   }
   return m;
+}
+
+void OpenBytes(const char* p, size_t n, uint64_t carry, uint64_t* opens, uint64_t* cr_bars) {
+  uint64_t o = 0;
+  uint64_t b = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool last = i + 1 == n;
+    const char next = last ? '\0' : p[i + 1];
+    const bool line_start = i == 0 ? carry != 0 : p[i - 1] == '\n';
+    const char lower = static_cast<char>(next | 0x20);
+    const bool bar_opens = p[i] == kBar && (last || (lower >= 'a' && lower <= '|'));
+    if (line_start && p[i] != '\n' && (bar_opens || IsLeadByte(p[i]) || p[i] == '\r')) {
+      o |= uint64_t{1} << i;
+    }
+    if (p[i] == '\r' && (last || next == kBar || IsLeadByte(next) || next == '\r')) {
+      b |= uint64_t{1} << i;
+    }
+  }
+  *opens = o;
+  *cr_bars = b;
 }
 
 // The bars of a chunk at raw offset base that begin a read and may begin a marker line; moves
@@ -73,6 +96,20 @@ uint64_t ReadStartMarkers(const ChunkMasks& m, int64_t base, size_t n, int64_t& 
 }
 
 namespace {
+
+// Whether a chunk without marker bars is quiet for lint too: no line start that may begin a
+// read lint looks at, no CR that may hide a marker. Counts its LFs and carries its line start
+// on when it is.
+bool QuietForLint(const char* p, int64_t& line_feeds, uint64_t& carry) {
+  uint64_t lf;
+  uint64_t opens;
+  uint64_t cr_bars;
+  const int lfs = OpenMasks(p, carry, &lf, &opens, &cr_bars);
+  if ((opens | cr_bars) != 0) return false;
+  line_feeds += lfs;
+  carry = lf >> 63;
+  return true;
+}
 
 #if defined(__SSE2__)
 
@@ -109,8 +146,8 @@ ChunkMasks ClassifyChunkAt(const char* p) {
 // Most chunks of most texts hold neither a bar that a capital follows nor a 0x1A; the scan
 // passes over them without looking at their line feeds, unless it counts lines: then the LFs
 // of a chunk passed over are added to line_feeds.
-template <bool kCountLines>
-bool MayBeginMarker(const char* p, int64_t& line_feeds) {
+template <bool kCountLines, bool kLint>
+bool MayBeginMarker(const char* p, int64_t& line_feeds, uint64_t& carry) {
   __m128i any = _mm_setzero_si128();
   uint64_t lf = 0;
   for (int i = 0; i < 4; ++i) {
@@ -118,12 +155,13 @@ bool MayBeginMarker(const char* p, int64_t& line_feeds) {
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
     const __m128i bar = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kBar)), InKindRange(next));
     any = _mm_or_si128(any, _mm_or_si128(bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfText))));
-    if constexpr (kCountLines) {
+    if constexpr (kCountLines && !kLint) {
       lf |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
             << (16 * i);
     }
   }
   if (_mm_movemask_epi8(any) != 0) return true;
+  if constexpr (kLint) return !QuietForLint(p, line_feeds, carry);
   if constexpr (kCountLines) line_feeds += __builtin_popcountll(lf);
   return false;
 }
@@ -136,10 +174,11 @@ ChunkMasks ClassifyChunkAt(const char* p) {
   return m;
 }
 
-template <bool kCountLines>
-bool MayBeginMarker(const char* p, int64_t& line_feeds) {
+template <bool kCountLines, bool kLint>
+bool MayBeginMarker(const char* p, int64_t& line_feeds, uint64_t& carry) {
   const ChunkMasks m = ClassifyChunkAt(p);
   if ((m.markers | m.end) != 0) return true;
+  if constexpr (kLint) return !QuietForLint(p, line_feeds, carry);
   if constexpr (kCountLines) line_feeds += __builtin_popcountll(m.lf);
   return false;
 }
@@ -149,14 +188,17 @@ bool MayBeginMarker(const char* p, int64_t& line_feeds) {
 // Passes over the chunks from data[at] on that hold no bar that a capital follows and no
 // 0x1A, while a byte after the chunk is there, and keeps line_start up with them. Returns the
 // index of the first chunk that needs a closer look, or of the last bytes of the data.
-template <bool kCountLines>
+template <bool kCountLines, bool kLint>
 size_t SkipQuietChunksNarrow(const char* block, size_t end, int64_t block_base, size_t at,
-                             int64_t& line_start, int64_t& line_feeds) {
+                             int64_t& line_start, int64_t& line_feeds, int64_t* line_begin) {
   const size_t from = at;
   int64_t passed = 0;  // in a register while the loop runs
-  while (end - at > kChunk && !MayBeginMarker<kCountLines>(block + at, passed)) at += kChunk;
+  uint64_t carry = line_begin != nullptr && *line_begin == block_base + static_cast<int64_t>(at);
+  while (end - at > kChunk && !MayBeginMarker<kCountLines, kLint>(block + at, passed, carry)) {
+    at += kChunk;
+  }
   line_feeds += passed;
-  CatchUpLineStart(block, from, at, block_base, line_start);
+  CatchUpLineStart(block, from, at, block_base, line_start, line_begin);
   return at;
 }
 
@@ -173,12 +215,14 @@ __attribute__((target("avx2"))) __m256i InKindRangeWide(const char* p) {
 }
 
 // Every processor with AVX2 counts bits in one instruction.
-template <bool kCountLines>
+template <bool kCountLines, bool kLint>
 __attribute__((target("avx2,popcnt"))) size_t SkipQuietChunksWide(const char* block, size_t end,
                                                                   int64_t block_base, size_t at,
                                                                   int64_t& line_start,
-                                                                  int64_t& line_feeds) {
+                                                                  int64_t& line_feeds,
+                                                                  int64_t* line_begin) {
   const size_t from = at;
+  uint64_t carry = line_begin != nullptr && *line_begin == block_base + static_cast<int64_t>(at);
   const __m256i bar = _mm256_set1_epi8(kBar);
   const __m256i eot = _mm256_set1_epi8(kEndOfText);
   const __m256i lf = _mm256_set1_epi8('\n');
@@ -193,14 +237,22 @@ __attribute__((target("avx2,popcnt"))) size_t SkipQuietChunksWide(const char* bl
     const __m256i any = _mm256_or_si256(
         bars, _mm256_or_si256(_mm256_cmpeq_epi8(v0, eot), _mm256_cmpeq_epi8(v1, eot)));
     if (!_mm256_testz_si256(any, any)) break;
-    if constexpr (kCountLines) {
+    if constexpr (kLint) {
+      uint64_t lf_mask;
+      uint64_t opens;
+      uint64_t cr_bars;
+      const int lfs = OpenMasksWide(p, carry, &lf_mask, &opens, &cr_bars);
+      if ((opens | cr_bars) != 0) break;
+      passed += lfs;
+      carry = lf_mask >> 63;
+    } else if constexpr (kCountLines) {
       const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf)));
       const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf)));
       passed += __builtin_popcountll(low | (uint64_t{high} << 32));
     }
   }
   line_feeds += passed;
-  CatchUpLineStart(block, from, at, block_base, line_start);
+  CatchUpLineStart(block, from, at, block_base, line_start, line_begin);
   return at;
 }
 
@@ -210,10 +262,11 @@ bool ProcessorHasWideChunks() {
 
 #else
 
-template <bool kCountLines>
+template <bool kCountLines, bool kLint>
 size_t SkipQuietChunksWide(const char* block, size_t end, int64_t block_base, size_t at,
-                           int64_t& line_start, int64_t& line_feeds) {
-  return SkipQuietChunksNarrow<kCountLines>(block, end, block_base, at, line_start, line_feeds);
+                           int64_t& line_start, int64_t& line_feeds, int64_t* line_begin) {
+  return SkipQuietChunksNarrow<kCountLines, kLint>(block, end, block_base, at, line_start,
+                                                   line_feeds, line_begin);
 }
 
 bool ProcessorHasWideChunks() {
@@ -229,16 +282,24 @@ ChunkMasks ClassifyChunk(const char* p) {
 }
 
 size_t SkipQuietChunks(const char* data, size_t end, int64_t base, size_t at, int64_t& line_start,
-                       ChunkPass pass, int64_t* line_feeds) {
+                       ChunkPass pass, int64_t* line_feeds, int64_t* line_begin) {
   int64_t uncounted = 0;
   if (line_feeds == nullptr) {
-    return pass == ChunkPass::kWide
-               ? SkipQuietChunksWide<false>(data, end, base, at, line_start, uncounted)
-               : SkipQuietChunksNarrow<false>(data, end, base, at, line_start, uncounted);
+    return pass == ChunkPass::kWide ? SkipQuietChunksWide<false, false>(
+                                          data, end, base, at, line_start, uncounted, nullptr)
+                                    : SkipQuietChunksNarrow<false, false>(
+                                          data, end, base, at, line_start, uncounted, nullptr);
   }
-  return pass == ChunkPass::kWide
-             ? SkipQuietChunksWide<true>(data, end, base, at, line_start, *line_feeds)
-             : SkipQuietChunksNarrow<true>(data, end, base, at, line_start, *line_feeds);
+  if (line_begin != nullptr) {
+    return pass == ChunkPass::kWide ? SkipQuietChunksWide<true, true>(
+                                          data, end, base, at, line_start, *line_feeds, line_begin)
+                                    : SkipQuietChunksNarrow<true, true>(
+                                          data, end, base, at, line_start, *line_feeds, line_begin);
+  }
+  return pass == ChunkPass::kWide ? SkipQuietChunksWide<true, false>(
+                                        data, end, base, at, line_start, *line_feeds, nullptr)
+                                  : SkipQuietChunksNarrow<true, false>(
+                                        data, end, base, at, line_start, *line_feeds, nullptr);
 }
 
 ChunkPass BestChunkPass() {

@@ -46,6 +46,19 @@ constexpr bool IsMarkerRead(std::string_view read) {
   return read.size() >= 2 && read[0] == kMarkerBar && IsKindLetter(read[1]);
 }
 
+// A byte that may stand before the '|' of a line that looks like a marker line, and that a
+// reader sees as nothing or as a blank: a blank, a tab, or a control byte (DEL among them)
+// other than the LF and the CR, which end lines.
+constexpr bool IsLeadByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == ' ' || (u < 0x20 && c != '\n' && c != '\r') || u == 0x7F;
+}
+
+// A lead byte other than the blank and the tab: one that a reader does not see.
+constexpr bool IsUnseenByte(char c) {
+  return IsLeadByte(c) && c != ' ' && c != '\t';
+}
+
 // The largest offset a catalog record holds: its field has 32 bits, signed.
 inline constexpr int64_t kOffsetMax = 2147483647;
 

@@ -32,4 +32,14 @@ bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* text,
   return true;
 }
 
+long FindReadEndingAt(const char* raw, size_t n, size_t end, bool text_ends, char kind, size_t from,
+                      char* text, TextModeRead* read) {
+  for (size_t at = from; at + 1 < end; ++at) {
+    if (raw[at] != kMarkerBar || raw[at + 1] != kind) continue;
+    if (!TakeTextModeRead(raw + at, n - at, text_ends, text, read)) continue;
+    if (read->taken == end - at) return static_cast<long>(at);
+  }
+  return -1;
+}
+
 }  // namespace orvcat

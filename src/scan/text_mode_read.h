@@ -18,4 +18,10 @@ struct TextModeRead {
 bool TakeTextModeRead(const char* raw, size_t avail, bool text_ends, char* text,
                       TextModeRead* read);
 
+// The first index of raw, from from on, where a read begins with '|' and kind and takes every
+// raw byte up to end, exactly; raw holds n bytes from there on (text_ends: none follows them).
+// Gives the read in text and *read. -1: no read of raw ends at end so.
+long FindReadEndingAt(const char* raw, size_t n, size_t end, bool text_ends, char kind, size_t from,
+                      char* text, TextModeRead* read);
+
 }  // namespace orvcat

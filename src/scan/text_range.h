@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "scan/chunk_classifier.h"
+#include "scan/read_policy.h"
 #include "scan/text_mode_read.h"
 #include "scan/text_source.h"
 
@@ -33,21 +36,23 @@ inline constexpr size_t kBlockCapacity = 64 * 1024;
 // that breaks a limit, or one with more '|' and kind letters than that before a range's first
 // LF, makes a range pause before its end; the taker then reads on from there.
 inline constexpr int kRangeFindingsMax = 1024;
+// The reads one range of Policy keeps in found. Lint's, many more of which are kept, fewer: the
+// blocks they spill into then stay below malloc's threshold for a mapping of their own (128
+// KiB), whose unmapping stalls every thread of the process; a 10 MiB text of a finding on every
+// line took 0.06 s instead of 0.03 s with blocks of 1,024 of them (medians of 7, page-cached).
+template <typename Policy>
+inline constexpr int kFoundMax = Policy::kLintReads ? 896 : kRangeFindingsMax;
 // A range's end when it has none before the text's.
 inline constexpr int64_t kTextEnd = INT64_MAX;
+// Where a range whose reads are filtered (lint's on the worker threads) keeps what found cannot
+// hold: blocks of kFoundMax reads, made as they fill, so that a range of a finding on
+// every line need not wait for the taker; past this many (14 MiB of lint's reads) it
+// pauses, and the taker reads on from there.
+inline constexpr size_t kSpillBlocksMax = 128;
 
-// A marker read: a read that begins with '|' and a kind letter, as a DOS text-mode stream
-// delivers it, so the marker line of one item.
-struct MarkerRead {
-  int64_t start;     // raw offset of the read's first byte, the '|'
-  int64_t position;  // raw offset of the first byte after the read: what its record stores
-  int64_t line;      // 1-based text line of the read when lines are counted, else 0
-  int length;        // characters delivered, 2 to kReadLength
-  char text[kReadLength + 1];  // the delivered characters (CR LF given as LF), NUL-ended
-};
-
-// Whether a scan counts the lines of the text, at some cost per byte, to fill MarkerRead::line.
-enum class LineCount { kNotCounted, kCounted };
+// Whether a range keeps read, one lint's policy found; context is the filter's own. Called on
+// the worker threads, several at once.
+using ReadFilter = bool (*)(const TextRead& read, void* context);
 
 // When ScanRange pauses before the range is finished.
 enum class ScanPause {
@@ -63,11 +68,11 @@ enum class RangeState {
   kReadError,  // reading the text failed in the range
 };
 
-// One range and the scan of it; large, meant for static storage. The piece scanner hands it
-// over between threads only through the calls below.
+// One range and the scan of it by Policy (read_policy.h); large, meant for static storage. The
+// piece scanner hands it over between threads only through the calls below.
+template <typename Policy>
 struct TextRange {
   int64_t endAt;          // reads that begin before this raw offset belong to the range
-  LineCount lines;        // fill MarkerRead::line
   ChunkPass pass;         // the form of the chunk pass
   bool finished;          // nothing of the range is left to scan
   bool textEnds;          // the text ends in the range: at its end of file or a 0x1A
@@ -84,12 +89,23 @@ struct TextRange {
   int64_t lineNumber;  // line ends in the text before block[counted]
   size_t begin;        // first byte of block not yet scanned
   size_t end;          // one past the last byte of block that belongs to the range
-  size_t counted;      // with countLines: how far block has been counted
+  size_t counted;      // when the policy counts lines: how far block has been counted
   size_t chunkAt;      // block[chunkAt] begins the chunk last classified, or kNoChunk
   uint64_t chunkLf;    // its LF mask, as far as the chunk belongs to the range
   bool closed;         // no byte past end belongs to the range
   bool atCut;          // closed at endAt, before the text's end: a read may run on past it
-  MarkerRead found[kRangeFindingsMax];
+  bool endByte;        // the text ends at a 0x1A in the range
+  int error;           // errno of the read that failed
+  // Lint's policy only: where the line open at the chunk being decided begins (raw offset, or
+  // kLineStartUnknown before the range's first LF), the filter of the reads kept (null: all),
+  // and the full blocks of kept reads that precede found, of which spillTaken were handed out.
+  int64_t lineBegin;
+  bool hidingCrs;  // look for the CRs that may hide a marker (none do in a text without LF)
+  ReadFilter keep;
+  void* keepContext;
+  std::vector<std::unique_ptr<typename Policy::Kept[]>> spilled;
+  size_t spillTaken;
+  typename Policy::Kept found[kFoundMax<Policy>];
   // Aligned, so that where the linker happens to place static storage cannot slow the scan:
   // with the blocks off a cache line, a page-cached 1 GiB prose text in 8 ranges took
   // 0.071 s instead of 0.035 s (the kernel's copy into an unaligned buffer is slower).
@@ -102,41 +118,98 @@ inline constexpr size_t kNoChunk = SIZE_MAX;
 // Prepares range to be the reads of the text that begin from raw offset from up to end_at
 // (kTextEnd: to the end of the text). from_read: from is a read start, as offset 0 is; a
 // range that begins anywhere else learns where its first read begins from ResolveRangeStart.
-void StartRange(TextRange& range, int64_t from, int64_t end_at, LineCount lines, ChunkPass pass,
-                bool from_read = false);
+// keep: for lint's policy, the reads the range keeps (null: all it finds).
+template <typename Policy>
+void StartRange(TextRange<Policy>& range, int64_t from, int64_t end_at, ChunkPass pass,
+                bool from_read = false, ReadFilter keep = nullptr, void* keep_context = nullptr);
 
 // The first read start at or after the end of range, a finished range whose line start is
 // known: where the range after it must begin reading.
-int64_t NextReadStart(const TextRange& range);
+template <typename Policy>
+int64_t NextReadStart(const TextRange<Policy>& range) {
+  return ReadStartAtOrAfter(range.lineStart, range.endAt);
+}
 
-// Tells range, which begins where the range before it ends, the first read start at or after
-// its beginning (NextReadStart of the range before): of the reads it kept before its first LF,
-// only those that begin a read stay, and its scan goes on as one whose line start is known.
-// Call it once the range's worker has stopped, before its reads are taken.
-void ResolveRangeStart(TextRange& range, int64_t first_read);
+// Tells range, which begins where the range before it ends, a read start of the line open where
+// it begins, at or before its first read (NextReadStart of the range before, or that range's
+// lineStart): of the reads it kept before its first LF, only those that begin a read stay, and
+// its scan goes on as one whose line start is known. Call it once the range's worker has
+// stopped, before its reads are taken. Lint's policy also needs where that line begins
+// (line_begin) and the source, to read what a CR before the range's first LF hides.
+template <typename Policy>
+void ResolveRangeStart(TextRange<Policy>& range, int64_t first_read, int64_t line_begin = 0,
+                       TextSource* source = nullptr);
 
 // Scans range on from where it stopped, until the range is finished or found is full (then it
 // pauses before the next marker read), or stop is set, or as pause says. Reads handed out by
 // TakeMarkerRead make room first, once all are taken. Safe to run on several ranges of one
 // source at once.
-void ScanRange(TextRange& range, TextSource& source, const std::atomic<bool>* stop,
+template <typename Policy>
+void ScanRange(TextRange<Policy>& range, TextSource& source, const std::atomic<bool>* stop,
                ScanPause pause);
 
-// Hands out the next marker read that range kept, in text order. False: none is left.
-bool TakeMarkerRead(TextRange& range, MarkerRead* read);
+// The next read that range kept, in text order, where range keeps it until it scans on; null:
+// none is left.
+template <typename Policy>
+typename Policy::Kept* TakeKeptRead(TextRange<Policy>& range) {
+  if constexpr (Policy::kLintReads) {
+    constexpr auto kBlock = static_cast<size_t>(kFoundMax<Policy>);
+    if (range.spillTaken < range.spilled.size() * kBlock) {
+      const size_t i = range.spillTaken++;
+      return &range.spilled[i / kBlock][i % kBlock];
+    }
+  }
+  if (range.taken == range.count) return nullptr;
+  return &range.found[range.taken++];
+}
 
-// Once a range that counts lines is finished: the line feeds of the text before its end.
-int64_t LineFeedsBefore(const TextRange& range);
+// Hands out a copy of the next read that range kept, in text order. False: none is left.
+template <typename Policy>
+bool TakeMarkerRead(TextRange<Policy>& range, typename Policy::Kept* read) {
+  const typename Policy::Kept* kept = TakeKeptRead(range);
+  if (kept == nullptr) return false;
+  *read = *kept;
+  return true;
+}
+
+// Once a range whose policy counts lines is finished: the line feeds of the text before its
+// end.
+template <typename Policy>
+int64_t LineFeedsBefore(const TextRange<Policy>& range) {
+  return range.lineNumber;
+}
+
 // Once a range is finished: the raw offset where it ends (where the text ends, when it does).
-int64_t RangeEnd(const TextRange& range);
+template <typename Policy>
+int64_t RangeEnd(const TextRange<Policy>& range) {
+  return range.blockBase + static_cast<int64_t>(range.end);
+}
 
 // How range stands once its kept reads are all taken.
-RangeState StateOf(const TextRange& range);
+template <typename Policy>
+RangeState StateOf(const TextRange<Policy>& range) {
+  if (range.failed) return RangeState::kReadError;
+  if (range.textEnds) return RangeState::kTextEnds;
+  return range.finished ? RangeState::kFinished : RangeState::kScanning;
+}
 
 // The handover of a range scanned by a worker thread: the taker marks it pending before the
 // worker starts, the worker marks it scanned once it stopped, and the taker waits for that.
-void MarkRangePending(TextRange& range);
-void MarkRangeScanned(TextRange& range);
-void WaitForRangeScanned(const TextRange& range);
+template <typename Policy>
+void MarkRangePending(TextRange<Policy>& range) {
+  range.done.store(0, std::memory_order_relaxed);
+}
+
+template <typename Policy>
+void MarkRangeScanned(TextRange<Policy>& range) {
+  // One handover per range: the taker waits for this, once.
+  range.done.store(1, std::memory_order_release);
+  range.done.notify_one();
+}
+
+template <typename Policy>
+void WaitForRangeScanned(const TextRange<Policy>& range) {
+  while (range.done.load(std::memory_order_acquire) == 0) range.done.wait(0);
+}
 
 }  // namespace orvcat

@@ -1,8 +1,8 @@
 // orvcat-lint over arbitrary text bytes.
 //
-// Input: a header byte, then the text. Bit 0 of the header puts a filler of nearly lint's read
-// buffer in front of the text, so that the buffer's end falls inside it; bit 1 makes the
-// filler line feeds instead of one long line; the high 7 bits move the buffer's end.
+// Input: a header byte, then the text. Bit 0 of the header puts a filler of nearly a block of the
+// scanner in front of the text, so that the block's end falls inside it; bit 1 makes the
+// filler line feeds instead of one long line; the high 7 bits move the block's end.
 //
 // Properties: no crash and no sanitizer report; lint files exactly the marker reads of the
 // reference reader (kind, name, position, line) up to its first error; it reports an error
@@ -43,7 +43,7 @@ class YesGuard : public OverwriteGuard {
 std::string ParseText(const uint8_t* data, size_t size) {
   std::string text;
   if ((data[0] & 1) != 0) {
-    const size_t pad = lint::kReadBufferBytes - 64 + (data[0] >> 1);
+    const size_t pad = kBlockCapacity - 64 + (data[0] >> 1);
     text.assign(pad, (data[0] & 2) != 0 ? '\n' : 'x');
   }
   text.append(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -88,8 +88,10 @@ bool IsMarkerRead(std::string_view text) {
 }
 
 // The started scanner must deliver the marker reads of reference, and end as it does.
-void CompareWithReference(PieceScanner& scanner, size_t text_size, bool count_lines,
+template <typename Policy>
+void CompareWithReference(PieceScanner<Policy>& scanner, size_t text_size,
                           const ReferenceResult& reference) {
+  constexpr bool count_lines = Policy::kCountsLines;
   std::vector<ReferenceRead> expected;
   for (const ReferenceRead& read : reference.reads) {
     if (IsMarkerRead(read.text)) expected.push_back(read);
@@ -120,26 +122,25 @@ void CompareWithReference(PieceScanner& scanner, size_t text_size, bool count_li
 }
 
 // The scanner and the reference reader must deliver the same marker reads.
+template <typename Policy>
 void CheckScannerAgainstReference(const Setup& s, const ReferenceResult& reference) {
-  static PieceScanner scanner;
-  const bool countLines = (s.flags & kCountLines) != 0;
+  static PieceScanner<Policy> scanner;
   const int64_t failAt = (s.flags & kFailRead) != 0 ? s.at : -1;
   MemoryFiles files;
   files.files[kTextName] = s.text;
   if (failAt >= 0) files.failReadAt[kTextName] = failAt;
   files.longestRead = s.readSize;
   files.OpenText(kTextName);
-  StartPieceScanner(scanner, files, countLines ? LineCount::kCounted : LineCount::kNotCounted);
-  CompareWithReference(scanner, s.text.size(), countLines, reference);
+  StartPieceScanner(scanner, files);
+  CompareWithReference(scanner, s.text.size(), reference);
 }
 
 // The text cut into ranges read side by side (2 to 32, from the byte `at`), with the
 // reads of the read size, a failed read and lines counted where the flags say, finds the same
 // marker reads.
+template <typename Policy>
 void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& reference) {
-  static PieceScanner scanner;
-  const bool countLines = (s.flags & kCountLines) != 0;
-  const LineCount lines = countLines ? LineCount::kCounted : LineCount::kNotCounted;
+  static PieceScanner<Policy> scanner;
   MemoryFiles files;
   files.files[kTextName] = s.text;
   if ((s.flags & kFailRead) != 0) files.failReadAt[kTextName] = s.at;
@@ -148,13 +149,13 @@ void CheckRangesAgainstReference(const Setup& s, const ReferenceResult& referenc
   const int ranges = 2 + static_cast<int>(s.at % 31);
   const ChunkPass pass = (s.at & 1) == 0 ? BestChunkPass() : ChunkPass::kNarrow;
   if ((s.at & 2) == 0) {
-    StartPlannedScan(scanner, files, lines, {ranges, pass});
+    StartPlannedScan(scanner, files, {ranges, pass});
   } else {
     // A cut at `at` itself and one 80 bytes on, wherever they fall in a line.
     const int64_t cuts[] = {s.at, std::min<int64_t>(s.at + 80, s.text.size())};
-    StartScanAtCuts(scanner, files, lines, pass, cuts, 2);
+    StartScanAtCuts(scanner, files, pass, cuts, 2);
   }
-  CompareWithReference(scanner, s.text.size(), countLines, reference);
+  CompareWithReference(scanner, s.text.size(), reference);
 }
 
 // The name as the marker line rules read it, written out plainly.
@@ -259,6 +260,13 @@ void CheckRun(const Setup& s, const ReferenceResult& reads) {
   CheckCatalogReadsBack(storage.lists, catalog);
 }
 
+// The scans of Policy in order, and in ranges where the flags say, against the reference.
+template <typename Policy>
+void CheckScans(const Setup& s, const ReferenceResult& reference) {
+  CheckScannerAgainstReference<Policy>(s, reference);
+  if ((s.flags & kRanges) != 0) CheckRangesAgainstReference<Policy>(s, reference);
+}
+
 }  // namespace
 }  // namespace orvcat::fuzz
 
@@ -268,9 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t failAt = (setup.flags & orvcat::fuzz::kFailRead) != 0 ? setup.at : -1;
   const orvcat::testing::ReferenceResult reference =
       orvcat::testing::ReadMarkerReads(setup.text, failAt);
-  orvcat::fuzz::CheckScannerAgainstReference(setup, reference);
-  if ((setup.flags & orvcat::fuzz::kRanges) != 0) {
-    orvcat::fuzz::CheckRangesAgainstReference(setup, reference);
+  if ((setup.flags & orvcat::fuzz::kCountLines) != 0) {
+    orvcat::fuzz::CheckScans<orvcat::CountedReads>(setup, reference);
+  } else {
+    orvcat::fuzz::CheckScans<orvcat::CatalogReads>(setup, reference);
   }
   orvcat::fuzz::CheckRun(setup, reference);
   return 0;

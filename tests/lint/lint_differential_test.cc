@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/catalog_reader.h"
+#include "scan/piece_scanner.h"
 #include "support/lint_capture.h"
 #include "support/reference_reader.h"
 #include "support/run_binary.h"
@@ -25,21 +26,24 @@ namespace {
 
 using lint::FiledMarker;
 
-// The marker lines of text as lint's reader hands them out.
-std::vector<ScanRecord> LintRecords(const std::string& path) {
+// The marker lines of text as lint's reads hand them out, in order or, with cuts, in ranges
+// that begin there.
+std::vector<ScanRecord> LintRecords(const std::string& path, const std::vector<int64_t>& cuts) {
   auto file = std::make_unique<FileText>();
-  auto reads = std::make_unique<lint::MarkerReads>();
+  auto reads = std::make_unique<PieceScanner<LintReads>>();
   EXPECT_TRUE(file->Open(path.c_str()));
-  lint::StartReads(*reads, *file, 0, 1, 0, true);
+  FilterWorkerReads(*reads, nullptr, nullptr, true);
+  StartScanAtCuts(*reads, *file, BestChunkPass(), cuts.data(), static_cast<int>(cuts.size()));
   std::vector<ScanRecord> records;
-  lint::TextRead read{};
-  while (lint::NextRead(*reads, &read) == lint::ReadStep::kRead) {
+  TextRead read{};
+  while (NextMarkerRead(*reads, &read) == PieceStep::kMarker) {
     if (read.length < 2 || read.text[0] != '|' ||
         std::string_view("MNTCSA").find(read.text[1]) == std::string_view::npos) {
       continue;
     }
     records.push_back(MakeScanRecord(read.text, read.length, read.position, read.line));
   }
+  StopPieceScanner(*reads);
   return records;
 }
 
@@ -52,11 +56,18 @@ TEST(LintDifferential, ReadsTheMarkerLinesOfTheReferenceReader) {
   for (int i = 0; i < 3000; ++i) {
     std::string text = RandomScanText(rng);
     if (i % 10 == 0) {
-      const size_t pad = lint::kReadBufferBytes - 100 + rng() % 200;
+      const size_t pad = kBlockCapacity - 100 + rng() % 200;
       text = std::string(pad, i % 20 == 0 ? '\n' : 'x') + text;
     }
     WriteFileBytes(path, text);
-    ASSERT_EQ(LintRecords(path), ReferenceRecords(text, true)) << "text " << i;
+    // Cuts anywhere, inside a line and inside a CR LF among them.
+    std::vector<int64_t> cuts;
+    if (i % 2 == 1 && text.size() > 2) {
+      cuts = {static_cast<int64_t>(rng() % text.size()), static_cast<int64_t>(rng() % text.size())};
+      std::sort(cuts.begin(), cuts.end());
+    }
+    ASSERT_EQ(LintRecords(path, cuts), ReferenceRecords(text, true))
+        << "text " << i << ", cuts " << (cuts.empty() ? -1 : cuts[0]);
   }
 }
 

@@ -143,6 +143,13 @@ const FindingCase kCases[] = {
      "T.TXT:9:1: warning: '|m' behind leading blanks: a marker line begins in column 1, so orvcat "
      "passes over this line\n",
      1},
+    // A lower-case kind letter on a line that goes on past its first read: what follows there
+    // may be more cells, so it is said apart as a row, however long the name runs.
+    {"LowerKindOnALongLine", "|T|Keys|\r\n|m|" + std::string(100, 'x') + "\r\n",
+     "T.TXT:2:1: warning: 'm' is no kind letter (kinds are upper case), so orvcat passes over "
+     "this line, as it should a table row; if an M item was meant, write 'M' and end the line "
+     "after the name\n",
+     1},
     // A keyboard table's rows of letters that are no kind letter are passed over as meant; a
     // lower-case kind letter before more cells may be either, and is said apart.
     {"KeyboardRows",

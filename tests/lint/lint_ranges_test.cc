@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -119,8 +120,8 @@ TEST(LintRanges, GiveTheFindingsOfReadingInOrder) {
   }
 }
 
-// Cuts fall on a line start only: a text whose one line holds every byte is read in order, and
-// a text of lines that end in a CR alone is one line to orvcat.
+// Cuts fall on any byte: a text whose one line holds every byte is cut inside that line, and a
+// text of lines that end in a CR alone is one line to orvcat.
 TEST(LintRanges, TextsWithoutALineToCutAtGiveTheirFindings) {
   const std::string one_line = "|T|A|" + std::string(5000, 'x') + "|M|B|" + std::string(300, 'y');
   std::string cr_lines;
@@ -133,8 +134,23 @@ TEST(LintRanges, TextsWithoutALineToCutAtGiveTheirFindings) {
   }
 }
 
-// A range of a finding on every line fills the blocks it may keep and is read on in order by
-// the taker, from the read it could not keep.
+// A large text of lines that end in a CR alone is one line to orvcat however far its LF-less
+// stretch runs, and one LF anywhere before its end, even far behind its first CR, makes lines.
+TEST(LintRanges, ALargeTextIsOneLineExactlyWhenItHasNoLf) {
+  std::string cr_lines;
+  while (cr_lines.size() < (6u << 20)) cr_lines += "|M|Item|\rtext of the item\r";
+  for (const bool with_lf : {false, true}) {
+    const std::string text = with_lf ? cr_lines + "\n|M|Last|\r\n" : cr_lines;
+    const auto run = LintIn(text, 8);
+    const auto notes = std::count_if(
+        run->capture.findings.begin(), run->capture.findings.end(),
+        [](const lint::Finding& f) { return f.kind == lint::FindingKind::kCrLineEnds; });
+    EXPECT_EQ(notes, with_lf ? 0 : 1) << (with_lf ? "with" : "without") << " a LF";
+  }
+}
+
+// A range of a finding on every line fills the blocks it may keep and pauses; the taker reads
+// it on in order from the read it could not keep.
 TEST(LintRanges, ARangeThatKeepsNoMoreIsReadOnInOrder) {
   std::string text = "|T|Keys|\r\n";
   for (int i = 0; i < 600000; ++i) {
@@ -145,6 +161,27 @@ TEST(LintRanges, ARangeThatKeepsNoMoreIsReadOnInOrder) {
   ASSERT_GT(in_order->capture.findings.size(), 590000u);
   EXPECT_EQ(FindingsOf(ranged->capture), FindingsOf(in_order->capture));
   EXPECT_EQ(FiledOf(ranged->capture), FiledOf(in_order->capture));
+}
+
+// Cuts at every byte of lines where the reads lint looks at begin before a cut and end after
+// it: inside a CR LF, between a lone CR and the marker it hides, inside the lead bytes of a
+// line start, in a long line whose later read begins with '|'.
+TEST(LintRanges, CutsAtEveryByteOfAReadGiveTheFindingsOfReadingInOrder) {
+  const std::string lines =
+      "|T|Colours|\r\n|M|Palette|\rChoose a palette.\r\ntext\r\t|M|X|\r\n  \t|M|Blank|\r\n" +
+      std::string(150, 'x') + "\r|M|Y|\r\n" + std::string(70, '-') + "\r\n|m|a|\n" +
+      std::string(160, 'y') + "|N|Mid|\r\n||M|Twice|\r\n";
+  for (size_t filler = 0; filler < 3 * lines.size(); filler += 7) {
+    const std::string text = lines + std::string(filler, 'z') + "\r\n";
+    const auto in_order = LintIn(text, 1);
+    for (const int ranges : {2, 3, 5}) {
+      SCOPED_TRACE(std::to_string(filler) + " bytes of filler, " + std::to_string(ranges) +
+                   " ranges");
+      const auto ranged = LintIn(text, ranges);
+      EXPECT_EQ(FindingsOf(ranged->capture), FindingsOf(in_order->capture));
+      EXPECT_EQ(FiledOf(ranged->capture), FiledOf(in_order->capture));
+    }
+  }
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "lint/early_end.h"
-#include "lint/marker_reads.h"
+#include "lint/lint_run.h"
+#include "scan/text_tail.h"
 #include "support/case_name.h"
 
 namespace orvcat::lint {
@@ -55,11 +56,11 @@ class EarlyEnd : public ::testing::TestWithParam<TailCase> {};
 // more than one read.
 TEST_P(EarlyEnd, CountsTheMarkerLinesThatFollowAndSaysWhenTheyCouldNotAllBeRead) {
   const TailCase& c = GetParam();
-  const std::string filler(3 * kReadBufferBytes, 'x');
+  const std::string filler(3 * kScratchBytes, 'x');
   const std::string line = "|M|x|\r\n";
   const std::string text = "\x1a\r\n" + line + line + filler + "\r\n" + line + line + line;
   FailingText source(text, c.failAt);
-  std::vector<char> buffer(kReadBufferBytes);
+  std::vector<char> buffer(kScratchBytes);
   const EarlyEndTexts texts = DescribeEarlyEnd(ReadTail(buffer.data(), buffer.size(), source, 1));
   EXPECT_TRUE(texts.warned);
   EXPECT_STREQ(texts.warning, c.warning);
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "lines follow",
                  ""},
         // Past the second marker line, in the filler, which the first read does not reach.
-        TailCase{"FailingAfterTwo", 2 * kReadBufferBytes,
+        TailCase{"FailingAfterTwo", 2 * kScratchBytes,
                  "a 0x1A byte ends the text here; orvcat reads nothing after it, and at least 2 "
                  "marker lines follow",
                  "what follows the 0x1A could not be read to its end (Input/output error); the "

@@ -64,15 +64,15 @@ ReferenceResult ExpectedReads(const std::string& text, int64_t fail_at) {
 }
 
 // Everything the fast scanner stops at, in the reference reader's terms.
-ReferenceResult Scan(const std::string& text, size_t read_size, bool count_lines,
-                     int64_t fail_at = -1) {
-  static PieceScanner scanner;
+template <typename Policy>
+ReferenceResult ScanBy(const std::string& text, size_t read_size, int64_t fail_at) {
+  static PieceScanner<Policy> scanner;
   MemoryFiles files;
   files.files["t"] = text;
   if (fail_at >= 0) files.failReadAt["t"] = fail_at;
   files.longestRead = read_size;
   files.OpenText("t");
-  StartPieceScanner(scanner, files, count_lines ? LineCount::kCounted : LineCount::kNotCounted);
+  StartPieceScanner(scanner, files);
   ReferenceResult result;
   MarkerRead piece{};
   for (size_t guard = 0; guard <= text.size() + 1; ++guard) {
@@ -90,6 +90,13 @@ ReferenceResult Scan(const std::string& text, size_t read_size, bool count_lines
   }
   ADD_FAILURE() << "the scanner did not come to an end";
   return result;
+}
+
+// Everything the fast scanner stops at, in the reference reader's terms.
+ReferenceResult Scan(const std::string& text, size_t read_size, bool count_lines,
+                     int64_t fail_at = -1) {
+  return count_lines ? ScanBy<CountedReads>(text, read_size, fail_at)
+                     : ScanBy<CatalogReads>(text, read_size, fail_at);
 }
 
 // The scanner must agree with the reference reader for every block size, so that every

@@ -35,7 +35,8 @@ Record MakeRecord(const char* text, int length, int64_t position, int64_t line) 
 using testing::ShortReads;
 using testing::StringSource;
 
-PieceScanner scanner;
+PieceScanner<CatalogReads> scanner;
+PieceScanner<CountedReads> counted_scanner;
 
 // How the scan runs: which chunk classifier, and in how many ranges.
 struct Variant {
@@ -49,23 +50,26 @@ struct ScanOutcome {
   bool readError;
 };
 
-ScanOutcome Scan(TextSource& source, bool count_lines, Variant variant) {
+template <typename Policy>
+ScanOutcome ScanBy(PieceScanner<Policy>& by, TextSource& source, const Variant& variant) {
   ScanOutcome out{{}, false};
-  const LineCount lines = count_lines ? LineCount::kCounted : LineCount::kNotCounted;
   const ChunkPass pass = variant.narrow ? ChunkPass::kNarrow : BestChunkPass();
   if (variant.cuts.empty()) {
-    StartPlannedScan(scanner, source, lines, {variant.ranges, pass});
+    StartPlannedScan(by, source, {variant.ranges, pass});
   } else {
-    StartScanAtCuts(scanner, source, lines, pass, variant.cuts.data(),
-                    static_cast<int>(variant.cuts.size()));
+    StartScanAtCuts(by, source, pass, variant.cuts.data(), static_cast<int>(variant.cuts.size()));
   }
   MarkerRead piece{};
   PieceStep step;
-  while ((step = NextMarkerRead(scanner, &piece)) == PieceStep::kMarker) {
+  while ((step = NextMarkerRead(by, &piece)) == PieceStep::kMarker) {
     out.records.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
   }
   out.readError = step == PieceStep::kReadError;
   return out;
+}
+
+ScanOutcome Scan(TextSource& source, bool count_lines, const Variant& variant) {
+  return count_lines ? ScanBy(counted_scanner, source, variant) : ScanBy(scanner, source, variant);
 }
 
 std::vector<Record> ScannerRecords(TextSource& source, bool count_lines, Variant variant = {}) {
@@ -263,7 +267,7 @@ TEST(ScannerDifferentialTest, CutsAtEveryOffsetOfSmallTexts) {
         ShortReads source(whole, longest, static_cast<uint32_t>(cuts[0] + 1));
         ASSERT_EQ(ScannerRecords(source, true, {longest == 3, 0, cuts}), expected)
             << c.what << ", reads up to " << longest << ", cuts at " << Joined(cuts);
-        const ScannedText scanned = TextScanned(scanner);
+        const ScannedText scanned = TextScanned(counted_scanner);
         ASSERT_EQ(scanned.end, static_cast<int64_t>(end)) << c.what << ", cuts at " << Joined(cuts);
         ASSERT_EQ(scanned.lineFeeds, line_feeds) << c.what << ", cuts at " << Joined(cuts);
       };
@@ -425,7 +429,7 @@ TEST(ScannerDifferentialTest, LineFeedsCountedFromTheMasksAreAPlainCount) {
         ShortReads source(whole, longest, static_cast<uint32_t>(i + 1));
         ASSERT_EQ(ScannerRecords(source, true, kernel), ReferenceRecords(text, true))
             << "text " << i << ", reads up to " << longest << ", narrow " << kernel.narrow;
-        const ScannedText scanned = TextScanned(scanner);
+        const ScannedText scanned = TextScanned(counted_scanner);
         ASSERT_EQ(scanned.end, static_cast<int64_t>(end)) << "text " << i;
         ASSERT_EQ(scanned.lineFeeds, line_feeds)
             << "text " << i << " of " << text.size() << " bytes, reads up to " << longest
@@ -514,15 +518,15 @@ TEST(ScannerDifferentialTest, AScanFromAnyReadStartOnAKnownLine) {
         }
       }
       testing::FileSource source(text);
-      StartPieceScannerAt(scanner, source, from, reads[first].line, LineCount::kCounted);
+      StartPieceScannerAt(counted_scanner, source, from, reads[first].line);
       std::vector<Record> got;
       MarkerRead piece{};
-      while (NextMarkerRead(scanner, &piece) == PieceStep::kMarker) {
+      while (NextMarkerRead(counted_scanner, &piece) == PieceStep::kMarker) {
         got.push_back(MakeRecord(piece.text, piece.length, piece.position, piece.line));
       }
       ASSERT_EQ(got, expected) << "text of " << text.size() << " bytes from " << from;
       const size_t end = std::min(text.find('\x1a'), text.size());
-      ASSERT_EQ(TextScanned(scanner).lineFeeds,
+      ASSERT_EQ(TextScanned(counted_scanner).lineFeeds,
                 std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'))
           << "text of " << text.size() << " bytes from " << from;
     }

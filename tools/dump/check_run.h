@@ -24,7 +24,7 @@ enum class CheckOutcome {
 // CheckCatalogText resets it on every call.
 struct CatalogCheck {
   LineLocator locator;
-  PieceScanner scanner;
+  PieceScanner<CountedReads> scanner;
   TextMarkers markers;
   RecordLines recordLines;
   Findings findings;  // sorted by line

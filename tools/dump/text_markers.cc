@@ -7,12 +7,13 @@
 
 namespace orvcat::dump {
 
-TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner& scanner, TextMarkers& out) {
+TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner<CountedReads>& scanner,
+                               TextMarkers& out) {
   out.count = 0;
   out.firstT = -1;
   out.overflowed = false;
   out.overflowLine = 0;
-  StartPieceScanner(scanner, source, LineCount::kCounted);
+  StartPieceScanner(scanner, source);
   MarkerRead read{};
   for (;;) {
     const PieceStep step = NextMarkerRead(scanner, &read);

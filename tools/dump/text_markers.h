@@ -49,7 +49,8 @@ enum class TextReadStatus { kRead, kReadError };
 // a catalog run reads it (with scanner, zeroed before its first use), keeps every marker line
 // of a catalogued kind, and settles the lines source was asked for. kReadError (errno set):
 // the text could not be read.
-TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner& scanner, TextMarkers& out);
+TextReadStatus ReadTextMarkers(LineLocator& source, PieceScanner<CountedReads>& scanner,
+                               TextMarkers& out);
 
 // Index of the marker line whose position is position, or -1.
 int FindMarkerAt(const TextMarkers& text, int64_t position);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lint/finding.h"
-#include "lint/marker_reads.h"
+#include "scan/text_tail.h"
 
 namespace orvcat::lint {
 

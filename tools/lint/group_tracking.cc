@@ -47,14 +47,13 @@ bool CountAheadRead(MsAhead& ahead, const MarkerRead& read, int64_t line) {
 // times lint's time: one scan in order serves them all, going on from the T read where the
 // last one stopped and passing over the reads before the next read.
 MsAhead ScanMsAheadKept(Lint& lint) {
-  const MarkerReads& reads = *lint.reads;
   MsAhead ahead_ms{-1, 0, 0, 0};
-  if (!CanReadAhead(reads)) return ahead_ms;
+  if (lint.source == nullptr || lint.source->Size() < 0) return ahead_ms;
   ahead_ms.count = 0;
   Counts& c = lint.c;
-  TextRange& range = lint.s.regroupAhead;
+  TextRange<CountedReads>& range = lint.s.regroupAhead;
   if (!c.regroupKept || lint.nextReadAt <= c.regroupStoppedAt) {
-    StartRange(range, lint.nextReadAt, kTextEnd, LineCount::kCounted, BestChunkPass(), true);
+    StartRange(range, lint.nextReadAt, kTextEnd, BestChunkPass(), true);
     c.regroupKept = true;
     c.regroupLineBase = lint.nextReadLine - 1;
     c.regroupStoppedAt = -1;
@@ -63,7 +62,7 @@ MsAhead ScanMsAheadKept(Lint& lint) {
   for (;;) {
     if (!TakeMarkerRead(range, &read)) {
       if (StateOf(range) != RangeState::kScanning) break;
-      ScanRange(range, *reads.file, nullptr, ScanPause::kAfterEachFind);
+      ScanRange(range, *lint.source, nullptr, ScanPause::kAfterEachFind);
       continue;
     }
     if (read.start < lint.nextReadAt) continue;
@@ -80,14 +79,14 @@ MsAhead ScanMsAheadKept(Lint& lint) {
 }  // namespace
 
 MsAhead ScanMsAhead(Lint& lint) {
-  const MarkerReads& reads = *lint.reads;
   MsAhead ahead_ms{-1, 0, 0, 0};
-  if (!CanReadAhead(reads)) return ahead_ms;
+  // Only a text read at any offset, as a regular file is, can be scanned again from there.
+  if (lint.source == nullptr || lint.source->Size() < 0) return ahead_ms;
   ahead_ms.count = 0;
   // The M items still to come are the marker reads orvcat's own scan finds from the next read
   // on, in ranges side by side when the rest of the text is large.
-  PieceScanner& ahead = lint.s.ahead;
-  StartPieceScannerAt(ahead, *reads.file, lint.nextReadAt, lint.nextReadLine, LineCount::kCounted);
+  PieceScanner<CountedReads>& ahead = lint.s.ahead;
+  StartPieceScannerAt(ahead, *lint.source, lint.nextReadAt, lint.nextReadLine);
   MarkerRead read{};
   while (NextMarkerRead(ahead, &read) == PieceStep::kMarker &&
          !CountAheadRead(ahead_ms, read, read.line)) {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "lint/marker_reads.h"
 #include "lint/name_books.h"
 #include "run/item_limits.h"
+#include "scan/read_policy.h"
 
 namespace orvcat::lint {
 

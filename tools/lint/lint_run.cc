@@ -1,5 +1,6 @@
 #include "lint/lint_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "run/item_limits.h"
 #include "run/marker_name.h"
 #include "scan/read_rules.h"
+#include "scan/text_tail.h"
 
 namespace orvcat::lint {
 namespace {
@@ -56,11 +58,11 @@ void FileMarker(Lint& lint, const TextRead& read) {
   lint.recordKind = '\0';
 }
 
-// Ends the text where reads ended it; their lines count from line_base + 1.
-void EndText(Lint& lint, const MarkerReads& reads, int64_t line_base) {
-  const TextPlace end{line_base + reads.line, ReadsColumn(reads), ReadsOffset(reads)};
+// Ends the text where the reads ended it, as scanned says.
+void EndText(Lint& lint, const ScannedText& scanned) {
+  const TextPlace end{scanned.lineFeeds + 1, scanned.end - scanned.lineBegin + 1, scanned.end};
   // A text that ends with its LF has no line after it; editors know the last line only.
-  const bool past_last_line = reads.subAt < 0 && end.column == 1 && end.line > 1;
+  const bool past_last_line = !scanned.endByte && end.column == 1 && end.line > 1;
   const TextPlace last_line = past_last_line ? TextPlace{end.line - 1, 1, 0} : end;
   if (!lint.filed) {
     // Of the text as a whole: an empty text has no line to stand on.
@@ -73,9 +75,9 @@ void EndText(Lint& lint, const MarkerReads& reads, int64_t line_base) {
   }
   ReportGroupClose(lint, last_line, true);
   // What follows the 0x1A cannot be looked at again in a pipe.
-  if (reads.subAt < 0 || !CanReadAhead(reads)) return;
+  if (!scanned.endByte || lint.source->Size() < 0) return;
   const TextTail tail =
-      ReadTail(lint.s.scratch, sizeof lint.s.scratch, *reads.file, reads.subAt + 1);
+      ReadTail(lint.s.scratch, sizeof lint.s.scratch, *lint.source, scanned.end + 1);
   // A marker right behind a 0x1A at a line start looks like a marker line to a reader, who
   // does not see the 0x1A.
   if (end.column == 1 && IsMarkerRead({tail.first, static_cast<size_t>(tail.firstLength)})) {
@@ -108,15 +110,14 @@ Lint StartLint(LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
   storage.nNames.count = 0;
   storage.cNames.count = 0;
   storage.topItems.count = 0;
-  return Lint{storage, sink,      {},   {},      nullptr,        columns, false, false,
-              false,   {0, 0, 0}, '\0', nullptr, &storage.reads, 0,       1};
+  return Lint{storage, sink,  {},        {},   nullptr, columns, false,
+              false,   false, {0, 0, 0}, '\0', nullptr, 0,       1};
 }
 
 // A lint that only checks single reads, on one thread of many: it touches nothing of storage.
 Lint StartProbe(LintStorage& storage, LintSink& sink) {
-  return Lint{storage,        sink,  {},    {},        nullptr, ColumnEncoding::kBytes,
-              false,          false, false, {0, 0, 0}, '\0',    nullptr,
-              &storage.reads, 0,     1};
+  return Lint{storage,   sink, {},      {}, nullptr, ColumnEncoding::kBytes, false, false, false,
+              {0, 0, 0}, '\0', nullptr, 0,  1};
 }
 
 // Files or checks read, one of the reads that may matter, in text order.
@@ -143,10 +144,8 @@ class CountingSink : public LintSink {
 // What the ranges of a lint share: the lint, which only the calling thread touches, and the
 // storage the probes of the other threads name.
 struct RangesContext {
-  Lint* lint;
+  const Lint* lint;
   LintStorage* storage;
-  int64_t firstCr;
-  bool* crNoted;
 };
 
 // Whether a range keeps read: a marker read, or one whose checks find anything. The checks
@@ -154,113 +153,53 @@ struct RangesContext {
 // only for the reads that give a finding; what the group names in those findings comes then.
 bool ReadMatters(const TextRead& read, void* context) {
   if (IsMarkerRead({read.text, static_cast<size_t>(read.length)})) return true;
+  // Only the reads that begin a line or hold a CR are looked at by the checks.
+  if (!read.lineStart && !read.crInside) return false;
+  const auto& c = *static_cast<const RangesContext*>(context);
   CountingSink counted;
-  Lint probe = StartProbe(*static_cast<RangesContext*>(context)->storage, counted);
+  Lint probe = StartProbe(*c.storage, counted);
+  probe.oneLine = c.lint->oneLine;
   CheckPassedOver(probe, read);
-  CheckHiddenMarkers(probe, read);
+  if (!probe.oneLine) CheckHiddenMarkers(probe, read);
   return counted.count > 0;
 }
 
-void TakeFirstRangeRead(const TextRead& read, const MarkerReads& reads, void* context) {
-  auto& c = *static_cast<RangesContext*>(context);
-  c.lint->reads = &reads;
-  TakeRead(*c.lint, read, c.firstCr, *c.crNoted);
-}
-
-// Reads source from its start in order, from the one MarkerReads of the lint.
-bool LintReadsInOrder(Lint& lint, TextSource& source, int64_t first_cr, bool& cr_noted) {
-  MarkerReads& reads = lint.s.reads;
-  lint.reads = &reads;
-  StartReads(reads, source, 0, 1, 0, true);
-  reads.findLoneCrs = !lint.oneLine;
-  TextRead read{};
-  for (;;) {
-    const ReadStep step = NextRead(reads, &read);
-    if (step == ReadStep::kEnd) break;
-    if (step == ReadStep::kReadError) {
-      Say(lint, Severity::kError, FindingKind::kCantRead,
-          {reads.line, ReadsColumn(reads), ReadsOffset(reads)}, "cannot read the text: %s",
-          std::strerror(reads.error));
-      return false;
-    }
-    TakeRead(lint, read, first_cr, cr_noted);
-  }
-  if (!cr_noted) NoteCrLines(lint, first_cr);
-  EndText(lint, reads, 0);
-  return true;
-}
-
-// Reads source from its start in ranges side by side, the first range's reads taken as they
-// come, and then the reads the others kept, in text order, each range's lines counted on from
-// the line feeds of the ranges before it.
-enum class RangedLint { kRead, kFailed, kNotRanged };
-
-RangedLint LintReadsInRanges(Lint& lint, TextSource& source, int ranges, int64_t first_cr,
-                             bool& cr_noted) {
-  RangedReads& ranged = lint.s.ranged;
-  RangesContext context{&lint, &lint.s, first_cr, &cr_noted};
-  if (!ReadInRanges(ranged, source, ranges, ReadMatters, TakeFirstRangeRead, &context,
-                    lint.s.scratch, sizeof lint.s.scratch)) {
-    return RangedLint::kNotRanged;
-  }
-  int64_t line_base = 0;
-  for (int i = 0; i < ranged.count; ++i) {
-    ReadRange& range = ranged.ranges[static_cast<size_t>(i)];
-    // Its reads as they ended: a 0x1A that ends the text is known to the reads before it.
-    lint.reads = range.reads.get();
-    ForEachKept(range, line_base,
-                [&](const TextRead& read) { TakeRead(lint, read, first_cr, cr_noted); });
-    const MarkerReads* ended = range.reads.get();
-    if (range.full) {
-      // No room for more of its reads: the rest of the range is read here, in order.
-      MarkerReads& rest = lint.s.reads;
-      lint.reads = &rest;
-      StartReads(rest, source, range.resumeAt, line_base + range.resumeLine, range.resumeLineBegin,
-                 true);
-      rest.findLoneCrs = true;
-      rest.endAt = range.reads->endAt;
-      TextRead read{};
-      range.step = ReadStep::kRead;
-      while (range.step == ReadStep::kRead) {
-        range.step = NextRead(rest, &read);
-        if (range.step == ReadStep::kRead) TakeRead(lint, read, first_cr, cr_noted);
-      }
-      ended = &rest;
-      line_base = 0;  // its lines count from the text's start
-    }
-    const MarkerReads& reads = *ended;
-    if (range.step == ReadStep::kReadError) {
-      Say(lint, Severity::kError, FindingKind::kCantRead,
-          {line_base + reads.line, ReadsColumn(reads), ReadsOffset(reads)},
-          "cannot read the text: %s", std::strerror(reads.error));
-      return RangedLint::kFailed;
-    }
-    if (ReadsEndText(reads, range.step) || i + 1 == ranged.count) {
-      if (!cr_noted) NoteCrLines(lint, first_cr);
-      EndText(lint, reads, line_base);
-      return RangedLint::kRead;
-    }
-    line_base += reads.line - 1;
-  }
-  return RangedLint::kRead;
+// The read start at or before scanned.end, where reading failed: where the read that needed
+// the bytes that could not be read begins.
+TextPlace FailedReadAt(const ScannedText& scanned) {
+  const int64_t from = std::min(scanned.readStart, scanned.end);
+  const int64_t start = from + (scanned.end - from) / kReadLength * kReadLength;
+  return {scanned.lineFeeds + 1, start - scanned.lineBegin + 1, start};
 }
 
 // Reads source from its start and reports what its reads show: a large text in ranges side
-// by side, as orvcat reads it, at most ranges_most of them (0: as PlanScan plans). False:
-// reading it failed before its end, which is reported.
-bool LintReads(Lint& lint, TextSource& source, int ranges_most = 0) {
+// by side, as orvcat reads it, at most ranges_most of them (0: as PlanScan plans), the reads of
+// each taken in text order. False: reading it failed before its end, which is reported.
+bool ReadText(Lint& lint, TextSource& source, int ranges_most = 0) {
   lint.source = &source;
   CheckTextStart(lint, source);
   const int64_t first_cr = FirstCrOfCrLines(lint, source);
   lint.oneLine = first_cr >= 0;
   bool cr_noted = !lint.oneLine;
-  // A text read as one line has no line start to cut it at.
-  const int ranges = lint.oneLine ? 1 : ranges_most > 0 ? ranges_most : PlanScan(source).ranges;
-  if (ranges > 1) {
-    const RangedLint ranged = LintReadsInRanges(lint, source, ranges, first_cr, cr_noted);
-    if (ranged != RangedLint::kNotRanged) return ranged == RangedLint::kRead;
+  PieceScanner<LintReads>& reads = lint.s.reads;
+  RangesContext context{&lint, &lint.s};
+  FilterWorkerReads(reads, ReadMatters, &context, !lint.oneLine);
+  const ScanPlan plan = PlanScan(source);
+  StartPlannedScan(reads, source, {ranges_most > 0 ? ranges_most : plan.ranges, plan.pass});
+  const TextRead* read = nullptr;
+  PieceStep step;
+  while ((step = NextKeptRead(reads, &read)) == PieceStep::kMarker) {
+    TakeRead(lint, *read, first_cr, cr_noted);
   }
-  return LintReadsInOrder(lint, source, first_cr, cr_noted);
+  const ScannedText scanned = TextScanned(reads);
+  if (step == PieceStep::kReadError) {
+    Say(lint, Severity::kError, FindingKind::kCantRead, FailedReadAt(scanned),
+        "cannot read the text: %s", std::strerror(scanned.error));
+    return false;
+  }
+  if (!cr_noted) NoteCrLines(lint, first_cr);
+  EndText(lint, scanned);
+  return true;
 }
 
 void SummariseCounts(Lint& lint) {
@@ -284,7 +223,7 @@ void SummariseCounts(Lint& lint) {
 LintSummary LintSourceInRanges(TextSource& source, int ranges, LintStorage& storage,
                                LintSink& sink) {
   Lint lint = StartLint(storage, sink, ColumnEncoding::kBytes);
-  if (!LintReads(lint, source, ranges)) return lint.summary;
+  if (!ReadText(lint, source, ranges)) return lint.summary;
   lint.summary.readable = true;
   SummariseCounts(lint);
   return lint.summary;
@@ -297,6 +236,13 @@ LintSummary LintSource(TextSource& source, LintStorage& storage, LintSink& sink)
 
 namespace {
 
+// Closes the text. False when another program changed it while it was read.
+bool CloseText(FileText& file) {
+  const bool unchanged = !file.ChangedSinceOpen();
+  file.Close();
+  return unchanged;
+}
+
 // Lints storage.file once opened was tried, its columns counted as columns says.
 LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink, ColumnEncoding columns) {
   Lint lint = StartLint(storage, sink, columns);
@@ -305,12 +251,12 @@ LintSummary LintFile(bool opened, LintStorage& storage, LintSink& sink, ColumnEn
         std::strerror(errno));
     return lint.summary;
   }
-  if (!LintReads(lint, storage.file)) {
-    CloseReads(storage.file);
+  if (!ReadText(lint, storage.file)) {
+    CloseText(storage.file);
     return lint.summary;
   }
   // orvcat fails a run over a text that changes while it reads it.
-  lint.summary.readable = CloseReads(storage.file);
+  lint.summary.readable = CloseText(storage.file);
   if (!lint.summary.readable) {
     Say(lint, Severity::kError, FindingKind::kCantRead, {0, 0, 0},
         "cannot read the text: another program changed it while it was read");

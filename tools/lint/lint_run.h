@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "lint/finding.h"
-#include "lint/marker_reads.h"
 #include "lint/name_books.h"
-#include "lint/ranged_reads.h"
 #include "run/item_lists.h"
+#include "scan/file_text.h"
 #include "scan/piece_scanner.h"
 
 namespace orvcat::lint {
@@ -40,14 +39,17 @@ struct LintSummary {
   int64_t csaItems;  // C, S and A items
 };
 
+// The bytes lint reads at once in its passes over the raw text before and after the reads.
+inline constexpr size_t kScratchBytes = 256 * 1024;
+
 // Everything one lint keeps, sized by the lists' capacities; large, meant for static storage.
 struct LintStorage {
   FileText file;
-  MarkerReads reads;
-  RangedReads ranged;                // a large text's reads, in ranges read side by side
-  PieceScanner ahead;                // orvcat's scan from a read on, which counts the M items
+  PieceScanner<LintReads> reads;     // the reads lint looks at, in ranges side by side when the
+                                     // text is large
+  PieceScanner<CountedReads> ahead;  // orvcat's scan from a read on, which counts the M items
                                      // still to come
-  char scratch[kReadBufferBytes];    // for the passes over raw bytes before and after the reads
+  char scratch[kScratchBytes];       // for the passes over raw bytes before and after the reads
   ItemRecord group[kGroupCapacity];  // the open group's M items, for the menu's order of them
   NameBook<kGroupCapacity> groupNames;
   NameBook<kTCapacity> tNames;
@@ -56,7 +58,7 @@ struct LintStorage {
   NameBook<kTopItemsMax> topItems;  // the T and A items within the T + A limit
   // The scan of ahead again, in order, kept from one T item in the middle of a line to the
   // next.
-  TextRange regroupAhead;
+  TextRange<CountedReads> regroupAhead;
 };
 
 // How the editor that shows the findings decodes the text, which decides what a column

@@ -46,8 +46,7 @@ struct Lint {
   TextPlace recordAt;
   char recordKind;
   const char* recordName;
-  // The reads that gave the read being taken, where the read after it begins and its line.
-  const MarkerReads* reads;
+  // Where the read after the one being taken begins, and its line.
   int64_t nextReadAt;
   int64_t nextReadLine;
 };

@@ -217,15 +217,17 @@ void CheckLongMarkerLine(Lint& lint, const char* name, const TextRead& read,
 // more of the name after it: the name is cut there. The usual 0x1A at the end of a DOS text
 // cuts nothing; what follows it cannot be looked at in a pipe.
 bool CutByEndOfText(Lint& lint, int name_length, const TextRead& read) {
-  const MarkerReads& reads = *lint.reads;
-  if (reads.subAt < 0 || read.position != reads.subAt || name_length >= kNameMax ||
-      read.text[read.length - 1] == '\n' || lint.source == nullptr || lint.source->Size() < 0) {
+  // Nothing follows a read that the end of the text ends.
+  if (read.after != '\0' || name_length >= kNameMax || read.text[read.length - 1] == '\n' ||
+      lint.source == nullptr || lint.source->Size() < 0) {
     return false;
   }
   const auto after_name = static_cast<size_t>(std::max(read.length - kNameStart, 0));
   if (std::memchr(read.text + kNameStart, kMarkerBar, after_name) != nullptr) return false;
+  char end = '\0';
+  if (lint.source->ReadAt(&end, 1, read.position) != 1 || end != kEndOfText) return false;
   char next = '\0';
-  if (lint.source->ReadAt(&next, 1, reads.subAt + 1) != 1) return false;
+  if (lint.source->ReadAt(&next, 1, read.position + 1) != 1) return false;
   return std::strchr("|\r\n\x1A", next) == nullptr;
 }
 

@@ -1,7 +1,7 @@
 // The checks of one filed marker line: where its read begins, its shape, its name.
 #pragma once
 
-#include "lint/marker_reads.h"
+#include "scan/read_policy.h"
 
 namespace orvcat::lint {
 

@@ -10,6 +10,13 @@
 namespace orvcat::lint {
 namespace {
 
+// The character i of read, which holds it: through a pointer, so that the compiler does not
+// take an index made from a name's length for one that may run below the array.
+char ByteAt(const TextRead& read, int i) {
+  const char* text = read.text;
+  return text[i];
+}
+
 // Where the name of a marker read begins: its fourth character.
 
 bool EndsRead(const TextRead& read, int i) {
@@ -200,7 +207,7 @@ MarkerShape DescribeMarkerShape(const TextRead& read, const char* name) {
     return shape;
   }
   // A CR in the name ends the line to a reader, and the cells after it are another line's.
-  if (close < read.length && read.text[close] == kMarkerBar && CellsFollow(read, close) &&
+  if (close < read.length && ByteAt(read, close) == kMarkerBar && CellsFollow(read, close) &&
       std::strchr(name, '\r') == nullptr) {
     shape.found = true;
     shape.kind = FindingKind::kExtraCells;

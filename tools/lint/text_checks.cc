@@ -1,13 +1,16 @@
 #include "lint/text_checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "lint/lint_state.h"
 #include "lint/quoted_name.h"
+#include "lint/unseen_name.h"
 #include "run/marker_name.h"
 #include "scan/read_rules.h"
+#include "scan/text_tail.h"
 
 namespace orvcat::lint {
 namespace {
@@ -57,7 +60,10 @@ int SingleCharCells(const TextRead& read, int i) {
 // character: "|a|s|d|" but not "|m|x|" or "|m|x| |".
 bool CellsAfterName(const TextRead& read) {
   int k = kNameStart;
-  while (!AtLineEnd(read, k) && read.text[k] != kMarkerBar) ++k;
+  while (!AtLineEnd(read, k) && read.text[k] != kMarkerBar) {
+    // The line goes on past the read: more may follow there, as in a table's row.
+    if (++k >= read.length) return true;
+  }
   for (++k; !AtLineEnd(read, k); ++k) {
     if (read.text[k] != ' ' && read.text[k] != kMarkerBar) return true;
   }
@@ -289,17 +295,40 @@ int64_t FirstCrOfCrLines(Lint& lint, TextSource& source) {
   if (source.Size() < 0) return -1;
   char* buffer = lint.s.scratch;
   int64_t first_cr = -1;
+  int64_t end = INT64_MAX;  // the text's end, once orvcat's scan found it
+  bool scanned_all = false;
   for (int64_t offset = 0;;) {
-    const long n = source.ReadAt(buffer, sizeof lint.s.scratch, offset);
+    if (!scanned_all && offset > 0 && source.Size() >= kRangedTextMin) {
+      scanned_all = true;
+      // A large text without a LF so far: orvcat's counted scan, at every core, tells whether
+      // it has one, and where the text ends; only the first CR is looked for after that.
+      PieceScanner<CountedReads>& scan = lint.s.ahead;
+      StartPieceScanner(scan, source);
+      MarkerRead read;
+      PieceStep step;
+      while ((step = NextMarkerRead(scan, &read)) == PieceStep::kMarker) {
+      }
+      const ScannedText scanned = TextScanned(scan);
+      StopPieceScanner(scan);
+      if (step == PieceStep::kEnd) {
+        if (scanned.lineFeeds > 0) return -1;
+        if (first_cr >= 0) return first_cr;
+        end = scanned.end;
+      }
+    }
+    const auto want = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(sizeof lint.s.scratch), end - offset));
+    const long n = want == 0 ? 0 : source.ReadAt(buffer, want, offset);
     if (n <= 0) return first_cr;
     const auto size = static_cast<size_t>(n);
     const void* sub = std::memchr(buffer, kEndOfText, size);
-    const size_t end =
+    const size_t stop =
         sub == nullptr ? size : static_cast<size_t>(static_cast<const char*>(sub) - buffer);
-    if (std::memchr(buffer, '\n', end) != nullptr) return -1;
+    if (end == INT64_MAX && std::memchr(buffer, '\n', stop) != nullptr) return -1;
     if (first_cr < 0) {
-      if (const void* cr = std::memchr(buffer, '\r', end)) {
+      if (const void* cr = std::memchr(buffer, '\r', stop)) {
         first_cr = offset + (static_cast<const char*>(cr) - buffer);
+        if (end != INT64_MAX) return first_cr;
       }
     }
     if (sub != nullptr) return first_cr;

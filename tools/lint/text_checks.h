@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lint/marker_reads.h"
+#include "scan/read_policy.h"
+#include "scan/text_source.h"
 
 namespace orvcat::lint {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lint/marker_reads.h"
+#include "lint/unseen_name.h"
 #include "lsp/marker_lines.h"
 #include "lsp/read_spans.h"
 #include "scan/read_rules.h"
@@ -121,7 +121,7 @@ std::string NotAKind(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (c == ' ') return "a blank";
   if (c == '\t') return "a tab";
-  if (lint::IsUnseenByte(c)) return lint::UnseenName(c).text;
+  if (IsUnseenByte(c)) return lint::UnseenName(c).text;
   if (u >= 0x80) {
     char text[16];
     std::snprintf(text, sizeof text, "the byte 0x%02X", static_cast<unsigned>(u));

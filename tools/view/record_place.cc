@@ -78,7 +78,7 @@ void PlaceAll(FileText& text, const CatalogContents& contents,
   if (wanted.empty()) return;
   std::sort(wanted.begin(), wanted.end(),
             [](const Wanted& a, const Wanted& b) { return a.offset < b.offset; });
-  const auto range = std::make_unique<TextRange>();
+  const auto range = std::make_unique<TextRange<CatalogReads>>();
   const ChunkPass pass = BestChunkPass();
   std::vector<char> block(static_cast<size_t>(kLookBackMax));
   bool scanned = false;     // a range was scanned, and the text goes on past its end
@@ -96,14 +96,14 @@ void PlaceAll(FileText& text, const CatalogContents& contents,
     const int64_t floor = std::max(scanned ? scanned_end : 0, offset - kLookBackMax);
     const int64_t lf = LastLineFeed(text, floor, offset - 1, block);
     if (lf >= 0) {
-      StartRange(*range, lf + 1, end, LineCount::kNotCounted, pass);
+      StartRange(*range, lf + 1, end, pass);
       ResolveRangeStart(*range, lf + 1);
     } else if (scanned) {
       const int64_t next = NextReadStart(*range);
-      StartRange(*range, scanned_end, end, LineCount::kNotCounted, pass);
+      StartRange(*range, scanned_end, end, pass);
       ResolveRangeStart(*range, next);
     } else if (scanned_end == 0) {
-      StartRange(*range, 0, end, LineCount::kNotCounted, pass);
+      StartRange(*range, 0, end, pass);
     } else {
       // The text ended, or failed, before the line that holds offset: nothing here stands.
       first = last + 1;

@@ -22,12 +22,12 @@ std::string WrittenName(FileText& text, const ItemRecord& record, RecordPlace pl
   if (n < offset - from) return stored;
   const bool text_ends = from + n <= offset;
   char read_text[kReadLength + 1];
-  for (int64_t at = 0; at + 1 < offset - from; ++at) {
-    if (bytes[at] != kMarkerBar || bytes[at + 1] != record.kind) continue;
-    TextModeRead read{};
-    if (!TakeTextModeRead(bytes + at, static_cast<size_t>(n - at), text_ends, read_text, &read))
-      continue;
-    if (static_cast<int64_t>(read.taken) != offset - from - at) continue;
+  const auto end = static_cast<size_t>(offset - from);
+  TextModeRead read{};
+  for (long at = FindReadEndingAt(bytes, static_cast<size_t>(n), end, text_ends, record.kind, 0,
+                                  read_text, &read);
+       at >= 0; at = FindReadEndingAt(bytes, static_cast<size_t>(n), end, text_ends, record.kind,
+                                      static_cast<size_t>(at) + 1, read_text, &read)) {
     char name[kNameStorage];
     ReadMarkerName(read_text, read.length, name);
     if (std::strncmp(name, record.name, kNameStorage) != 0) continue;

@@ -1,4 +1,4 @@
-// The vector pass of lint's reader: each of its forms gives the masks its contract defines,
+// Lint's masks of the chunk classifier: each of their forms gives the masks its contract defines,
 // byte by byte, so the form a processor without AVX2 runs is checked on any machine.
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "lint/open_masks.h"
+#include "scan/chunk_classifier.h"
 
-namespace orvcat::lint {
+namespace orvcat {
 namespace {
 
 struct Masks {
@@ -50,7 +50,7 @@ Masks Defined(const std::string& chunk, uint64_t carry) {
   return m;
 }
 
-TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
+TEST(OpenMasks, EveryFormGivesTheDefinedMasks) {
   // The bytes that the masks tell apart, their neighbours in the code table, and any byte.
   static const char kBytes[] =
       "\n\n||||  \t\taAzZmM@[\\]`{}\r\r\x1A\x80\xC1\xFF-0\f\x01\x1F\x7F\x7E";
@@ -79,4 +79,4 @@ TEST(LintOpenMasks, EveryFormGivesTheDefinedMasks) {
 }
 
 }  // namespace
-}  // namespace orvcat::lint
+}  // namespace orvcat
