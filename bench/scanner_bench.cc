@@ -52,7 +52,7 @@ class MemorySource : public orvcat::TextSource {
 orvcat::PieceScanner<orvcat::CatalogReads> scanner;
 orvcat::PieceScanner<orvcat::CountedReads> counted_scanner;
 
-// Reads source through by, by plan,, and counts its marker reads into pieces.
+// Reads source through by, by plan, and counts its marker reads into pieces.
 template <typename Policy>
 void ScanAll(orvcat::PieceScanner<Policy>& by, orvcat::TextSource& source,
              const orvcat::ScanPlan& plan, int64_t& pieces) {

@@ -50,7 +50,8 @@ int OpenRegularToRead(const char* path, int* error) {
     refusal = EISDIR;
   } else if (!S_ISREG(info.st_mode)) {
     refusal = kNotRegularFile;
-  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  } else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     refusal = errno;
   }
   if (refusal != 0) {

@@ -27,7 +27,7 @@ inline constexpr int kTSectionMax = kTopItemsMax;
 // The most records any one section may hold, for storage kept per record of every list.
 inline constexpr int kSectionRecordsMax = kCsaSectionMax;
 static_assert(kSectionRecordsMax >= kMenuSectionMax && kSectionRecordsMax >= kNSectionMax &&
-                  kSectionRecordsMax >= kCsaSectionMax && kSectionRecordsMax >= kTSectionMax,
+                  kSectionRecordsMax >= kTSectionMax,
               "a list of records per section must hold the largest section");
 
 struct CatalogReadResult {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scan/open_masks.h"
 #include "scan/read_rules.h"
 
 #if defined(__SSE2__)
@@ -25,10 +26,6 @@ constexpr char kKindLast = std::ranges::max(kKindLetters);
 
 bool IsInKindRange(char c) {
   return static_cast<unsigned char>(c - kKindFirst) <= kKindLast - kKindFirst;
-}
-
-int HighestBit(uint64_t m) {
-  return 63 - __builtin_clzll(m);
 }
 
 // Moves line_start, a read start of the line open at data[from], to one of the line open at

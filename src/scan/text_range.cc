@@ -6,6 +6,8 @@
 #include <new>
 #include <type_traits>
 
+#include "scan/open_masks.h"
+
 namespace orvcat {
 
 namespace {
@@ -37,7 +39,7 @@ int64_t LineBeginOf(const TextRange<Policy>& r, size_t at) {
   if (r.chunkAt == kNoChunk || at <= r.chunkAt) return r.lineBegin;
   const uint64_t before = r.chunkLf & LowBits(at - r.chunkAt);
   if (before == 0) return r.lineBegin;
-  return r.blockBase + static_cast<int64_t>(r.chunkAt) + (63 - __builtin_clzll(before)) + 1;
+  return r.blockBase + static_cast<int64_t>(r.chunkAt) + HighestBit(before) + 1;
 }
 
 // The text ends at block[at], a 0x1A; a failed read behind it is never met.
@@ -532,7 +534,7 @@ void ScanRange(TextRange<Policy>& r, TextSource& source, const std::atomic<bool>
       }
       bar = DecideLintChunk(r, source, at, starts, opens & LowBits(n), cr_bars & LowBits(n));
       if (bar == Bar::kPassOver && m.lf != 0) {
-        r.lineBegin = r.blockBase + static_cast<int64_t>(at) + (63 - __builtin_clzll(m.lf)) + 1;
+        r.lineBegin = r.blockBase + static_cast<int64_t>(at) + HighestBit(m.lf) + 1;
       }
     } else {
       for (uint64_t s = starts; s != 0 && bar == Bar::kPassOver; s &= s - 1) {

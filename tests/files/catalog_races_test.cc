@@ -214,21 +214,22 @@ TEST_F(CatalogRaces, TheFolderModeWritesThroughNoLinkPlantedAfterTheLook) {
   struct Planted {
     const char* what;
     bool seenFirst;     // a regular catalog stood there when Exists looked
+    bool linkFirst;     // a link stood there when Exists looked
     const char* plant;  // a shell command run in the folder after the look
     bool created;
   };
   const Planted cases[] = {
-      {"a catalog seen and kept", true, "true", true},
-      {"a link put over the catalog seen", true, "ln -sf ../victim C.cat", false},
-      {"a second name given to the catalog seen", true, "ln C.cat ../second", false},
-      {"a link where none was seen", false, "ln -s ../made C.cat", false},
-      {"a link seen", false, "true", false},
+      {"a catalog seen and kept", true, false, "true", true},
+      {"a link put over the catalog seen", true, false, "ln -sf ../victim C.cat", false},
+      {"a second name given to the catalog seen", true, false, "ln C.cat ../second", false},
+      {"a link where none was seen", false, false, "ln -s ../made C.cat", false},
+      {"a link seen", false, true, "true", false},
   };
   for (const Planted& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.seenFirst) {
       WriteFileBytes(dir_.File("in/C.cat"), "old catalog");
-    } else if (std::string(c.what) == "a link seen") {
+    } else if (c.linkFirst) {
       ASSERT_EQ(symlink("../made", dir_.File("in/C.cat").c_str()), 0);
     }
     PosixFiles files(folder, SystemCatalogCalls());

@@ -1,6 +1,8 @@
 // Lint's masks of the chunk classifier: each of their forms gives the masks its contract defines,
 // byte by byte, so the form a processor without AVX2 runs is checked on any machine.
 
+#include "scan/open_masks.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
