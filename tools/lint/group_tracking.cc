@@ -95,12 +95,6 @@ MsAhead ScanMsAhead(Lint& lint) {
   return ahead_ms;
 }
 
-int64_t CountMsAhead(Lint& lint, int64_t* t_line) {
-  const MsAhead ahead = ScanMsAhead(lint);
-  *t_line = ahead.tLine;
-  return ahead.count;
-}
-
 void NoteMsTaken(Lint& lint, TextPlace at) {
   const MsAhead ahead = ScanMsAheadKept(lint);
   const Counts& c = lint.c;
@@ -182,8 +176,7 @@ void ReportGroupBreak(Lint& lint, TextPlace at) {
   Counts& c = lint.c;
   if (c.groupBroken) return;
   c.groupBroken = true;
-  int64_t t_line = 0;
-  const int64_t ahead = CountMsAhead(lint, &t_line);
+  const int64_t ahead = ScanMsAhead(lint).count;
   char total[96];
   if (ahead >= 0) {
     std::snprintf(total, sizeof total, "%lld M items, %lld past the limit of %d",
@@ -214,8 +207,9 @@ void FileM(Lint& lint, const char* name, const TextRead& read, TextPlace at,
   if (c.limits.group > lint.summary.largestGroup) KeepLargestGroup(lint);
   if (!c.groupOpen && c.limits.group == 1) {
     c.head = Named('M', name, at);
-    int64_t t_line = 0;
-    const int64_t more = CountMsAhead(lint, &t_line);
+    const MsAhead ahead = ScanMsAhead(lint);
+    const int64_t more = ahead.count;
+    const int64_t t_line = ahead.tLine;
     c.strayLost = t_line > 0;
     if (c.strayLost && more == 0) {
       Say(lint, Severity::kWarning, FindingKind::kLostItems, at,

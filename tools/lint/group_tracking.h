@@ -33,13 +33,8 @@ struct Counts {
 struct Lint;
 struct TextPlace;
 
-// M items still to come before the next T item or the end of the text, counted by a second
-// reader from where the first one stands; *t_line: the next T item's line, 0 without one.
-// -1 when the text cannot be read ahead (a pipe).
-int64_t CountMsAhead(Lint& lint, int64_t* t_line);
-
-// The M items still to come before the next T item or the end of the text, as CountMsAhead
-// finds them, with the lines of the first and the last.
+// The M items still to come before the next T item or the end of the text, counted by a
+// second reader from where the first one stands, with the lines of the first and the last.
 struct MsAhead {
   int64_t count;      // -1 when the text cannot be read ahead (a pipe)
   int64_t firstLine;  // 0 without any

@@ -179,7 +179,7 @@ void JsonOutput::Report(const Finding& f) {
   AppendLiteral(&at, "\", \"kind\": \"");
   AppendText(&at, FindingKindName(f.kind));
   AppendLiteral(&at, "\", \"message\": ");
-  at = tools::PutJsonString(at, f.message, std::strlen(f.message));
+  at = tools::PutJsonString(at, f.message, static_cast<size_t>(f.length));
   // The record the finding is about, in fields of their own, escaped as orvcat-dump's JSON
   // escapes names; null for a finding about no record.
   if (f.recordKind != '\0') {
