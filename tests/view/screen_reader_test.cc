@@ -504,6 +504,30 @@ TEST_F(ScreenReader, StepsSearchesAndGoesToTopicsAcrossTheText) {
   EXPECT_EQ(Row(1), "not found before here: help");
 }
 
+// A word that runs across two reads of a long line (80 characters a read) is found on the way
+// on and back, on the text's last line too, which has no LF.
+TEST_F(ScreenReader, FindsAWordAcrossTheReadsOfALongLine) {
+  const std::string text = "|T|Tides|\r\n" + std::string(77, 'x') + " harbour " +
+                           std::string(200, 'y') + "\r\n|T|Ports|\r\n" + std::string(150, 'z') +
+                           " lighthouse";
+  Open(text, text);
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("sharbour\r");
+  EXPECT_EQ(Row(0), "orvcat-view  T TIDES");
+  EXPECT_EQ(Row(1), "");
+  Type("slighthouse\r");
+  EXPECT_EQ(Row(0), "orvcat-view  T PORTS");
+  EXPECT_EQ(Row(1), "");
+  Type("sharbour\r");
+  EXPECT_EQ(Row(1), "not found after here: harbour");
+  Type("{");
+  EXPECT_EQ(Row(0), "orvcat-view  T TIDES");
+  EXPECT_EQ(Row(1), "");
+  state_ = std::make_unique<ReaderState>(*book_);
+  Type("sharbours\r");
+  EXPECT_EQ(Row(1), "not found after here: harbours");
+}
+
 // With a vi user's keys: j and k move, g and G go to the ends, n and N step through matches,
 // ] and [ through topics, o goes to a topic, K checks; the hint row and keys screen say so.
 TEST_F(ScreenReader, ViKeysMoveFindAndStep) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string>
 
 #include "scan/read_walk.h"
 #include "view/topic_links.h"
@@ -46,30 +48,72 @@ void Keep(std::vector<TextMatch>& kept, const TextMatch& match, size_t max) {
   kept.push_back(match);
 }
 
+// The lines of a text that hold a word, read by read from a read start on, up to the first
+// line that begins at or after until. Of a line it keeps only the bytes a match across two
+// reads can need, so that a text of one long line is searched in a few bytes of memory.
+class LineSearch {
+ public:
+  LineSearch(TextSource& text, int64_t from, int64_t until, const std::string& word)
+      : reads_(text, from), until_(until), word_(word) {}
+
+  // The next line that holds the word: where it begins and where its last read ends. False
+  // once no line is left.
+  bool Next(int64_t* line, int64_t* line_end) {
+    while (!done_ && reads_.Next()) {
+      if (atLineStart_) {
+        lineStart_ = reads_.start();
+        if (lineStart_ >= until_) break;
+        atLineStart_ = hit_ = false;
+        tail_.clear();
+      }
+      const char* text = reads_.text();
+      const auto length = static_cast<size_t>(reads_.length());
+      if (!hit_) {
+        tail_.append(text, length);
+        hit_ = Holds(tail_, word_);
+        if (tail_.size() >= word_.size()) tail_.erase(0, tail_.size() - (word_.size() - 1));
+      }
+      if (text[length - 1] != '\n') continue;
+      atLineStart_ = true;
+      if (hit_) return Hit(line, line_end);
+    }
+    done_ = true;
+    // The last line, without a LF.
+    if (!atLineStart_ && hit_) {
+      atLineStart_ = true;
+      return Hit(line, line_end);
+    }
+    return false;
+  }
+
+ private:
+  bool Hit(int64_t* line, int64_t* line_end) {
+    *line = lineStart_;
+    *line_end = reads_.end();
+    return true;
+  }
+
+  ReadWalk reads_;
+  int64_t until_;
+  const std::string& word_;
+  std::string tail_;
+  int64_t lineStart_ = 0;
+  bool atLineStart_ = true;
+  bool hit_ = false;
+  bool done_ = false;
+};
+
 }  // namespace
 
 TextMatch FindInText(HelpBook& book, int64_t from, const std::string& word) {
   TextMatch match{false, 0, 0, {ListId::kMenu, 0}};
   if (word.empty()) return match;
-  ReadWalk reads(book.text, from);
-  std::string line;
-  int64_t line_start = from;
-  while (reads.Next()) {
-    if (line.empty()) line_start = reads.start();
-    line.append(reads.text(), static_cast<size_t>(reads.length()));
-    if (line.back() != '\n') continue;
-    if (Holds(line, word) && TopicAt(book, line_start, match.topic)) {
+  LineSearch lines(book.text, from, INT64_MAX, word);
+  while (lines.Next(&match.line, &match.lineEnd)) {
+    if (TopicAt(book, match.line, match.topic)) {
       match.found = true;
-      match.line = line_start;
-      match.lineEnd = reads.end();
       return match;
     }
-    line.clear();
-  }
-  if (!line.empty() && Holds(line, word) && TopicAt(book, line_start, match.topic)) {
-    match.found = true;
-    match.line = line_start;
-    match.lineEnd = reads.end();
   }
   return match;
 }
@@ -78,28 +122,10 @@ std::vector<TextMatch> FindInTextBefore(HelpBook& book, int64_t before, const st
                                         size_t max) {
   std::vector<TextMatch> kept;
   if (word.empty() || max == 0 || before <= 0) return kept;
-  ReadWalk reads(book.text, 0);
-  std::string line;
-  int64_t line_start = 0;
+  LineSearch lines(book.text, 0, before, word);
   TextMatch match{true, 0, 0, {ListId::kMenu, 0}};
-  while (reads.Next()) {
-    if (line.empty()) {
-      line_start = reads.start();
-      if (line_start >= before) return kept;
-    }
-    line.append(reads.text(), static_cast<size_t>(reads.length()));
-    if (line.back() != '\n') continue;
-    if (Holds(line, word) && TopicAt(book, line_start, match.topic)) {
-      match.line = line_start;
-      match.lineEnd = reads.end();
-      Keep(kept, match, max);
-    }
-    line.clear();
-  }
-  if (!line.empty() && Holds(line, word) && TopicAt(book, line_start, match.topic)) {
-    match.line = line_start;
-    match.lineEnd = reads.end();
-    Keep(kept, match, max);
+  while (lines.Next(&match.line, &match.lineEnd)) {
+    if (TopicAt(book, match.line, match.topic)) Keep(kept, match, max);
   }
   return kept;
 }
