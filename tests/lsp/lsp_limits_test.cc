@@ -164,6 +164,11 @@ TEST(LspLimits, AChangePastTheLimitLeavesTheBufferAsItWas) {
                          "the document is left at version 1, as it was before this change")});
   EXPECT_EQ(session.server.store().Find(kUri)->bytes, text);
   EXPECT_EQ(session.server.store().Find(kUri)->version, 1);
+  // Changes at places that alternate, each set spliced in one pass, all taken back.
+  Change(session, 2,
+         Json::array({Insert(1, "|N|n|\n"), Insert(0, "|S|s|\n"), Insert(3, "|A|a|\n"),
+                      Insert(0, "\r\n"), Insert(2, "|C|d|\n"), Insert(1, std::string(60, 'x'))}));
+  EXPECT_EQ(session.server.store().Find(kUri)->bytes, text);
   // The lines too are as they were: the next change lands where it would have before.
   const std::vector<Json> applied = Change(session, 3, Json::array({Insert(1, "|C|c|\n")}));
   ASSERT_EQ(applied.size(), 1u);

@@ -118,8 +118,9 @@ bool DocumentStore::Close(std::string_view uri) {
 
 Document* DocumentStore::Rename(std::string_view from, std::string_view to) {
   if (to.size() > limits_.uriBytes || Find(to) != nullptr) return nullptr;
-  auto node = documents_.extract(documents_.find(from));
-  if (node.empty()) return nullptr;
+  const auto at = documents_.find(from);
+  if (at == documents_.end()) return nullptr;
+  auto node = documents_.extract(at);
   node.key() = std::string(to);
   Document* document = node.mapped().get();
   document->uri = std::string(to);

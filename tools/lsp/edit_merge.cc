@@ -85,6 +85,10 @@ class Merge {
   PositionMap& map_;
   PendingEdits pending_;
   std::vector<Undo> undos_;
+  // undos_ holds the whole buffer and its lines as one change of this message found them: the
+  // changes after it need no undo of their own, so that a message of many changes at places
+  // that alternate keeps one copy of the buffer, not one a change.
+  bool wholeKept_ = false;
 };
 
 Edit Merge::Find(const TextChange& change) const {
@@ -107,11 +111,13 @@ void Merge::SpliceAll() {
   if (edits.size() == 1) {
     // One edit is spliced in place, which moves only what lies after it.
     const Edit& edit = edits.front();
-    undos_.push_back(
-        {edit.start,
-         static_cast<int64_t>(edit.replacement.size()),
-         bytes.substr(static_cast<size_t>(edit.start), static_cast<size_t>(edit.removed)),
-         {}});
+    if (!wholeKept_) {
+      undos_.push_back(
+          {edit.start,
+           static_cast<int64_t>(edit.replacement.size()),
+           bytes.substr(static_cast<size_t>(edit.start), static_cast<size_t>(edit.removed)),
+           {}});
+    }
     Splice(edit.start, edit.removed, edit.replacement);
     map_.SpliceUnsaveable(edit.start, edit.removed, edit.marks,
                           static_cast<int64_t>(edit.replacement.size()));
@@ -130,10 +136,14 @@ void Merge::SpliceAll() {
       changes.push_back({edit.start, edit.removed, static_cast<int64_t>(edit.replacement.size())});
     }
     spliced.append(bytes, copied, std::string::npos);
-    LineIndex lines = map_.lines();
+    std::optional<LineIndex> lines;
+    if (!wholeKept_) lines = map_.lines();
     map_.Update(spliced, changes);
     std::swap(bytes, spliced);
-    undos_.push_back({0, 0, std::move(spliced), std::move(lines)});
+    if (!wholeKept_) {
+      undos_.push_back({0, 0, std::move(spliced), std::move(lines)});
+      wholeKept_ = true;
+    }
     // Each edit in turn, in the buffer the ones before it left.
     int64_t moved = 0;
     for (const Edit& edit : edits) {
@@ -237,7 +247,9 @@ MergeStop Merge::Run(const std::vector<TextChange>& changes, size_t bytes_max, s
       pending_.edits.push_back(std::move(edit));
       continue;
     }
-    undos_.push_back({0, static_cast<int64_t>(edit.replacement.size()), document_.bytes, {}});
+    if (!wholeKept_) {
+      undos_.push_back({0, static_cast<int64_t>(edit.replacement.size()), document_.bytes, {}});
+    }
     Splice(0, edit.removed, edit.replacement);
     map_.SpliceUnsaveable(0, edit.removed, edit.marks,
                           static_cast<int64_t>(edit.replacement.size()));
@@ -327,7 +339,6 @@ bool Merge::Within(const Range& range, std::string_view replacement,
         Position{at.line + end.line, end.character + (end.line == 0 ? at.character : 0)};
     if (typed_at_end(*pending_.endAt)) return true;
   }
-  // A place in the window's terms: its first line begins at the edit's start.
   // A place in the window's terms, its first line beginning at the edit's start; one before
   // the edit is found in the buffer, whose bytes before the edit are as the edit leaves them.
   const auto place = [&](Position position) {
