@@ -174,6 +174,20 @@ TEST(LspLimits, AChangePastTheLimitLeavesTheBufferAsItWas) {
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied[0]["params"]["version"], 3);
   EXPECT_EQ(session.server.store().Find(kUri)->bytes, "|T|a|\n|C|c|\n|M|b|\n");
+
+  // Line ends made again past the limit: refused, and the buffer stays.
+  LspSession lines(limits);
+  lines.Start();
+  const std::string empty_lines(40, '\n');
+  Open(lines, empty_lines);
+  const std::vector<Json> ends = lines.Send(
+      LspRequest(9, "workspace/executeCommand",
+                 {{"command", "orvcat.setLineEnds"},
+                  {"arguments", Json::array({Json{{"uri", kUri}, {"lineEnds", "crlf"}}})}}));
+  ASSERT_FALSE(ends.empty());
+  EXPECT_EQ(ends.back()["error"]["message"],
+            "lineEnds refused: the open documents would pass 64 bytes together; nothing changed");
+  EXPECT_EQ(lines.server.store().Find(kUri)->bytes, empty_lines);
 }
 
 TEST(LspLimits, OpenBuffersAreBoundedInCountAndBytes) {

@@ -92,10 +92,20 @@ bool DocumentStore::Apply(Document& document, const std::vector<TextChange>& cha
   return false;
 }
 
-void DocumentStore::Replace(Document& document, std::string bytes) {
+bool DocumentStore::Replace(Document& document, std::string bytes, std::string* refusal) {
+  if (bytes.size() > kDocumentBytesMax) {
+    *refusal = "the buffer would pass 64 MiB";
+    return false;
+  }
+  const size_t others = openBytes_ - document.bytes.size();
+  if (bytes.size() > limits_.openBytes - std::min(others, limits_.openBytes)) {
+    *refusal = "the open documents would pass " + SizeText(limits_.openBytes) + " together";
+    return false;
+  }
   openBytes_ = openBytes_ - document.bytes.size() + bytes.size();
   document.positions.Reindex(document.bytes, bytes);
   document.bytes = std::move(bytes);
+  return true;
 }
 
 Document* DocumentStore::Find(std::string_view uri) {

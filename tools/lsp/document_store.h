@@ -74,9 +74,9 @@ class DocumentStore {
   // Whether the client ends a line at a CR without a LF after it, as LSP says; Neovim and
   // Emacs do not. Set before the first open.
   void SetLoneCrEndsLine(bool ends) { loneCrEndsLine_ = ends; }
-  // Puts bytes, already in the saved form and of about the same size, in place of
-  // document's.
-  void Replace(Document& document, std::string bytes);
+  // Puts bytes, already in the saved form, in place of document's. False, the buffer as it was
+  // and refusal saying why, when they would pass kDocumentBytesMax or the open buffers' limit.
+  bool Replace(Document& document, std::string bytes, std::string* refusal);
   // The open buffer uri, or null.
   Document* Find(std::string_view uri);
   const Document* Find(std::string_view uri) const;

@@ -366,7 +366,9 @@ LspServer::Reply LspServer::ExecuteCommand(const ExecuteCommandParams& params) {
     if (!ParseLineEnds(params.lineEnds, &ends)) {
       return {nullptr, kInvalidParams, "lineEnds must be \"asBuffer\", \"crlf\" or \"lf\""};
     }
-    SetDocumentLineEnds(store_, *document, ends);
+    if (std::string refusal; !SetDocumentLineEnds(store_, *document, ends, &refusal)) {
+      return {nullptr, kInvalidParams, "lineEnds refused: " + refusal + "; nothing changed"};
+    }
     engines_.Recheck(*document);
     PublishDiagnostics(*document);
     return {nullptr, 0, ""};

@@ -54,10 +54,14 @@ std::string SavedNote(LineEnds ends, int64_t other_ends) {
 
 }  // namespace
 
-void SetDocumentLineEnds(DocumentStore& store, Document& document, LineEnds ends) {
-  store.Replace(document, RemakeLineEnds(document.bytes, document.lineEnds, ends));
+bool SetDocumentLineEnds(DocumentStore& store, Document& document, LineEnds ends,
+                         std::string* refusal) {
+  if (!store.Replace(document, RemakeLineEnds(document.bytes, document.lineEnds, ends), refusal)) {
+    return false;
+  }
   document.lineEnds = ends;
   document.otherLineEnds = 0;
+  return true;
 }
 
 void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& document) {
@@ -75,6 +79,7 @@ void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& docum
   }
   const SavedComparison c =
       CompareSaved(document.bytes, document.lineEnds, saved.bytes, store.buffer());
+  std::string refusal;
   switch (c.kind) {
     case SavedComparison::Kind::kSame:
       document.savedNote = SavedNote(document.lineEnds, document.otherLineEnds);
@@ -83,9 +88,15 @@ void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& docum
       // The editor shows other line ends than it saves (Emacs holds a CR LF file with LF, and
       // a line of it that ends in CR CR LF as one ending in CR): orvcat reads the saved ones,
       // and the line contents agree, so the saved bytes are the buffer's from now on.
+      // The saved file is within kDocumentBytesMax, as read; only the open buffers' limit may
+      // refuse its bytes, and the buffer is then kept as the editor sent it.
+      if (!store.Replace(document, std::move(saved.bytes), &refusal)) {
+        document.savedFindings.push_back({1, kOwnInformation, "saved-differs",
+                                          "the saved file's line ends are not taken: " + refusal});
+        return;
+      }
       document.lineEnds = c.ends;
       document.otherLineEnds = c.otherEnds;
-      store.Replace(document, std::move(saved.bytes));
       engines.Recheck(document);
       document.savedNote = SavedNote(c.ends, c.otherEnds);
       return;

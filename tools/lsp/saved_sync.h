@@ -14,7 +14,9 @@ void SyncWithSaved(DocumentStore& store, BufferEngines& engines, Document& docum
 
 // Keeps document's bytes with line ends ends from now on, made again from the line ends the
 // client's text has, so that setting the first rule again gives the bytes back as they were.
-// The caller lints the new bytes.
-void SetDocumentLineEnds(DocumentStore& store, Document& document, LineEnds ends);
+// The caller lints the new bytes. False, the document as it was and refusal saying why, when
+// the bytes so made would pass the store's limits.
+bool SetDocumentLineEnds(DocumentStore& store, Document& document, LineEnds ends,
+                         std::string* refusal);
 
 }  // namespace orvcat::lsp
