@@ -156,6 +156,10 @@ const char* EncodingName(BufferEncoding encoding) {
   return "cp437";
 }
 
+bool SameSavedLines(std::string_view buffer, std::string_view saved) {
+  return buffer == saved || WalkLines(buffer, saved, [](int, int) {}).same;
+}
+
 SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string_view saved,
                              BufferEncoding encoding) {
   SavedComparison result;

@@ -34,6 +34,10 @@ struct SavedComparison {
 SavedComparison CompareSaved(std::string_view buffer, LineEnds kept, std::string_view saved,
                              BufferEncoding encoding);
 
+// Whether saved is buffer as an editor saves it: the same bytes, or every line's content the
+// same whatever its line end (CompareSaved's kSame or kLineEnds, without the rest of its work).
+bool SameSavedLines(std::string_view buffer, std::string_view saved);
+
 // The text an editor shows of bytes read in encoding, as UTF-8. False when they cannot be read
 // so (no valid UTF-8).
 bool ReadAs(std::string_view bytes, BufferEncoding encoding, std::string* text);

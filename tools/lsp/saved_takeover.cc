@@ -39,11 +39,10 @@ TakeOverResult TakeOver(DocumentStore& store, std::string_view uri,
     Document* only = nullptr;
     int matching = 0;
     for (Document* open : store.Documents()) {
-      if (CompareSaved(open->bytes, open->lineEnds, saved.bytes, store.buffer()).kind !=
-          SavedComparison::Kind::kDiffers) {
-        only = open;
-        ++matching;
-      }
+      if (!SameSavedLines(open->bytes, saved.bytes)) continue;
+      only = open;
+      // A second alike is enough to tell that none is the one.
+      if (++matching == 2) break;
     }
     if (matching == 1) {
       result.renamedFrom = only->uri;
