@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/fd_io.h"
 #include "catalog/catalog_buffer.h"
 #include "catalog/catalog_reader.h"
 #include "catalog/catalog_writer.h"
@@ -84,8 +85,7 @@ bool IsEmptyOrWholeCatalog(int fd) {
   auto bytes = std::make_unique<unsigned char[]>(kCatalogCapacity + 1);  // large
   size_t total = 0;
   while (total <= kCatalogCapacity) {
-    const ssize_t n = ::read(fd, bytes.get() + total, kCatalogCapacity + 1 - total);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = ReadRetrying(fd, bytes.get() + total, kCatalogCapacity + 1 - total);
     if (n < 0) return false;
     if (n == 0) break;
     total += static_cast<size_t>(n);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "base/fd_io.h"
 #include "common/name_escape.h"
@@ -44,8 +45,8 @@ bool IsTemporary(std::string_view name) {
   return of == kSiteMarkName || (of.size() > 1 && of[0] == '.' && IsSitePageName(of.substr(1)));
 }
 
-// The names the mark in dir_fd lists; false when there is a mark that orvcat-view did not
-// write. No mark is an empty list.
+// The names the mark in dir_fd lists; false, names left empty, when there is a mark that
+// orvcat-view did not write. No mark is an empty list.
 bool ReadMark(int dir_fd, std::vector<std::string>& names) {
   const int fd = ::openat(dir_fd, kSiteMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
@@ -66,14 +67,16 @@ bool ReadMark(int dir_fd, std::vector<std::string>& names) {
   ::close(fd);
   const std::string first = std::string(kMarkFirstLine) + "\n";
   if (!taken || bytes.compare(0, first.size(), first) != 0) return false;
+  std::vector<std::string> listed;
   for (size_t at = first.size(); at < bytes.size();) {
     const size_t end = bytes.find('\n', at);
     if (end == std::string::npos) return false;
-    const std::string name = bytes.substr(at, end - at);
+    std::string name = bytes.substr(at, end - at);
     if (!IsSitePageName(name)) return false;
-    names.push_back(name);
+    listed.push_back(std::move(name));
     at = end + 1;
   }
+  names = std::move(listed);
   return true;
 }
 
