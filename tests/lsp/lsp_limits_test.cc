@@ -190,6 +190,32 @@ TEST(LspLimits, AChangePastTheLimitLeavesTheBufferAsItWas) {
   EXPECT_EQ(lines.server.store().Find(kUri)->bytes, empty_lines);
 }
 
+// A saved file whose line ends would take the open documents past their limit: the buffer
+// keeps the client's line ends, and the saved file's are said not to be taken.
+TEST(LspLimits, SavedLineEndsPastTheLimitAreNotTaken) {
+  TempDir dir;
+  std::string lf_text;
+  std::string crlf_text;
+  for (int i = 0; i < 10; ++i) {
+    lf_text += "|T|a|\n";
+    crlf_text += "|T|a|\r\n";
+  }
+  WriteFileBytes(dir.File("H.TXT"), crlf_text);
+  lsp::ServerLimits limits;
+  limits.openBytes = 64;
+  LspSession session(limits);
+  session.Start();
+  const std::string uri = "file://" + dir.File("H.TXT");
+  const Published opened = Open(session, lf_text, uri);
+  EXPECT_EQ(session.server.store().Find(uri)->bytes, lf_text);
+  ASSERT_FALSE(opened.messages.empty());
+  EXPECT_NE(opened.messages.back().dump().find(
+                "the saved file's line ends are not taken: the open documents would pass 64 "
+                "bytes together"),
+            std::string::npos)
+      << opened.messages.back().dump();
+}
+
 TEST(LspLimits, OpenBuffersAreBoundedInCountAndBytes) {
   lsp::ServerLimits limits;
   limits.documents = 2;
